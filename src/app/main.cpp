@@ -1,0 +1,61 @@
+#include "core/AppPaths.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/frmLogin.h"
+#include "diaries/Tools.h"
+#include "organizers/Tools.h"
+#include "reminders/Tools.h"
+#include "safe/Tools.h"
+#include "shell/ToolRegistry.h"
+#include "shell/frmMain.h"
+#include "tools/Tools.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Nookwell"));
+    QApplication::setOrganizationName(QStringLiteral("Nookwell"));
+    QApplication::setApplicationVersion(QStringLiteral(NOOKWELL_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/nookwell.svg")));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Nookwell: a diary and organizer for everybody who shares this computer."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Keep data.mdb in DIR instead of the program's folder."),
+        QStringLiteral("DIR"));
+    parser.addOption(dataDir);
+    parser.process(app);
+
+    nw::AppPaths::setDataDir(nw::AppPaths::chooseDataDir(parser.value(dataDir)));
+
+    std::unique_ptr<nw::Database> db;
+    try {
+        db = nw::openDataFile(nw::AppPaths::databasePath());
+    } catch (const nw::DbError& e) {
+        nw::Dialogs::error(nullptr, QStringLiteral("Nookwell cannot start.\n\n") + e.message());
+        return 1;
+    }
+    nw::Session session(std::move(db));
+
+    nw::frmLogin login(session);
+    if (login.exec() != QDialog::Accepted)
+        return 0;
+
+    nw::ToolRegistry tools;
+    nw::registerReminderTools(tools);
+    nw::registerDiaryTools(tools);
+    nw::registerOrganizerTools(tools);
+    nw::registerSafeTools(tools);
+    nw::registerOtherToolTools(tools);
+
+    nw::frmMain main(session);
+    main.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,191 @@
+#include "core/Database.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace nw {
+
+DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+Statement::Statement(Database& db, const QString& sql) : db_(&db) {
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt_, nullptr) !=
+        SQLITE_OK) {
+        db.fail(QStringLiteral("preparing a statement"));
+    }
+}
+
+Statement::~Statement() {
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+    other.stmt_ = nullptr;
+}
+
+Statement& Statement::bind(int index, const QVariant& value) {
+    int rc = SQLITE_OK;
+    if (value.isNull() || !value.isValid()) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt_, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            // UTF-16 keeps every character as typed, embedded NULs included.
+            const QString text = value.toString();
+            rc = sqlite3_bind_text16(stmt_, index, text.utf16(), int(text.size() * 2),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        db_->fail(QStringLiteral("binding a value"));
+    return *this;
+}
+
+Statement& Statement::bindAll(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values.at(i));
+    return *this;
+}
+
+bool Statement::next() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(stmt_);
+    db_->fail(QStringLiteral("running a statement"));
+}
+
+void Statement::run() {
+    while (next()) {
+    }
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+}
+
+QVariant Statement::value(int column) const {
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, column));
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt_, column)));
+    }
+    case SQLITE_TEXT: {
+        const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, column));
+        return QVariant(QString::fromUtf16(data, sqlite3_column_bytes16(stmt_, column) / 2));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+std::unique_ptr<Database> Database::open(const QString& path, bool create) {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw DbError(QStringLiteral("%1 is not a file.").arg(path));
+    if (info.exists() && (!info.isReadable() || !info.isWritable()))
+        throw DbError(QStringLiteral("%1 cannot be opened: you have no permission to read and "
+                                     "write it.")
+                          .arg(path));
+    if (!info.exists() && !create)
+        throw DbError(QStringLiteral("%1 does not exist.").arg(path));
+
+    sqlite3* raw = nullptr;
+    const int flags =
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason = raw ? QString::fromUtf8(sqlite3_errmsg(raw))
+                                   : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(raw);
+        throw DbError(QStringLiteral("%1 cannot be opened: %2.").arg(path, reason));
+    }
+    std::unique_ptr<Database> db(new Database(raw, path));
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, 5000);
+    if (sqlite3_db_readonly(raw, "main") == 1)
+        throw DbError(QStringLiteral("%1 cannot be opened for writing.").arg(path));
+    return db;
+}
+
+void Database::execScript(const QString& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(message ? message : "unknown error");
+        sqlite3_free(message);
+        throw DbError(reason);
+    }
+}
+
+qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+int Database::changes() const { return sqlite3_changes(db_); }
+
+QString Database::lastError() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
+
+void Database::fail(const QString& what) const {
+    throw DbError(QStringLiteral("The database reported an error while %1: %2.")
+                      .arg(what, lastError()));
+}
+
+Transaction::Transaction(Database& db) : db_(db) {
+    db_.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction() {
+    if (!done_) {
+        try {
+            db_.execScript(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+            // Nothing more can be done while unwinding.
+        }
+    }
+}
+
+void Transaction::commit() {
+    db_.execScript(QStringLiteral("COMMIT"));
+    done_ = true;
+}
+
+} // namespace nw

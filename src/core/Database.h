@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace nw {
+
+// Every failure of the data layer arrives as this; windows catch it in their
+// handlers and tell the user.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class Database;
+
+// One prepared statement. Values only ever travel as bound parameters.
+class Statement {
+public:
+    Statement(Database& db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement(Statement&& other) noexcept;
+
+    // 1-based like SQLite's own numbering.
+    Statement& bind(int index, const QVariant& value);
+    Statement& bindAll(const QVariantList& values);
+
+    // Advances to the next row; false once the statement has run to its end.
+    bool next();
+    // Runs a statement that returns no rows.
+    void run();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QVariant value(int column) const;
+
+private:
+    Database* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The one connection to data.mdb.
+class Database {
+public:
+    // Opens an existing file or creates a new one. Throws DbError with a
+    // readable reason when the file cannot be opened as read-write.
+    static std::unique_ptr<Database> open(const QString& path, bool create = true);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Statement prepare(const QString& sql) { return Statement(*this, sql); }
+    // Runs one or more statements without parameters (schema work only).
+    void execScript(const QString& sql);
+    qint64 lastInsertId() const;
+    int changes() const;
+    QString path() const { return path_; }
+    sqlite3* handle() const { return db_; }
+    QString lastError() const;
+
+    [[noreturn]] void fail(const QString& what) const;
+
+private:
+    Database(sqlite3* db, QString path);
+    sqlite3* db_;
+    QString path_;
+};
+
+// Commits on commit(); rolls back if destroyed before that.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+} // namespace nw

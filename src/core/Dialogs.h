@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+namespace nw {
+
+struct MessageRequest {
+    QWidget* parent = nullptr;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+};
+
+struct FileRequest {
+    enum Kind { Open, Save } kind = Open;
+    QWidget* parent = nullptr;
+    QString caption;
+    QString proposed; // folder or file name
+    QString filter;
+};
+
+// Message boxes and file dialogs go through here so tests can answer them.
+class Dialogs {
+public:
+    using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
+    using FileHandler = std::function<QString(const FileRequest&)>;
+
+    // Caption is always the program's title, Nookwell.
+    static QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon,
+                                               const QString& text,
+                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    static void error(QWidget* parent, const QString& text) {
+        message(parent, QMessageBox::Critical, text);
+    }
+    static void information(QWidget* parent, const QString& text) {
+        message(parent, QMessageBox::Information, text);
+    }
+    // Empty text when the user cancels.
+    static QString openFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                                const QString& filter);
+    static QString saveFileName(QWidget* parent, const QString& caption, const QString& proposed,
+                                const QString& filter);
+
+    static void setMessageHandler(MessageHandler handler); // empty: real message boxes
+    static void setFileHandler(FileHandler handler);       // empty: real dialogs
+};
+
+// Runs one handler's work; any failure becomes a message to the user and
+// never leaves the handler. Returns false when the work failed.
+template <class Fn> bool guarded(QWidget* parent, const QString& failure, Fn&& work) {
+    try {
+        work();
+        return true;
+    } catch (const std::exception& e) {
+        Dialogs::error(parent, failure + QStringLiteral("\n\n") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        Dialogs::error(parent, failure);
+    }
+    return false;
+}
+
+} // namespace nw

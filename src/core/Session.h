@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/Database.h"
+#include "core/Records.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace nw {
+
+// Opens (creating when missing) the data file at `path`, makes sure it is a
+// Nookwell database of a version we know, and upgrades it. Throws DbError
+// with a reason that names the path; a file we refuse is left untouched.
+std::unique_ptr<Database> openDataFile(const QString& path);
+
+// The program's one connection and who is logged in. Set once by the login
+// and never changed afterwards.
+class Session {
+public:
+    explicit Session(std::unique_ptr<Database> db) : db_(std::move(db)) {}
+
+    Database& db() const { return *db_; }
+    qint32 userId() const { return userId_; }
+    const QString& userName() const { return userName_; }
+    bool loggedIn() const { return userId_ != 0; }
+    void logIn(qint32 id, const QString& name) {
+        userId_ = id;
+        userName_ = name;
+    }
+
+    // The current user's rows.
+    UserData data() const { return UserData(*db_, userId_); }
+
+private:
+    std::unique_ptr<Database> db_;
+    qint32 userId_ = 0;
+    QString userName_;
+};
+
+} // namespace nw

@@ -1,0 +1,50 @@
+#include "core/Settings.h"
+
+#include <QSettings>
+
+namespace nw {
+
+namespace {
+QString& overrideFile() {
+    static QString path;
+    return path;
+}
+} // namespace
+
+std::unique_ptr<QSettings> Settings::store() {
+    if (!overrideFile().isEmpty())
+        return std::make_unique<QSettings>(overrideFile(), QSettings::IniFormat);
+    return std::make_unique<QSettings>(QStringLiteral("Nookwell"), QStringLiteral("Nookwell"));
+}
+
+void Settings::useFile(const QString& path) { overrideFile() = path; }
+
+QVariant Settings::value(const QString& key, const QVariant& fallback) {
+    return store()->value(key, fallback);
+}
+
+void Settings::setValue(const QString& key, const QVariant& value) {
+    auto s = store();
+    s->setValue(key, value);
+    s->sync();
+}
+
+bool Settings::showTipsAtStartup() {
+    bool ok = false;
+    const int v = value(QStringLiteral("Options/Show Tips at Startup"), QStringLiteral("1"))
+                      .toString()
+                      .trimmed()
+                      .toInt(&ok);
+    return !ok || v != 0;
+}
+
+void Settings::setShowTipsAtStartup(bool show) {
+    setValue(QStringLiteral("Options/Show Tips at Startup"),
+             show ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString Settings::cipherKey() {
+    return value(QStringLiteral("Security/CipherKey"), QStringLiteral("914256")).toString();
+}
+
+} // namespace nw

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QSettings;
+
+namespace nw {
+
+// The per-user settings store (application name Nookwell). Tests point it
+// at a file of their own.
+class Settings {
+public:
+    static std::unique_ptr<QSettings> store();
+    static void useFile(const QString& path); // empty: back to the user's store
+
+    static QVariant value(const QString& key, const QVariant& fallback = {});
+    static void setValue(const QString& key, const QVariant& value);
+
+    // "Options" / "Show Tips at Startup": "1" or "0"; absent or not a number counts as 1.
+    static bool showTipsAtStartup();
+    static void setShowTipsAtStartup(bool show);
+
+    // The key of the old password cipher, still needed to read stored texts.
+    static QString cipherKey();
+};
+
+} // namespace nw

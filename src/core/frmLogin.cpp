@@ -1,0 +1,205 @@
+#include "core/frmLogin.h"
+
+#include "core/Dialogs.h"
+#include "core/Passwords.h"
+#include "core/Session.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nw {
+
+namespace {
+
+template <class W> W* named(W* widget, const char* name, const QString& accessible = {}) {
+    widget->setObjectName(QLatin1String(name));
+    if (!accessible.isEmpty())
+        widget->setAccessibleName(accessible);
+    return widget;
+}
+
+QPushButton* button(const char* name, const QString& caption) {
+    auto* b = named(new QPushButton(caption), name);
+    // Enter belongs to the text boxes, never to a default button.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QLineEdit* passwordBox(const char* name, const QString& accessible) {
+    auto* edit = named(new QLineEdit, name, accessible);
+    edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QLabel* label(const QString& text, QWidget* buddy) {
+    auto* l = new QLabel(text);
+    l->setBuddy(buddy);
+    return l;
+}
+
+} // namespace
+
+frmLogin::frmLogin(Session& session, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint),
+      session_(session) {
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Log In"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/nookwell.svg")));
+
+    fLogOn = named(new QGroupBox(QStringLiteral("User Log In")), "fLogOn");
+    lstUsers = named(new QListWidget, "lstUsers", QStringLiteral("Users"));
+    lstUsers->setViewMode(QListView::IconMode);
+    lstUsers->setIconSize(QSize(48, 48));
+    lstUsers->setGridSize(QSize(110, 84));
+    lstUsers->setResizeMode(QListView::Adjust);
+    lstUsers->setMovement(QListView::Static);
+    lstUsers->setWordWrap(true);
+    cmdClose = button("cmdClose", QStringLiteral("Close"));
+    cmdNewUser = button("cmdNewUser", QStringLiteral("New User"));
+    {
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(cmdClose);
+        buttons->addWidget(cmdNewUser);
+        auto* layout = new QVBoxLayout(fLogOn);
+        layout->addWidget(lstUsers);
+        layout->addLayout(buttons);
+    }
+
+    fPassword = named(new QGroupBox(QStringLiteral("Log In")), "fPassword");
+    txtPass = passwordBox("txtPass", QStringLiteral("Password"));
+    cmdValidate = button("cmdValidate", QStringLiteral("Validate"));
+    {
+        auto* layout = new QGridLayout(fPassword);
+        layout->setRowStretch(0, 1);
+        layout->addWidget(label(QStringLiteral("Password :"), txtPass), 1, 0);
+        layout->addWidget(txtPass, 1, 1);
+        layout->addWidget(cmdValidate, 2, 1, Qt::AlignRight);
+        layout->setRowStretch(3, 1);
+    }
+
+    fNewUser = named(new QGroupBox(QStringLiteral("New User")), "fNewUser");
+    txtUserName = named(new QLineEdit, "txtUserName", QStringLiteral("Your Full Name"));
+    txtPassword = passwordBox("txtPassword", QStringLiteral("Desired Password"));
+    cmdSave = button("cmdSave", QStringLiteral("Sign Up"));
+    {
+        auto* layout = new QGridLayout(fNewUser);
+        layout->setRowStretch(0, 1);
+        layout->addWidget(label(QStringLiteral("Your Full Name :"), txtUserName), 1, 0);
+        layout->addWidget(txtUserName, 1, 1);
+        layout->addWidget(label(QStringLiteral("Desired Password :"), txtPassword), 2, 0);
+        layout->addWidget(txtPassword, 2, 1);
+        layout->addWidget(cmdSave, 3, 1, Qt::AlignRight);
+        layout->setRowStretch(4, 1);
+    }
+
+    // The three frames share one place; exactly one is visible.
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(fLogOn, 0, 0);
+    layout->addWidget(fPassword, 0, 0);
+    layout->addWidget(fNewUser, 0, 0);
+    setFixedSize(380, 300);
+
+    connect(lstUsers, &QListWidget::itemActivated, this, [this] { pickUser(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdNewUser, &QPushButton::clicked, this, &frmLogin::newUser);
+    connect(cmdValidate, &QPushButton::clicked, this, &frmLogin::validate);
+    connect(txtPass, &QLineEdit::returnPressed, this, &frmLogin::validate);
+    connect(txtUserName, &QLineEdit::returnPressed, this, [this] { txtPassword->setFocus(); });
+    connect(txtPassword, &QLineEdit::returnPressed, this, &frmLogin::signUp);
+    connect(cmdSave, &QPushButton::clicked, this, &frmLogin::signUp);
+
+    LoadUsers();
+}
+
+void frmLogin::showFrame(QGroupBox* frame) {
+    for (QGroupBox* f : {fLogOn, fPassword, fNewUser})
+        f->setVisible(f == frame);
+}
+
+void frmLogin::LoadUsers() {
+    QList<UserAccount> users;
+    const bool read = guarded(this, QStringLiteral("The list of users could not be read."),
+                              [&] { users = Login(session_.db()).users(); });
+    if (!read)
+        return;
+    lstUsers->clear();
+    const QIcon icon(QStringLiteral(":/icons/user.svg"));
+    for (const UserAccount& user : users) {
+        auto* item = new QListWidgetItem(icon, user.name, lstUsers);
+        item->setData(Qt::UserRole, user.id);
+    }
+    if (users.isEmpty()) {
+        showFrame(fNewUser);
+        txtUserName->setFocus();
+    } else {
+        showFrame(fLogOn);
+        lstUsers->setCurrentRow(0);
+        lstUsers->setFocus();
+    }
+}
+
+void frmLogin::pickUser() {
+    QListWidgetItem* item = lstUsers->currentItem();
+    if (!item)
+        return; // a double click on empty space picks nobody
+    SelectedUserName = item->text();
+    SelectedUserID = item->data(Qt::UserRole).toInt();
+    showFrame(fPassword);
+    txtPass->setFocus();
+}
+
+void frmLogin::validate() {
+    const QString typed = txtPass->text();
+    bool ok = false;
+    if (!guarded(this, QStringLiteral("The password could not be checked."),
+                 [&] { ok = Login(session_.db()).check(SelectedUserID, typed); }))
+        return;
+    txtPass->clear();
+    if (ok) {
+        session_.logIn(SelectedUserID, SelectedUserName);
+        Q_EMIT loggedIn();
+        accept();
+        return;
+    }
+    Dialogs::error(this, QStringLiteral("Invalid Password !"));
+    showFrame(fLogOn);
+    lstUsers->setFocus();
+}
+
+void frmLogin::newUser() {
+    showFrame(fNewUser);
+    txtUserName->setFocus();
+}
+
+void frmLogin::signUp() {
+    if (txtUserName->text().isEmpty() || txtPassword->text().isEmpty()) {
+        Dialogs::error(this, QStringLiteral("Please fill all the Details"));
+        return;
+    }
+    if (guarded(this, QStringLiteral("You could not be signed up; nothing was saved."), [&] {
+            Login(session_.db()).signUp(txtUserName->text(), txtPassword->text());
+        }))
+        LoadUsers();
+}
+
+void frmLogin::keyPressEvent(QKeyEvent* event) {
+    // Escape would close the window and so end the program; it does nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace nw

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace nw {
+
+class Session;
+
+// The first window: pick a user and type the password, or sign up.
+class frmLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmLogin(Session& session, QWidget* parent = nullptr);
+
+    // The picked row (window-level values of the list).
+    qint32 SelectedUserID = 0;
+    QString SelectedUserName;
+
+    void LoadUsers();
+
+Q_SIGNALS:
+    void loggedIn();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void pickUser();
+    void validate();
+    void newUser();
+    void signUp();
+    void showFrame(QGroupBox* frame);
+
+    Session& session_;
+    QGroupBox* fLogOn;
+    QGroupBox* fPassword;
+    QGroupBox* fNewUser;
+    QListWidget* lstUsers;
+    QPushButton* cmdClose;
+    QPushButton* cmdNewUser;
+    QLineEdit* txtPass;
+    QPushButton* cmdValidate;
+    QLineEdit* txtUserName;
+    QLineEdit* txtPassword;
+    QPushButton* cmdSave;
+};
+
+} // namespace nw

@@ -1,0 +1,11 @@
+#include "diaries/Tools.h"
+
+#include "shell/ToolRegistry.h"
+
+namespace nw {
+
+void registerDiaryTools(ToolRegistry& registry) {
+    (void)registry; // the windows of this group register here as they are built
+}
+
+} // namespace nw

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace nw {
+class ToolRegistry;
+void registerDiaryTools(ToolRegistry& registry);
+} // namespace nw

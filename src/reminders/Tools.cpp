@@ -1,0 +1,11 @@
+#include "reminders/Tools.h"
+
+#include "shell/ToolRegistry.h"
+
+namespace nw {
+
+void registerReminderTools(ToolRegistry& registry) {
+    (void)registry; // the windows of this group register here as they are built
+}
+
+} // namespace nw

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace nw {
+class ToolRegistry;
+void registerReminderTools(ToolRegistry& registry);
+} // namespace nw

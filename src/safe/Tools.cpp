@@ -1,0 +1,11 @@
+#include "safe/Tools.h"
+
+#include "shell/ToolRegistry.h"
+
+namespace nw {
+
+void registerSafeTools(ToolRegistry& registry) {
+    (void)registry; // the windows of this group register here as they are built
+}
+
+} // namespace nw

@@ -1,0 +1,228 @@
+#include "core/Passwords.h"
+#include "core/frmLogin.h"
+#include "core/modCrypt.h"
+#include "support/TestSupport.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace nw;
+
+namespace {
+
+struct LoginWindow {
+    explicit LoginWindow(Session& session) : w(session) {
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+    template <class T> T* get(const char* name) {
+        auto* child = w.findChild<T*>(QLatin1String(name));
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+    QString visibleFrame() {
+        for (const char* name : {"fLogOn", "fPassword", "fNewUser"})
+            if (get<QGroupBox>(name)->isVisible())
+                return QLatin1String(name);
+        return {};
+    }
+    void signUp(const QString& name, const QString& password) {
+        if (visibleFrame() != QLatin1String("fNewUser"))
+            get<QPushButton>("cmdNewUser")->click();
+        get<QLineEdit>("txtUserName")->setText(name);
+        get<QLineEdit>("txtPassword")->setText(password);
+        get<QPushButton>("cmdSave")->click();
+    }
+    void pick(int row) {
+        auto* list = get<QListWidget>("lstUsers");
+        list->setCurrentRow(row);
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+    void validate(const QString& password) {
+        get<QLineEdit>("txtPass")->setText(password);
+        get<QPushButton>("cmdValidate")->click();
+    }
+    frmLogin w;
+};
+
+} // namespace
+
+class tst_login : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstSignUpByKeyboard();
+    void emptyFieldsAreRefused_data();
+    void emptyFieldsAreRefused();
+    void wrongPasswordGoesBackToTheList_data();
+    void wrongPasswordGoesBackToTheList();
+    void twoUsersWithOneName();
+    void oldCipherPasswordIsUpgraded();
+    void doubleClickOnNothingDoesNothing();
+    void accessibleNames();
+};
+
+void tst_login::firstSignUpByKeyboard() {
+    nwtest::TempData data;
+    nwtest::MessageRecorder messages;
+    LoginWindow login(data.session());
+    QCOMPARE(login.w.windowTitle(), QStringLiteral("Log In"));
+    QCOMPARE(login.visibleFrame(), QStringLiteral("fNewUser"));
+
+    auto* name = login.get<QLineEdit>("txtUserName");
+    QTRY_VERIFY(name->hasFocus());
+    QTest::keyClicks(name, QStringLiteral("  "));   // spaces alone are a name
+    QTest::keyClick(name, Qt::Key_Return);          // Enter moves on
+    auto* password = login.get<QLineEdit>("txtPassword");
+    QVERIFY(password->hasFocus());
+    QTest::keyClicks(password, QStringLiteral("Pa ss'"));
+    QTest::keyClick(password, Qt::Key_Return);      // Enter signs up
+
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(login.visibleFrame(), QStringLiteral("fLogOn"));
+    auto* list = login.get<QListWidget>("lstUsers");
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("  "));
+    const QString stored = *UserAccounts(data.db()).storedPassword(1);
+    QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
+    QVERIFY(!stored.contains(QLatin1String("Pa ss'")));
+    // The boxes keep what was typed; "New User" shows them again.
+    login.get<QPushButton>("cmdNewUser")->click();
+    QCOMPARE(password->text(), QStringLiteral("Pa ss'"));
+
+    QSignalSpy loggedIn(&login.w, &frmLogin::loggedIn);
+    login.pick(0);
+    QCOMPARE(login.visibleFrame(), QStringLiteral("fPassword"));
+    auto* pass = login.get<QLineEdit>("txtPass");
+    QVERIFY(pass->hasFocus());
+    QTest::keyClicks(pass, QStringLiteral("Pa ss'"));
+    QTest::keyClick(pass, Qt::Key_Return);
+    QCOMPARE(loggedIn.count(), 1);
+    QCOMPARE(data.session().userId(), 1);
+    QCOMPARE(data.session().userName(), QStringLiteral("  "));
+    QVERIFY(!login.w.isVisible());
+}
+
+void tst_login::emptyFieldsAreRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("no name") << QString() << "secret";
+    QTest::newRow("no password") << "Ann" << QString();
+    QTest::newRow("neither") << QString() << QString();
+}
+
+void tst_login::emptyFieldsAreRefused() {
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    nwtest::TempData data;
+    nwtest::MessageRecorder messages;
+    LoginWindow login(data.session());
+    login.signUp(name, password);
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages[0].text, QStringLiteral("Please fill all the Details"));
+    QCOMPARE(messages.messages[0].title, QStringLiteral("Nookwell"));
+    QCOMPARE(messages.messages[0].icon, QMessageBox::Critical);
+    QCOMPARE(login.visibleFrame(), QStringLiteral("fNewUser"));
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Users")), 0);
+}
+
+void tst_login::wrongPasswordGoesBackToTheList_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("wrong") << "nope";
+    QTest::newRow("other case") << "SECRET";
+    QTest::newRow("empty") << "";
+    QTest::newRow("trailing blank") << "secret ";
+}
+
+void tst_login::wrongPasswordGoesBackToTheList() {
+    QFETCH(QString, typed);
+    nwtest::TempData data;
+    nwtest::MessageRecorder messages;
+    LoginWindow login(data.session());
+    login.signUp(QStringLiteral("Ann"), QStringLiteral("secret"));
+    login.pick(0);
+    login.validate(typed);
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(messages.messages[0].text, QStringLiteral("Invalid Password !"));
+    QCOMPARE(messages.messages[0].icon, QMessageBox::Critical);
+    QVERIFY(login.get<QLineEdit>("txtPass")->text().isEmpty());
+    QCOMPARE(login.visibleFrame(), QStringLiteral("fLogOn"));
+    QVERIFY(login.get<QListWidget>("lstUsers")->hasFocus());
+    QVERIFY(!data.session().loggedIn());
+    // The picked user stays picked.
+    QCOMPARE(login.w.SelectedUserName, QStringLiteral("Ann"));
+}
+
+void tst_login::twoUsersWithOneName() {
+    nwtest::TempData data;
+    nwtest::MessageRecorder messages;
+    LoginWindow login(data.session());
+    login.signUp(QStringLiteral("Sam"), QStringLiteral("first"));
+    login.signUp(QStringLiteral("Sam"), QStringLiteral("second"));
+    QCOMPARE(login.get<QListWidget>("lstUsers")->count(), 2);
+
+    login.pick(0);
+    login.validate(QStringLiteral("second"));
+    QCOMPARE(messages.messages.size(), 1); // the other Sam's password
+    login.pick(1);
+    login.validate(QStringLiteral("second"));
+    QCOMPARE(messages.messages.size(), 1);
+    QCOMPARE(data.session().userId(), 2);
+}
+
+void tst_login::oldCipherPasswordIsUpgraded() {
+    nwtest::TempData data;
+    nwtest::MessageRecorder messages;
+    const QString legacy = modCrypt::Encrypt(QStringLiteral("Old pw"), QStringLiteral("914256"));
+    const qint32 id = UserAccounts(data.db()).add(QStringLiteral("Ann"), legacy);
+    {
+        // A wrong password leaves the old form alone.
+        LoginWindow login(data.session());
+        login.pick(0);
+        login.validate(QStringLiteral("old pw"));
+        QCOMPARE(*UserAccounts(data.db()).storedPassword(id), legacy);
+    }
+    LoginWindow login(data.session());
+    login.pick(0);
+    login.validate(QStringLiteral("Old pw"));
+    QVERIFY(data.session().loggedIn());
+    const QString stored = *UserAccounts(data.db()).storedPassword(id);
+    QVERIFY(passwords::isHash(stored));
+    QVERIFY(Login(data.db()).check(id, QStringLiteral("Old pw")));
+    QVERIFY(!Login(data.db()).check(id, QStringLiteral("Old pW")));
+}
+
+void tst_login::doubleClickOnNothingDoesNothing() {
+    nwtest::TempData data;
+    nwtest::MessageRecorder messages;
+    UserAccounts(data.db()).add(QStringLiteral("Ann"), passwords::hash(QStringLiteral("x")));
+    LoginWindow login(data.session());
+    auto* list = login.get<QListWidget>("lstUsers");
+    list->setCurrentItem(nullptr);
+    const QPoint empty(list->viewport()->width() - 5, list->viewport()->height() - 5);
+    QVERIFY(!list->itemAt(empty));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, empty);
+    QCOMPARE(login.visibleFrame(), QStringLiteral("fLogOn"));
+}
+
+void tst_login::accessibleNames() {
+    nwtest::TempData data;
+    LoginWindow login(data.session());
+    QCOMPARE(login.get<QLineEdit>("txtUserName")->accessibleName(), QStringLiteral("Your Full Name"));
+    QCOMPARE(login.get<QLineEdit>("txtPassword")->accessibleName(), QStringLiteral("Desired Password"));
+    QCOMPARE(login.get<QLineEdit>("txtPass")->accessibleName(), QStringLiteral("Password"));
+    QCOMPARE(login.get<QLineEdit>("txtPass")->echoMode(), QLineEdit::Password);
+    QCOMPARE(login.get<QPushButton>("cmdSave")->text(), QStringLiteral("Sign Up"));
+    for (auto* child : login.w.findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(child) || qobject_cast<QPushButton*>(child) ||
+            qobject_cast<QListWidget*>(child))
+            QVERIFY2(child->focusPolicy() & Qt::TabFocus, qPrintable(child->objectName()));
+}
+
+QTEST_MAIN(tst_login)
+#include "tst_login.moc"
