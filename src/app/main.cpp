@@ -14,7 +14,44 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+namespace {
+
+void describe(QCommandLineParser& parser, QCommandLineOption& dataDir) {
+    parser.setApplicationDescription(
+        QStringLiteral("Nookwell: a diary and organizer for everybody who shares this computer."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(dataDir);
+}
+
+// --help and --version answer without needing a display.
+bool asksForInformation(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" ||
+            arg == "--version" || arg == "-?")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Keep data.mdb in DIR instead of the program's folder."),
+        QStringLiteral("DIR"));
+    if (asksForInformation(argc, argv)) {
+        QCoreApplication info(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("nookwell"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(NOOKWELL_VERSION));
+        QCommandLineParser parser;
+        describe(parser, dataDir);
+        parser.process(info);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nookwell"));
     QApplication::setOrganizationName(QStringLiteral("Nookwell"));
@@ -22,15 +59,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/nookwell.svg")));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Nookwell: a diary and organizer for everybody who shares this computer."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption dataDir(
-        QStringLiteral("data-dir"),
-        QStringLiteral("Keep data.mdb in DIR instead of the program's folder."),
-        QStringLiteral("DIR"));
-    parser.addOption(dataDir);
+    describe(parser, dataDir);
     parser.process(app);
 
     nw::AppPaths::setDataDir(nw::AppPaths::chooseDataDir(parser.value(dataDir)));

@@ -1,0 +1,49 @@
+// Data-layer speed: filling a large list, saving rows, the cipher, and the
+// cost of a login hash. Run: build/bench/bench_data
+#include "core/Passwords.h"
+#include "core/Session.h"
+#include "core/modCrypt.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nw;
+
+class bench_data : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        db_ = openDataFile(dir_.filePath(QStringLiteral("data.mdb")));
+        user_ = UserAccounts(*db_).add(QStringLiteral("Bench"), QStringLiteral("x"));
+        const UserData rows(*db_, user_);
+        Transaction tx(*db_);
+        for (int i = 0; i < 20000; ++i)
+            rows.add(QStringLiteral("Business"),
+                     {{QStringLiteral("Title"), QStringLiteral("Title %1").arg(i)},
+                      {QStringLiteral("Details"), QString(200, QLatin1Char('x'))}});
+        tx.commit();
+    }
+    void list20000Rows() {
+        const UserData rows(*db_, user_);
+        QBENCHMARK { QCOMPARE(rows.list(QStringLiteral("Business")).size(), 20000); }
+    }
+    void saveOneRow() {
+        const UserData rows(*db_, user_);
+        QBENCHMARK { rows.save(QStringLiteral("Notes"), 0, {{QStringLiteral("Note"), QStringLiteral("n")}}); }
+    }
+    void cipherLongText() {
+        const QString text(100000, QLatin1Char('a'));
+        QBENCHMARK { modCrypt::Encrypt(text, QStringLiteral("914256")); }
+    }
+    void loginHash() {
+        QBENCHMARK { passwords::hash(QStringLiteral("correct horse")); }
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<Database> db_;
+    qint32 user_ = 0;
+};
+
+QTEST_APPLESS_MAIN(bench_data)
+#include "bench_data.moc"
