@@ -1,0 +1,66 @@
+#include "shell/SideBarTools.h"
+
+#include <array>
+
+namespace nw {
+
+namespace {
+
+constexpr std::array kDiaries{
+    SideBarTool{1, "Daily Diary", "daily", "frmDailyDiary"},
+    SideBarTool{3, "Free-Form Diary", "freeform", "frmFreeForm"},
+    SideBarTool{5, "Public Diary", "public", "frmPublicDiary"},
+    SideBarTool{7, "Biography", "biography", "frmBiography"},
+};
+
+constexpr std::array kOrganizers{
+    SideBarTool{1, "To Do", "todo", "frmToDo"},
+    SideBarTool{3, "Sticky Notes", "notes", "frmStickyNotes"},
+    SideBarTool{5, "Address Book", "address", "frmAddressBook"},
+    SideBarTool{7, "Alarm / Events", "events", "frmEvents"},
+};
+
+constexpr std::array kKeepItSafe{
+    SideBarTool{1, "My Passwords", "passwords", "frmPasswords"},
+    SideBarTool{3, "Business Data", "business", "frmBusiness"},
+    SideBarTool{5, "Daily Expenses", "expences", "frmExpences"},
+    SideBarTool{7, "Insurance Data", "insurance", "frmInsurance"},
+    // Kept on the toolbar, switched off: no window belongs to it.
+    SideBarTool{9, "Share Market", "share", "", false},
+};
+
+constexpr std::array kOtherTools{
+    SideBarTool{1, "Recepies", "recepies", "frmRecepies"},
+    SideBarTool{3, "WWW Links", "www", "frmWWWLink"},
+    SideBarTool{5, "Photo Gallary", "photo", "frmPhotoAlbum"},
+    SideBarTool{7, "Useful Ideas", "ideas", "frmIdeas"},
+    SideBarTool{9, "Cool Thoughts", "thoughts", "frmThoughts"},
+    SideBarTool{11, "Intresting Things", "intresting", "frmIntresting"},
+};
+
+constexpr std::array kCategories{
+    SideBarCategory{"Diaries", "Toolbar2", kDiaries},
+    SideBarCategory{"Organizers", "Toolbar1", kOrganizers},
+    SideBarCategory{"Keep It Safe", "Toolbar3", kKeepItSafe},
+    SideBarCategory{"Other Tools", "Toolbar4", kOtherTools},
+};
+
+} // namespace
+
+std::span<const SideBarCategory> sideBarCategories() {
+    return kCategories;
+}
+
+QString sideBarWindow(const QString& toolbar, int index) {
+    for (const auto& category : kCategories) {
+        if (toolbar != QLatin1String(category.toolbar))
+            continue;
+        for (const auto& tool : category.tools) {
+            if (tool.index == index && tool.enabled)
+                return QString::fromLatin1(tool.window);
+        }
+    }
+    return {};
+}
+
+} // namespace nw

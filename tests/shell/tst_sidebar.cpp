@@ -1,0 +1,310 @@
+#include "core/Twips.h"
+#include "shell/SideBar.h"
+#include "shell/SideBarLayout.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using nw::SideBar;
+using nw::SideBarLayout;
+using Tops = std::array<int, SideBarLayout::kTabs>;
+
+Q_DECLARE_METATYPE(Tops)
+
+namespace {
+
+constexpr Tops kEven{300, 300, 300, 300};
+
+// A shown bar of the given pixel height, as the main window holds it.
+std::unique_ptr<SideBar> shownBar(int height = 700) {
+    auto bar = std::make_unique<SideBar>();
+    bar->resize(bar->width(), height);
+    bar->show();
+    if (!QTest::qWaitForWindowExposed(bar.get()))
+        qWarning("side bar not exposed");
+    return bar;
+}
+
+int tabHeight(const SideBar& bar) {
+    return nw::twipsToPixels(SideBar::kTabHeightTwips, bar.logicalDpiY());
+}
+
+QStringList visiblePanels(const SideBar& bar) {
+    QStringList names;
+    for (int i = 0; i < SideBar::kTabs; ++i) {
+        if (bar.fHolder(i)->isVisible())
+            names << bar.fHolder(i)->objectName();
+    }
+    return names;
+}
+
+} // namespace
+
+class tst_SideBar : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void layout_data();
+    void layout();
+    void layoutFillsBar_data();
+    void layoutFillsBar();
+    void centredLeft();
+
+    void startsWithDiariesOpen();
+    void clickingCategoryRestacks_data();
+    void clickingCategoryRestacks();
+    void resizeKeepsCategoryAndRefits();
+    void toolButtonChoosesWindow_data();
+    void toolButtonChoosesWindow();
+    void shareMarketIsSwitchedOff();
+    void keyboardReachesEveryButton();
+};
+
+void tst_SideBar::layout_data() {
+    QTest::addColumn<int>("open");
+    QTest::addColumn<int>("barHeight");
+    QTest::addColumn<Tops>("heights");
+    QTest::addColumn<int>("currentPanel");
+    QTest::addColumn<Tops>("tops");
+    QTest::addColumn<int>("panelTop");
+    QTest::addColumn<int>("panelHeight");
+
+    QTest::newRow("start: Diaries")
+        << 0 << 9000 << kEven << 0 << Tops{0, 8100, 8400, 8700} << 300 << 7800;
+    QTest::newRow("Organizers") << 1 << 9000 << kEven << 0 << Tops{0, 300, 8400, 8700} << 600
+                                << 7800;
+    QTest::newRow("Keep It Safe") << 2 << 9000 << kEven << 0 << Tops{0, 300, 600, 8700} << 900
+                                  << 7800;
+    QTest::newRow("Other Tools") << 3 << 9000 << kEven << 0 << Tops{0, 300, 600, 900} << 1200
+                                 << 7800;
+    QTest::newRow("just the buttons")
+        << 0 << 1200 << kEven << 500 << Tops{0, 300, 600, 900} << 300 << 0;
+    QTest::newRow("too low: panel kept")
+        << 2 << 900 << kEven << 2400 << Tops{0, 300, 600, 3300} << 900 << 2400;
+    QTest::newRow("too low, never sized")
+        << 1 << 500 << kEven << 0 << Tops{0, 300, 600, 900} << 600 << 0;
+    // The panel's share is n times its own button's height.
+    QTest::newRow("taller own button")
+        << 2 << 6000 << Tops{300, 300, 450, 300} << 0 << Tops{0, 300, 600, 5250} << 1050 << 4200;
+}
+
+void tst_SideBar::layout() {
+    QFETCH(int, open);
+    QFETCH(int, barHeight);
+    QFETCH(Tops, heights);
+    QFETCH(int, currentPanel);
+
+    const SideBarLayout g = nw::layoutSideBar(open, barHeight, heights, currentPanel);
+    QTEST(g.buttonTop, "tops");
+    QTEST(g.panelTop, "panelTop");
+    QTEST(g.panelHeight, "panelHeight");
+}
+
+void tst_SideBar::layoutFillsBar_data() {
+    QTest::addColumn<int>("open");
+    QTest::addColumn<int>("barHeight");
+    for (int k = 0; k < SideBarLayout::kTabs; ++k) {
+        for (const int h : {1200, 1201, 5000, 10515}) {
+            QTest::addRow("k=%d H=%d", k, h) << k << h;
+        }
+    }
+}
+
+void tst_SideBar::layoutFillsBar() {
+    QFETCH(int, open);
+    QFETCH(int, barHeight);
+
+    const SideBarLayout g = nw::layoutSideBar(open, barHeight, kEven, 777);
+    // Walk down the bar: buttons 0..k, the panel, buttons k+1..3, without gap or overlap.
+    int y = 0;
+    for (int i = 0; i < SideBarLayout::kTabs; ++i) {
+        QCOMPARE(g.buttonTop[i], y);
+        y += kEven[i];
+        if (i == open) {
+            QCOMPARE(g.panelTop, y);
+            y += g.panelHeight;
+        }
+    }
+    QCOMPARE(y, barHeight);
+}
+
+void tst_SideBar::centredLeft() {
+    QCOMPARE(nw::centredLeft(1815, 1605), 105);
+    QCOMPARE(nw::centredLeft(1605, 1605), 0);
+    QCOMPARE(nw::centredLeft(1606, 1605), 0);
+}
+
+void tst_SideBar::startsWithDiariesOpen() {
+    const auto bar = shownBar();
+    const int h = tabHeight(*bar);
+    const int H = bar->height();
+
+    QCOMPARE(bar->CurrentTab, qint16(0));
+    QCOMPARE(bar->width(), nw::twipsToPixels(SideBar::kWidthTwips, bar->logicalDpiX()));
+    QCOMPARE(bar->cmdTab(0)->y(), 0);
+    QCOMPARE(bar->fHolder(0)->geometry(), QRect(0, h, bar->width(), H - 4 * h));
+    QCOMPARE(bar->cmdTab(1)->y(), H - 3 * h);
+    QCOMPARE(bar->cmdTab(2)->y(), H - 2 * h);
+    QCOMPARE(bar->cmdTab(3)->geometry().bottom(), H - 1);
+    QCOMPARE(visiblePanels(*bar), QStringList{"fHolder0"});
+    QCOMPARE(bar->cmdTab(0)->text(), QStringLiteral("Diaries"));
+    QCOMPARE(bar->cmdTab(3)->text(), QStringLiteral("Other Tools"));
+}
+
+void tst_SideBar::clickingCategoryRestacks_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("open");
+    QTest::newRow("Diaries again") << 3 << 0;
+    QTest::newRow("Organizers") << 0 << 1;
+    QTest::newRow("Keep It Safe") << 3 << 2;
+    QTest::newRow("Other Tools") << 0 << 3;
+}
+
+void tst_SideBar::clickingCategoryRestacks() {
+    QFETCH(int, before);
+    QFETCH(int, open);
+    const auto bar = shownBar();
+    const int h = tabHeight(*bar);
+    const int H = bar->height();
+    bar->openCategory(before);
+
+    QTest::mouseClick(bar->cmdTab(open), Qt::LeftButton);
+
+    QCOMPARE(bar->CurrentTab, qint16(open));
+    for (int i = 0; i < SideBar::kTabs; ++i) {
+        const int top = i <= open ? i * h : H - (SideBar::kTabs - i) * h;
+        QCOMPARE(bar->cmdTab(i)->y(), top);
+        QCOMPARE(bar->cmdTab(i)->isChecked(), i == open);
+    }
+    QCOMPARE(bar->fHolder(open)->geometry(), QRect(0, (open + 1) * h, bar->width(), H - 4 * h));
+    QCOMPARE(visiblePanels(*bar), QStringList{QStringLiteral("fHolder%1").arg(open)});
+}
+
+void tst_SideBar::resizeKeepsCategoryAndRefits() {
+    const auto bar = shownBar();
+    const int h = tabHeight(*bar);
+    bar->openCategory(3);
+
+    const auto checkCentred = [&] {
+        for (int i = 0; i < SideBar::kTabs; ++i) {
+            const QWidget* toolbar = bar->toolbar(i);
+            QCOMPARE(bar->fHolder(i)->width(), bar->width());
+            QCOMPARE(toolbar->x(),
+                     nw::centredLeft(toolbar->parentWidget()->width(), toolbar->width()));
+            QVERIFY(toolbar->x() >= 0);
+        }
+    };
+
+    bar->resize(bar->width(), 560);
+    QCOMPARE(bar->CurrentTab, qint16(3));
+    QCOMPARE(bar->fHolder(3)->geometry(), QRect(0, 4 * h, bar->width(), 560 - 4 * h));
+    QVERIFY(bar->fHolder(3)->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
+    checkCentred();
+
+    // Too short for its toolbar: the panel scrolls rather than cutting buttons off.
+    bar->resize(bar->width(), 300);
+    QCOMPARE(bar->fHolder(3)->height(), 300 - 4 * h);
+    QVERIFY(bar->fHolder(3)->verticalScrollBar()->isVisible());
+    QVERIFY(bar->fHolder(3)->widget()->height() > bar->toolbar(3)->geometry().bottom());
+    checkCentred();
+
+    // Lower than the four buttons: the panel keeps its height, the bar stays usable.
+    bar->resize(bar->width(), 3 * h);
+    QCOMPARE(bar->fHolder(3)->height(), 300 - 4 * h);
+    QCOMPARE(bar->cmdTab(3)->y(), 3 * h);
+}
+
+void tst_SideBar::toolButtonChoosesWindow_data() {
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Daily Diary") << 0 << "Toolbar2_1"
+                                 << "Daily Diary"
+                                 << "frmDailyDiary";
+    QTest::newRow("Biography") << 0 << "Toolbar2_7"
+                               << "Biography"
+                               << "frmBiography";
+    QTest::newRow("Alarm / Events") << 1 << "Toolbar1_7"
+                                    << "Alarm / Events"
+                                    << "frmEvents";
+    QTest::newRow("Business Data") << 2 << "Toolbar3_3"
+                                   << "Business Data"
+                                   << "frmBusiness";
+    QTest::newRow("Photo Gallary") << 3 << "Toolbar4_5"
+                                   << "Photo Gallary"
+                                   << "frmPhotoAlbum";
+    QTest::newRow("Intresting Things") << 3 << "Toolbar4_11"
+                                       << "Intresting Things"
+                                       << "frmIntresting";
+}
+
+void tst_SideBar::toolButtonChoosesWindow() {
+    QFETCH(int, category);
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    const auto bar = shownBar();
+    bar->openCategory(category);
+    auto* tool = bar->findChild<QToolButton*>(button);
+    QVERIFY(tool);
+    QVERIFY(tool->isVisible());
+    QTEST(tool->text(), "caption");
+    QTEST(tool->accessibleName(), "caption");
+    QSignalSpy chosen(bar.get(), &SideBar::toolChosen);
+
+    QTest::mouseClick(tool, Qt::LeftButton);
+
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), window);
+}
+
+void tst_SideBar::shareMarketIsSwitchedOff() {
+    const auto bar = shownBar();
+    bar->openCategory(2);
+    auto* share = bar->findChild<QToolButton*>(QStringLiteral("Toolbar3_9"));
+    QVERIFY(share);
+    QCOMPARE(share->text(), QStringLiteral("Share Market"));
+    QVERIFY(!share->isEnabled());
+    QSignalSpy chosen(bar.get(), &SideBar::toolChosen);
+
+    QTest::mouseClick(share, Qt::LeftButton);
+    QTest::keyClick(share, Qt::Key_Return);
+
+    QCOMPARE(chosen.count(), 0);
+}
+
+void tst_SideBar::keyboardReachesEveryButton() {
+    const auto bar = shownBar();
+    bar->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(bar.get()));
+    bar->cmdTab(0)->setFocus();
+
+    // Tab walks down the bar, through the open category's tools only.
+    const QStringList order{"Toolbar2_1", "Toolbar2_3", "Toolbar2_5", "Toolbar2_7",
+                            "cmdTab1",    "cmdTab2",    "cmdTab3"};
+    for (const QString& next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+
+    QTest::keyClick(bar->cmdTab(1), Qt::Key_Space);
+    QCOMPARE(bar->CurrentTab, qint16(1));
+    QTest::keyClick(bar->cmdTab(2), Qt::Key_Return);
+    QCOMPARE(bar->CurrentTab, qint16(2));
+
+    QSignalSpy chosen(bar.get(), &SideBar::toolChosen);
+    QTest::keyClick(bar->findChild<QToolButton*>(QStringLiteral("Toolbar3_1")), Qt::Key_Enter);
+    QTest::keyClick(bar->findChild<QToolButton*>(QStringLiteral("Toolbar3_5")), Qt::Key_Space);
+    QCOMPARE(chosen.count(), 2);
+    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("frmPasswords"));
+    QCOMPARE(chosen.at(1).at(0).toString(), QStringLiteral("frmExpences"));
+}
+
+QTEST_MAIN(tst_SideBar)
+#include "tst_sidebar.moc"
