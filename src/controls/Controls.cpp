@@ -1,1 +1,0 @@
-#include "controls/Controls.h"

@@ -1,0 +1,182 @@
+#include "shell/Backup.h"
+
+#include "core/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace nw {
+
+namespace {
+
+// How long a copy waits, in all, for a writer that holds the database.
+constexpr int kBusyWaitMs = 20;
+constexpr int kMaxBusyWaits = 250;
+
+QString sqliteReason(int rc, sqlite3* db) {
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("There is not enough free space on the disk.");
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("You have no permission to write there.");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The database is busy; please try again in a moment.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("There is not enough memory.");
+    default:
+        break;
+    }
+    const QString detail =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    return QStringLiteral("The copy could not be written (%1).").arg(detail);
+}
+
+std::filesystem::path fsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Removes what an abandoned copy may leave next to it.
+void removeLeftovers(const QString& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+struct Connection {
+    ~Connection() { sqlite3_close_v2(handle); }
+    sqlite3* handle = nullptr;
+};
+
+} // namespace
+
+Backup::Backup(Database& db, QString target) : db_(db), target_(std::move(target)) {}
+
+bool Backup::run() {
+    error_.clear();
+    cancelled_ = false;
+
+    const QFileInfo info(target_);
+    if (target_.isEmpty() || info.fileName().isEmpty()) {
+        error_ = QStringLiteral("No file name was given.");
+        return false;
+    }
+    if (info.isDir()) {
+        error_ = QStringLiteral("%1 is a folder.").arg(QDir::toNativeSeparators(target_));
+        return false;
+    }
+    if (info.exists() && info.canonicalFilePath() == QFileInfo(db_.path()).canonicalFilePath()) {
+        error_ = QStringLiteral("The backup cannot replace the database it copies.");
+        return false;
+    }
+    const QDir folder = info.absoluteDir();
+    const QString folderName = QDir::toNativeSeparators(folder.absolutePath());
+    if (!folder.exists()) {
+        error_ = QStringLiteral("The folder %1 does not exist.").arg(folderName);
+        return false;
+    }
+
+    // The copy grows under a hidden name beside the target and only takes
+    // the target's name once it is complete.
+    QTemporaryFile temporary(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+    if (!temporary.open()) {
+        error_ = QStringLiteral("The folder %1 cannot be written to (%2).")
+                     .arg(folderName, temporary.errorString());
+        return false;
+    }
+    temporary.close();
+    const QString temporaryPath = temporary.fileName();
+
+    if (!copyInto(temporaryPath)) {
+        removeLeftovers(temporaryPath);
+        return false;
+    }
+
+    std::error_code ec;
+    std::filesystem::rename(fsPath(temporaryPath), fsPath(info.absoluteFilePath()), ec);
+    if (ec) {
+        removeLeftovers(temporaryPath);
+        error_ = QStringLiteral("The copy could not be saved as %1 (%2).")
+                     .arg(QDir::toNativeSeparators(info.absoluteFilePath()),
+                          QString::fromLocal8Bit(ec.message().c_str()));
+        return false;
+    }
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+bool Backup::copyInto(const QString& temporary) {
+    Connection dest;
+    int rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &dest.handle,
+                             SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        error_ = sqliteReason(rc, dest.handle);
+        return false;
+    }
+    sqlite3_extended_result_codes(dest.handle, 1);
+
+    sqlite3_backup* backup = sqlite3_backup_init(dest.handle, "main", db_.handle(), "main");
+    if (!backup) {
+        error_ = sqliteReason(sqlite3_errcode(dest.handle), dest.handle);
+        return false;
+    }
+
+    int busyWaits = 0;
+    for (;;) {
+        rc = sqlite3_backup_step(backup, pagesPerStep_);
+        if (rc == SQLITE_OK || rc == SQLITE_DONE) {
+            busyWaits = 0;
+            const qint64 total = sqlite3_backup_pagecount(backup);
+            const qint64 done = total - sqlite3_backup_remaining(backup);
+            if (progress_ && !progress_(done, total)) {
+                cancelled_ = true;
+                break;
+            }
+            if (rc == SQLITE_DONE)
+                break;
+        } else if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+            // Another connection is committing; its commit is short.
+            if (++busyWaits > kMaxBusyWaits)
+                break;
+            sqlite3_sleep(kBusyWaitMs);
+        } else {
+            break;
+        }
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    if (cancelled_) {
+        error_ = QStringLiteral("The backup was cancelled.");
+        return false;
+    }
+    if (rc != SQLITE_DONE || finished != SQLITE_OK) {
+        error_ = sqliteReason(rc != SQLITE_DONE ? rc : finished, dest.handle);
+        return false;
+    }
+
+    // The copy is one self-contained file, whatever journal the original uses.
+    char* message = nullptr;
+    rc = sqlite3_exec(dest.handle, "PRAGMA journal_mode = DELETE", nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK) {
+        error_ = sqliteReason(rc, dest.handle);
+        return false;
+    }
+    rc = sqlite3_close(dest.handle);
+    if (rc != SQLITE_OK) {
+        error_ = sqliteReason(rc, nullptr);
+        return false;
+    }
+    dest.handle = nullptr;
+    return true;
+}
+
+} // namespace nw

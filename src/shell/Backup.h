@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace nw {
+
+class Database;
+
+// Copies the open database into a file of the user's choice. The copy is
+// taken with SQLite's online backup, so it is consistent even while the
+// database is in use, and it only replaces the target once it is complete.
+class Backup {
+public:
+    // Pages copied so far and in all; returning false cancels the copy.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+    Backup(Database& db, QString target);
+
+    void setProgress(Progress progress) { progress_ = std::move(progress); }
+    // Pages copied between two progress reports.
+    void setPagesPerStep(int pages) { pagesPerStep_ = pages > 0 ? pages : 1; }
+
+    // False when the copy failed or was cancelled; errorString() then says
+    // why and nothing is left at the target (an older copy there stays).
+    bool run();
+    bool wasCancelled() const { return cancelled_; }
+    QString errorString() const { return error_; }
+    QString target() const { return target_; }
+
+private:
+    bool copyInto(const QString& temporary);
+
+    Database& db_;
+    QString target_;
+    Progress progress_;
+    int pagesPerStep_ = 256;
+    bool cancelled_ = false;
+    QString error_;
+};
+
+} // namespace nw
