@@ -25,18 +25,26 @@ private Q_SLOTS:
     }
     void list20000Rows() {
         const UserData rows(*db_, user_);
-        QBENCHMARK { QCOMPARE(rows.list(QStringLiteral("Business")).size(), 20000); }
+        QBENCHMARK {
+            QCOMPARE(rows.list(QStringLiteral("Business")).size(), 20000);
+        }
     }
     void saveOneRow() {
         const UserData rows(*db_, user_);
-        QBENCHMARK { rows.save(QStringLiteral("Notes"), 0, {{QStringLiteral("Note"), QStringLiteral("n")}}); }
+        QBENCHMARK {
+            rows.save(QStringLiteral("Notes"), 0, {{QStringLiteral("Note"), QStringLiteral("n")}});
+        }
     }
     void cipherLongText() {
         const QString text(100000, QLatin1Char('a'));
-        QBENCHMARK { modCrypt::Encrypt(text, QStringLiteral("914256")); }
+        QBENCHMARK {
+            modCrypt::Encrypt(text, QStringLiteral("914256"));
+        }
     }
     void loginHash() {
-        QBENCHMARK { passwords::hash(QStringLiteral("correct horse")); }
+        QBENCHMARK {
+            passwords::hash(QStringLiteral("correct horse"));
+        }
     }
 
 private:

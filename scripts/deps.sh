@@ -9,7 +9,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     qt6-svg-dev qt6-charts-dev qt6-tools-dev qt6-l10n-tools
     libsodium-dev libsqlite3-dev sqlite3
-    xvfb xauth xdotool trayer imagemagick sox pulseaudio
+    xvfb xauth xdotool trayer openbox imagemagick sox pulseaudio
     fonts-dejavu-core
 )
 

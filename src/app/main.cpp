@@ -6,6 +6,7 @@
 #include "organizers/Tools.h"
 #include "reminders/Tools.h"
 #include "safe/Tools.h"
+#include "shell/SingleInstance.h"
 #include "shell/ToolRegistry.h"
 #include "shell/frmMain.h"
 #include "tools/Tools.h"
@@ -57,12 +58,20 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Nookwell"));
     QApplication::setApplicationVersion(QStringLiteral(NOOKWELL_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/nookwell.svg")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("nookwell"));
 
     QCommandLineParser parser;
     describe(parser, dataDir);
     parser.process(app);
 
     nw::AppPaths::setDataDir(nw::AppPaths::chooseDataDir(parser.value(dataDir)));
+
+    // A second start for the same data brings the running one forward.
+    nw::SingleInstance instance(nw::AppPaths::dataDir());
+    if (!instance.claim())
+        return 0;
+    // The program lives on in the tray; only "Exit Nookwell" ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     std::unique_ptr<nw::Database> db;
     try {
@@ -73,7 +82,17 @@ int main(int argc, char* argv[]) {
     }
     nw::Session session(std::move(db));
 
+    std::unique_ptr<nw::frmMain> main;
     nw::frmLogin login(session);
+    QObject::connect(&instance, &nw::SingleInstance::activationRequested, &login, [&] {
+        if (main) {
+            main->showFromTray();
+        } else {
+            login.show();
+            login.raise();
+            login.activateWindow();
+        }
+    });
     if (login.exec() != QDialog::Accepted)
         return 0;
 
@@ -84,7 +103,8 @@ int main(int argc, char* argv[]) {
     nw::registerSafeTools(tools);
     nw::registerOtherToolTools(tools);
 
-    nw::frmMain main(session);
-    main.showMaximized();
+    main = std::make_unique<nw::frmMain>(session, tools);
+    main->showMaximized();
+    main->activateWindow();
     return app.exec();
 }

@@ -23,7 +23,9 @@ QString AppPaths::chooseDataDir(const QString& requested) {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void AppPaths::setDataDir(const QString& dir) { dataDirValue() = dir; }
+void AppPaths::setDataDir(const QString& dir) {
+    dataDirValue() = dir;
+}
 
 QString AppPaths::dataDir() {
     if (dataDirValue().isEmpty())
@@ -31,7 +33,9 @@ QString AppPaths::dataDir() {
     return dataDirValue();
 }
 
-QString AppPaths::programDir() { return QCoreApplication::applicationDirPath(); }
+QString AppPaths::programDir() {
+    return QCoreApplication::applicationDirPath();
+}
 
 QString AppPaths::asset(const QString& name) {
     const QString dir = programDir();

@@ -91,7 +91,9 @@ void Statement::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 QString Statement::columnName(int column) const {
     return QString::fromUtf8(sqlite3_column_name(stmt_, column));
@@ -118,7 +120,9 @@ QVariant Statement::value(int column) const {
 
 Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+    sqlite3_close_v2(db_);
+}
 
 std::unique_ptr<Database> Database::open(const QString& path, bool create) {
     const QFileInfo info(path);
@@ -136,8 +140,8 @@ std::unique_ptr<Database> Database::open(const QString& path, bool create) {
         SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString reason = raw ? QString::fromUtf8(sqlite3_errmsg(raw))
-                                   : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString reason =
+            raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(raw);
         throw DbError(QStringLiteral("%1 cannot be opened: %2.").arg(path, reason));
     }
@@ -158,15 +162,21 @@ void Database::execScript(const QString& sql) {
     }
 }
 
-qint64 Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+qint64 Database::lastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
 
-int Database::changes() const { return sqlite3_changes(db_); }
+int Database::changes() const {
+    return sqlite3_changes(db_);
+}
 
-QString Database::lastError() const { return QString::fromUtf8(sqlite3_errmsg(db_)); }
+QString Database::lastError() const {
+    return QString::fromUtf8(sqlite3_errmsg(db_));
+}
 
 void Database::fail(const QString& what) const {
-    throw DbError(QStringLiteral("The database reported an error while %1: %2.")
-                      .arg(what, lastError()));
+    throw DbError(
+        QStringLiteral("The database reported an error while %1: %2.").arg(what, lastError()));
 }
 
 Transaction::Transaction(Database& db) : db_(db) {

@@ -39,8 +39,12 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QSt
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
 
-void Dialogs::setMessageHandler(MessageHandler handler) { messageHandler() = std::move(handler); }
+void Dialogs::setMessageHandler(MessageHandler handler) {
+    messageHandler() = std::move(handler);
+}
 
-void Dialogs::setFileHandler(FileHandler handler) { fileHandler() = std::move(handler); }
+void Dialogs::setFileHandler(FileHandler handler) {
+    fileHandler() = std::move(handler);
+}
 
 } // namespace nw

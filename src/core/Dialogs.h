@@ -33,9 +33,9 @@ public:
     using FileHandler = std::function<QString(const FileRequest&)>;
 
     // Caption is always the program's title, Nookwell.
-    static QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon,
-                                               const QString& text,
-                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    static QMessageBox::StandardButton
+    message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+            QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     static void error(QWidget* parent, const QString& text) {
         message(parent, QMessageBox::Critical, text);
     }

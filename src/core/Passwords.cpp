@@ -28,7 +28,9 @@ QString hash(const QString& password) {
     return QString::fromLatin1(out);
 }
 
-bool isHash(const QString& stored) { return stored.startsWith(QLatin1String("$argon2")); }
+bool isHash(const QString& stored) {
+    return stored.startsWith(QLatin1String("$argon2"));
+}
 
 bool verify(const QString& stored, const QString& typed) {
     ensureSodium();

@@ -18,11 +18,14 @@ const TableDef& tableDef(const QString& name) {
     return *def;
 }
 
-QString quoted(const QString& identifier) { return QLatin1Char('"') + identifier + QLatin1Char('"'); }
+QString quoted(const QString& identifier) {
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
 
 QString column(const TableDef& table, const QString& name) {
     if (!table.hasColumn(name))
-        throw DbError(QStringLiteral("Unknown column %1 of %2.").arg(name, QLatin1String(table.name)));
+        throw DbError(
+            QStringLiteral("Unknown column %1 of %2.").arg(name, QLatin1String(table.name)));
     return quoted(name);
 }
 
@@ -36,9 +39,8 @@ const TableDef& userTable(const QString& name) {
 QString orderClause(const TableDef& table, const QString& orderBy) {
     if (orderBy.trimmed().isEmpty())
         return {};
-    static const QRegularExpression term(
-        QStringLiteral("^\\s*(\\w+)(?:\\s+(ASC|DESC))?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression term(QStringLiteral("^\\s*(\\w+)(?:\\s+(ASC|DESC))?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     QStringList terms;
     for (const QString& part : orderBy.split(QLatin1Char(','))) {
         const auto m = term.match(part);
@@ -64,7 +66,8 @@ QString whereClause(const TableDef& table, const Fields& where, QVariantList& va
         terms << column(table, name) + QStringLiteral(" = ?");
         values << value;
     }
-    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    return terms.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
 QList<Record> select(Database& db, const TableDef& table, const Fields& where,
@@ -91,9 +94,10 @@ qint64 insertRow(Database& db, const TableDef& table, qint32 user, const Fields&
     QStringList marks;
     for (int i = 0; i < names.size(); ++i)
         marks << QStringLiteral("?");
-    auto st = db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(quoted(QLatin1String(table.name)), names.join(QStringLiteral(", ")),
-                                  marks.join(QStringLiteral(", "))));
+    auto st =
+        db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(quoted(QLatin1String(table.name)), names.join(QStringLiteral(", ")),
+                            marks.join(QStringLiteral(", "))));
     st.bindAll(values);
     st.run();
     return db.lastInsertId();
@@ -120,7 +124,9 @@ int updateRows(Database& db, const TableDef& table, const Fields& fields, const 
     return db.changes();
 }
 
-Fields byId(qint64 id) { return {{QStringLiteral("ID"), id}}; }
+Fields byId(qint64 id) {
+    return {{QStringLiteral("ID"), id}};
+}
 
 } // namespace
 
@@ -128,9 +134,13 @@ void Record::insert(const QString& column, const QVariant& value) {
     values_.insert(column.toLower(), value);
 }
 
-bool Record::contains(const QString& column) const { return values_.contains(column.toLower()); }
+bool Record::contains(const QString& column) const {
+    return values_.contains(column.toLower());
+}
 
-QVariant Record::value(const QString& column) const { return values_.value(column.toLower()); }
+QVariant Record::value(const QString& column) const {
+    return values_.value(column.toLower());
+}
 
 bool Record::isNull(const QString& column) const {
     const QVariant v = value(column);
@@ -143,7 +153,9 @@ std::optional<QString> Record::text(const QString& column) const {
     return value(column).toString();
 }
 
-qint64 Record::id() const { return value(QStringLiteral("ID")).toLongLong(); }
+qint64 Record::id() const {
+    return value(QStringLiteral("ID")).toLongLong();
+}
 
 QList<Record> readAll(Statement& st) {
     QList<Record> rows;
@@ -172,8 +184,7 @@ std::optional<Record> UserData::load(const QString& table, qint64 id) const {
 }
 
 std::optional<Record> UserData::find(const QString& table, const Fields& where) const {
-    const auto rows =
-        select(db_, userTable(table), where, userId_, {}, QStringLiteral(" LIMIT 1"));
+    const auto rows = select(db_, userTable(table), where, userId_, {}, QStringLiteral(" LIMIT 1"));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
@@ -260,8 +271,8 @@ QList<UserAccount> UserAccounts::list() const {
 }
 
 qint32 UserAccounts::add(const QString& name, const QString& storedPassword) const {
-    auto st = db_.prepare(
-        QStringLiteral("INSERT INTO \"Users\" (\"Name\", \"Password\") VALUES (?, ?)"));
+    auto st =
+        db_.prepare(QStringLiteral("INSERT INTO \"Users\" (\"Name\", \"Password\") VALUES (?, ?)"));
     st.bindAll({name, storedPassword});
     st.run();
     return qint32(db_.lastInsertId());

@@ -14,17 +14,38 @@ std::vector<TableDef> makeTables() {
     return {
         {"Users", {id, {"Name", K::Text}, {"Password", K::Text}}},
         {"Reminders",
-         {id, user, {"Date", K::Text}, {"Time", K::Text}, {"Reminder", K::Text},
-          {"Period", K::Text}, {"Type", K::Short}, {"ToDoID", K::Long}}},
+         {id,
+          user,
+          {"Date", K::Text},
+          {"Time", K::Text},
+          {"Reminder", K::Text},
+          {"Period", K::Text},
+          {"Type", K::Short},
+          {"ToDoID", K::Long}}},
         {"ToDo",
-         {id, user, {"Name", K::Text}, {"Description", K::Text}, {"Status", K::Short},
-          {"DueDate", K::Text}, {"DueTime", K::Text}, {"PercentCompleted", K::Text},
+         {id,
+          user,
+          {"Name", K::Text},
+          {"Description", K::Text},
+          {"Status", K::Short},
+          {"DueDate", K::Text},
+          {"DueTime", K::Text},
+          {"PercentCompleted", K::Text},
           {"HighPriority", K::YesNo}}},
         {"Notes", {id, user, {"Note", K::Text}}},
         {"AddressBook",
-         {id, user, {"Name", K::Text}, {"Address", K::Text}, {"HomePhone", K::Text},
-          {"BusinessPhone", K::Text}, {"Mobile", K::Text}, {"Fax", K::Text}, {"Email", K::Text},
-          {"WebSite", K::Text}, {"Nickname", K::Text}, {"BirthDay", K::Text},
+         {id,
+          user,
+          {"Name", K::Text},
+          {"Address", K::Text},
+          {"HomePhone", K::Text},
+          {"BusinessPhone", K::Text},
+          {"Mobile", K::Text},
+          {"Fax", K::Text},
+          {"Email", K::Text},
+          {"WebSite", K::Text},
+          {"Nickname", K::Text},
+          {"BirthDay", K::Text},
           {"Aniversary", K::Text}}},
         {"DailyDiary",
          {user, {"Date", K::Text}, {"Entry", K::Text}, {"Notes", K::Text}, {"Rating", K::Short}}},
@@ -37,20 +58,37 @@ std::vector<TableDef> makeTables() {
         {"Ideas", {user, {"Entry", K::Text}}},
         {"Thoughts", {user, {"Entry", K::Text}}},
         {"Passwords",
-         {id, user, {"Title", K::Text}, {"Username", K::Text}, {"Password", K::Text},
-          {"Website", K::Text}, {"Details", K::Text}}},
-        {"Expenses",
-         {id, user, {"Date", K::Text}, {"ExpenseList", K::Text}, {"Total", K::Text}}},
+         {id,
+          user,
+          {"Title", K::Text},
+          {"Username", K::Text},
+          {"Password", K::Text},
+          {"Website", K::Text},
+          {"Details", K::Text}}},
+        {"Expenses", {id, user, {"Date", K::Text}, {"ExpenseList", K::Text}, {"Total", K::Text}}},
         {"Insurance",
-         {id, user, {"Company", K::Text}, {"Type", K::Text}, {"MaturityDate", K::Text},
-          {"Amount", K::Text}, {"Plan", K::Text}, {"Agent", K::Text}}},
-        {"PhotoAlbum",
-         {id, user, {"Title", K::Text}, {"Details", K::Text}, {"Photo", K::Bytes}}},
+         {id,
+          user,
+          {"Company", K::Text},
+          {"Type", K::Text},
+          {"MaturityDate", K::Text},
+          {"Amount", K::Text},
+          {"Plan", K::Text},
+          {"Agent", K::Text}}},
+        {"PhotoAlbum", {id, user, {"Title", K::Text}, {"Details", K::Text}, {"Photo", K::Bytes}}},
         {"Recepies",
-         {id, user, {"Name", K::Text}, {"CookingTime", K::Text}, {"Ingradients", K::Text},
+         {id,
+          user,
+          {"Name", K::Text},
+          {"CookingTime", K::Text},
+          {"Ingradients", K::Text},
           {"Procedure", K::Text}}},
         {"WWW",
-         {id, user, {"Name", K::Text}, {"URL", K::Text}, {"Rating", K::Short},
+         {id,
+          user,
+          {"Name", K::Text},
+          {"URL", K::Text},
+          {"Rating", K::Short},
           {"Details", K::Text}}},
         {"Business", {id, user, {"Title", K::Text}, {"Details", K::Text}}},
         {"Intresting", {id, user, {"Title", K::Text}, {"Details", K::Text}}},
@@ -136,7 +174,9 @@ const TableDef* table(const QString& name) {
     return nullptr;
 }
 
-int version(Database& db) { return pragmaInt(db, "user_version"); }
+int version(Database& db) {
+    return pragmaInt(db, "user_version");
+}
 
 void prepare(Database& db) {
     // Reading the header also proves the file is an SQLite database at all.
@@ -144,8 +184,8 @@ void prepare(Database& db) {
     try {
         appId = pragmaInt(db, "application_id");
     } catch (const DbError&) {
-        throw DbError(QStringLiteral("%1 is not a Nookwell database (%2).")
-                          .arg(db.path(), db.lastError()));
+        throw DbError(
+            QStringLiteral("%1 is not a Nookwell database (%2).").arg(db.path(), db.lastError()));
     }
     const int current = version(db);
     if (appId != 0 && appId != kApplicationId)

@@ -35,7 +35,9 @@ const TableDef* table(const QString& name); // case-blind; nullptr when unknown
 
 // Yes/no columns keep the stored convention: -1 for yes, 0 for no, so that
 // an ascending sort puts the ticked rows first.
-constexpr int yesNo(bool value) { return value ? -1 : 0; }
+constexpr int yesNo(bool value) {
+    return value ? -1 : 0;
+}
 
 // Makes a fresh file ours or upgrades an older one, inside one transaction.
 // Throws DbError (without writing anything) when the file belongs to

@@ -17,7 +17,9 @@ std::unique_ptr<QSettings> Settings::store() {
     return std::make_unique<QSettings>(QStringLiteral("Nookwell"), QStringLiteral("Nookwell"));
 }
 
-void Settings::useFile(const QString& path) { overrideFile() = path; }
+void Settings::useFile(const QString& path) {
+    overrideFile() = path;
+}
 
 QVariant Settings::value(const QString& key, const QVariant& fallback) {
     return store()->value(key, fallback);

@@ -49,8 +49,8 @@ QLabel* label(const QString& text, QWidget* buddy) {
 } // namespace
 
 frmLogin::frmLogin(Session& session, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint),
+    : QDialog(parent,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       session_(session) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Log In"));
@@ -187,9 +187,8 @@ void frmLogin::signUp() {
         Dialogs::error(this, QStringLiteral("Please fill all the Details"));
         return;
     }
-    if (guarded(this, QStringLiteral("You could not be signed up; nothing was saved."), [&] {
-            Login(session_.db()).signUp(txtUserName->text(), txtPassword->text());
-        }))
+    if (guarded(this, QStringLiteral("You could not be signed up; nothing was saved."),
+                [&] { Login(session_.db()).signUp(txtUserName->text(), txtPassword->text()); }))
         LoadUsers();
 }
 

@@ -18,7 +18,7 @@ bool CanEncrypt(const QString& text, const QString& key);
 QString cipherKey();
 
 // Windows-1252 mapping used by the cipher (exposed for tests).
-int toCp1252(QChar c);        // '?' (63) for characters the code page lacks
-QChar fromCp1252(int code);   // code 0..255
+int toCp1252(QChar c);      // '?' (63) for characters the code page lacks
+QChar fromCp1252(int code); // code 0..255
 
 } // namespace nw::modCrypt

@@ -17,7 +17,9 @@ class ToolRegistry {
 public:
     using Factory = std::function<QWidget*(frmMain& main)>;
 
-    void add(const QString& window, Factory factory) { factories_.insert(window, std::move(factory)); }
+    void add(const QString& window, Factory factory) {
+        factories_.insert(window, std::move(factory));
+    }
     bool contains(const QString& window) const { return factories_.contains(window); }
     // nullptr for a window no library provides.
     QWidget* create(const QString& window, frmMain& main) const {

@@ -1,17 +1,171 @@
 #include "shell/frmMain.h"
 
+#include "core/Clock.h"
+#include "core/Session.h"
+#include "core/Twips.h"
+#include "shell/AlarmScheduler.h"
+#include "shell/RightBar.h"
+#include "shell/SideBar.h"
+#include "shell/ToolRegistry.h"
+#include "shell/TrayIcon.h"
+#include "shell/frmAbout.h"
+#include "shell/frmBase.h"
+#include "shell/frmTip.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTimer>
 
 namespace nw {
 
-frmMain::frmMain(Session& session, QWidget* parent) : QMainWindow(parent), session_(session) {
+frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
+    : QMainWindow(parent), session_(session), tools_(tools) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Nookwell 1.00"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/nookwell.svg")));
-    mdi_ = new QMdiArea(this);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    SideBar1 = new SideBar(central);
+    SideBar1->setObjectName(QStringLiteral("SideBar1"));
+    SideBar1->setFixedWidth(twipsToPixels(1815, logicalDpiX()));
+    mdi_ = new QMdiArea(central);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
-    setCentralWidget(mdi_);
+    mdi_->setBackground(palette().brush(QPalette::Dark));
+    RightBar1 = new RightBar(session.db(), mdi_, central);
+    RightBar1->setObjectName(QStringLiteral("RightBar1"));
+    RightBar1->setFixedWidth(twipsToPixels(1440, logicalDpiX()));
+    layout->addWidget(SideBar1);
+    layout->addWidget(mdi_, 1);
+    layout->addWidget(RightBar1);
+    setCentralWidget(central);
+
+    connect(SideBar1, &SideBar::toolChosen, this,
+            [this](const QString& window) { openTool(window); });
+
+    tray_ = std::make_unique<TrayIcon>(this);
+    connect(tray_.get(), &TrayIcon::showRequested, this, &frmMain::showFromTray);
+    connect(tray_.get(), &TrayIcon::aboutRequested, this, &frmMain::showAbout);
+    connect(tray_.get(), &TrayIcon::exitRequested, this, &frmMain::exitProgram);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        if (scheduler_)
+            scheduler_->tick(Clock::now());
+    });
+
+    // Without a window manager "maximized" means nothing; start as large
+    // as the screen allows all the same.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+
+    LoadAlarms();
+    ExitRequested = false;
+    showChild(new frmBase(session.userName()));
+    FirstActivation = true;
+    Timer1->start();
+}
+
+frmMain::~frmMain() = default;
+
+QWidget* frmMain::activeChild() const {
+    QMdiSubWindow* sub = mdi_->currentSubWindow();
+    if (!sub && !mdi_->subWindowList().isEmpty())
+        sub = mdi_->subWindowList().last();
+    return sub ? sub->widget() : nullptr;
+}
+
+bool frmMain::closeActiveChild() {
+    QWidget* child = activeChild();
+    auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->parentWidget()) : nullptr;
+    return !sub || sub->close();
+}
+
+void frmMain::showChild(QWidget* child) {
+    QMdiSubWindow* sub = mdi_->addSubWindow(child, Qt::FramelessWindowHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(child->windowTitle());
+    sub->setWindowIcon(windowIcon());
+    sub->showMaximized();
+    mdi_->setActiveSubWindow(sub);
+}
+
+QWidget* frmMain::openTool(const QString& window) {
+    if (!closeActiveChild())
+        return nullptr; // the open window keeps itself open (unsaved work)
+    QWidget* tool = tools_.create(window, *this);
+    if (tool)
+        showChild(tool);
+    return tool;
+}
+
+void frmMain::LoadAlarms() {
+    if (scheduler_)
+        scheduler_->LoadAlarms();
+}
+
+void frmMain::setScheduler(std::unique_ptr<AlarmScheduler> scheduler) {
+    scheduler_ = std::move(scheduler);
+    LoadAlarms();
+}
+
+void frmMain::showFromTray() {
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void frmMain::exitProgram() {
+    tray_->remove();
+    ExitRequested = true;
+    close();
+    QCoreApplication::quit();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (ExitRequested) {
+        mdi_->closeAllSubWindows();
+        tray_->remove();
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (TrayIcon::available()) {
+        hide();
+        tray_->add();
+    } else {
+        // No tray to come back from: stay reachable from the task bar.
+        showMinimized();
+    }
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && FirstActivation) {
+        FirstActivation = false;
+        // Out of the activation handler before a modal window runs its loop.
+        QTimer::singleShot(0, this, [this] {
+            Q_EMIT firstActivated();
+            frmTip::showAtStartup(this);
+        });
+    }
+}
+
+void frmMain::showAbout() {
+    frmAbout about(this);
+    about.exec();
 }
 
 } // namespace nw

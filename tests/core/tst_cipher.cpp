@@ -22,11 +22,18 @@ void tst_cipher::encipher_data() {
     // Key "914256": codes add up to 315, 315 * 0.1 / 6 = 5.25, so k = 5 and
     // the offsets by position are +1 +1 +6 +2 +5 -3.
     QTest::newRow("empty") << QString() << "914256" << QString();
-    QTest::newRow("word") << "abcdefg" << "914256" << "bcifjch";
-    QTest::newRow("sixth position gets no offset")
-        << "AAAAAAAAAAAA" << "914256" << "BBGCF>BBGCF>";
-    QTest::newRow("empty key, k = 0") << "aaaaaa" << "" << "]gbhac";
-    QTest::newRow("apostrophe and space") << "O'Brien x" << "914256" << "P(Htnbo!~";
+    QTest::newRow("word") << "abcdefg"
+                          << "914256"
+                          << "bcifjch";
+    QTest::newRow("sixth position gets no offset") << "AAAAAAAAAAAA"
+                                                   << "914256"
+                                                   << "BBGCF>BBGCF>";
+    QTest::newRow("empty key, k = 0") << "aaaaaa"
+                                      << ""
+                                      << "]gbhac";
+    QTest::newRow("apostrophe and space") << "O'Brien x"
+                                          << "914256"
+                                          << "P(Htnbo!~";
     // 0x80 is the euro sign; +1 lands on an unassigned code that Windows
     // maps to U+0081.
     QTest::newRow("euro") << QStringLiteral("\u20AC") << "914256" << QStringLiteral("\u0081");

@@ -76,12 +76,12 @@ void tst_login::firstSignUpByKeyboard() {
 
     auto* name = login.get<QLineEdit>("txtUserName");
     QTRY_VERIFY(name->hasFocus());
-    QTest::keyClicks(name, QStringLiteral("  "));   // spaces alone are a name
-    QTest::keyClick(name, Qt::Key_Return);          // Enter moves on
+    QTest::keyClicks(name, QStringLiteral("  ")); // spaces alone are a name
+    QTest::keyClick(name, Qt::Key_Return);        // Enter moves on
     auto* password = login.get<QLineEdit>("txtPassword");
     QVERIFY(password->hasFocus());
     QTest::keyClicks(password, QStringLiteral("Pa ss'"));
-    QTest::keyClick(password, Qt::Key_Return);      // Enter signs up
+    QTest::keyClick(password, Qt::Key_Return); // Enter signs up
 
     QVERIFY(messages.messages.isEmpty());
     QCOMPARE(login.visibleFrame(), QStringLiteral("fLogOn"));
@@ -213,8 +213,10 @@ void tst_login::doubleClickOnNothingDoesNothing() {
 void tst_login::accessibleNames() {
     nwtest::TempData data;
     LoginWindow login(data.session());
-    QCOMPARE(login.get<QLineEdit>("txtUserName")->accessibleName(), QStringLiteral("Your Full Name"));
-    QCOMPARE(login.get<QLineEdit>("txtPassword")->accessibleName(), QStringLiteral("Desired Password"));
+    QCOMPARE(login.get<QLineEdit>("txtUserName")->accessibleName(),
+             QStringLiteral("Your Full Name"));
+    QCOMPARE(login.get<QLineEdit>("txtPassword")->accessibleName(),
+             QStringLiteral("Desired Password"));
     QCOMPARE(login.get<QLineEdit>("txtPass")->accessibleName(), QStringLiteral("Password"));
     QCOMPARE(login.get<QLineEdit>("txtPass")->echoMode(), QLineEdit::Password);
     QCOMPARE(login.get<QPushButton>("cmdSave")->text(), QStringLiteral("Sign Up"));

@@ -52,12 +52,12 @@ void tst_schema::everyTableAndColumnAsSpelled() {
         {"Users", {"ID", "Name", "Password"}},
         {"Reminders", {"ID", "UserID", "Date", "Time", "Reminder", "Period", "Type", "ToDoID"}},
         {"ToDo",
-         {"ID", "UserID", "Name", "Description", "Status", "DueDate", "DueTime",
-          "PercentCompleted", "HighPriority"}},
+         {"ID", "UserID", "Name", "Description", "Status", "DueDate", "DueTime", "PercentCompleted",
+          "HighPriority"}},
         {"Notes", {"ID", "UserID", "Note"}},
         {"AddressBook",
-         {"ID", "UserID", "Name", "Address", "HomePhone", "BusinessPhone", "Mobile", "Fax",
-          "Email", "WebSite", "Nickname", "BirthDay", "Aniversary"}},
+         {"ID", "UserID", "Name", "Address", "HomePhone", "BusinessPhone", "Mobile", "Fax", "Email",
+          "WebSite", "Nickname", "BirthDay", "Aniversary"}},
         {"DailyDiary", {"UserID", "Date", "Entry", "Notes", "Rating"}},
         {"FreeFormFolder", {"ID", "UserID", "FolderName"}},
         {"FreeFormItems", {"ID", "UserID", "FolderID", "ItemName", "Entry"}},
@@ -143,12 +143,13 @@ void tst_schema::foreignFilesAreRefusedUntouched() {
 void tst_schema::yesNoSortsTicksFirst() {
     QTemporaryDir dir;
     auto db = openDataFile(dir.filePath(QStringLiteral("data.mdb")));
-    auto ins = db->prepare(
-        QStringLiteral("INSERT INTO ToDo (UserID, Name, DueDate, HighPriority) VALUES (1, ?, ?, ?)"));
+    auto ins = db->prepare(QStringLiteral(
+        "INSERT INTO ToDo (UserID, Name, DueDate, HighPriority) VALUES (1, ?, ?, ?)"));
     ins.bindAll({QStringLiteral("low"), QStringLiteral("01/01/2026"), schema::yesNo(false)}).run();
     ins.reset();
     ins.bindAll({QStringLiteral("high"), QStringLiteral("12/31/2026"), schema::yesNo(true)}).run();
-    auto st = db->prepare(QStringLiteral("SELECT Name FROM ToDo ORDER BY HighPriority, DueDate ASC"));
+    auto st =
+        db->prepare(QStringLiteral("SELECT Name FROM ToDo ORDER BY HighPriority, DueDate ASC"));
     QVERIFY(st.next());
     QCOMPARE(st.value(0).toString(), QStringLiteral("high"));
     // Any other number is refused rather than sorting in the wrong place.

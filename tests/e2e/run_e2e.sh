@@ -34,7 +34,13 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(head -n1 "$work/display")
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
-if [ -n "${NOOKWELL_E2E_BEFORE:-}" ]; then eval "$NOOKWELL_E2E_BEFORE"; fi
+# A window manager for close requests, and a tray for the icon.
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \
+    --height 28 --transparent false --tint 0x404040 >"$work/trayer.log" 2>&1 &
+pids+=($!)
+sleep 1
 
 "$program" --data-dir "$data" >"$artifacts/program.log" 2>&1 &
 app=$!
@@ -69,7 +75,14 @@ sleep 0.5
 type_into "$login" "Engine 1843"            # password, Enter logs in
 
 main=$(wait_window "Nookwell 1.00" 20) || fail "the main window did not open"
+# The first activation brings the tip of the day.
+tip=$(wait_window "Tip of the Day" 10) || fail "no tip of the day after login"
+sleep 0.5
+import -window root "$artifacts/tip.png" || true
+xdotool windowfocus --sync "$tip" 2>/dev/null || true
+xdotool key Return
 sleep 1
+xdotool search --onlyvisible --name "^Tip of the Day\$" >/dev/null 2>&1 && fail "OK did not close the tip"
 import -window root "$artifacts/main-window.png" || fail "no screenshot"
 
 stored=$(sqlite3 "$data/data.mdb" "SELECT Password FROM Users WHERE Name = 'Ada Lovelace'")
@@ -79,5 +92,39 @@ case "$stored" in
 esac
 [[ "$stored" != *"Engine 1843"* ]] || fail "the password is stored in the clear"
 
-if [ -n "${NOOKWELL_E2E_AFTER:-}" ]; then eval "$NOOKWELL_E2E_AFTER"; fi
+# Closing the window hides it in the tray; the program keeps running.
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+xdotool key alt+F4
+sleep 1
+xdotool search --onlyvisible --name "^Nookwell 1.00\$" >/dev/null 2>&1 && fail "closing did not hide the window"
+kill -0 "$app" 2>/dev/null || fail "closing the window ended the program"
+icon=""
+for _ in $(seq 30); do
+    icon=$(xdotool search --classname '^nookwell$' 2>/dev/null | while read -r w; do
+        g=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')
+        case "$g" in [1-9]x[1-9]|[1-9][0-9]x[1-9][0-9]) echo "$w" ;; esac
+    done | head -n1)
+    [ -n "$icon" ] && break
+    sleep 0.2
+done
+[ -n "$icon" ] || fail "no tray icon"
+import -window root "$artifacts/tray.png" || true
+
+# A left click on the icon brings the window back.
+eval "$(xdotool getwindowgeometry --shell "$icon")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+wait_window "Nookwell 1.00" 10 >/dev/null || fail "the tray icon did not show the window"
+
+# A second start hands over to this one and ends.
+timeout 20 "$program" --data-dir "$data" >/dev/null 2>&1 || fail "the second start did not end cleanly"
+kill -0 "$app" 2>/dev/null || fail "the second start ended the first"
+[ "$(xdotool search --onlyvisible --name '^Nookwell 1.00$' | wc -l)" = 1 ] || fail "two main windows"
+
+# "Exit Nookwell" from the tray menu ends the program.
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+sleep 1
+import -window root "$artifacts/tray-menu.png" || true
+xdotool key Up Return
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$app" 2>/dev/null && fail "Exit Nookwell did not end the program"
 echo "PASS: signed up, logged in, main window $main; screenshot in $artifacts"

@@ -9,7 +9,9 @@ TempData::TempData() {
     session_ = std::make_unique<nw::Session>(nw::openDataFile(path(QStringLiteral("data.mdb"))));
 }
 
-TempData::~TempData() { nw::Settings::useFile({}); }
+TempData::~TempData() {
+    nw::Settings::useFile({});
+}
 
 qint32 TempData::logInAs(const QString& name) {
     const qint32 id = nw::UserAccounts(db()).add(name, QStringLiteral("x"));
@@ -24,7 +26,9 @@ MessageRecorder::MessageRecorder(QMessageBox::StandardButton answer) {
     });
 }
 
-MessageRecorder::~MessageRecorder() { nw::Dialogs::setMessageHandler({}); }
+MessageRecorder::~MessageRecorder() {
+    nw::Dialogs::setMessageHandler({});
+}
 
 FileAnswer::FileAnswer(const QString& a) : answer(a) {
     nw::Dialogs::setFileHandler([this](const nw::FileRequest& request) {
@@ -33,7 +37,9 @@ FileAnswer::FileAnswer(const QString& a) : answer(a) {
     });
 }
 
-FileAnswer::~FileAnswer() { nw::Dialogs::setFileHandler({}); }
+FileAnswer::~FileAnswer() {
+    nw::Dialogs::setFileHandler({});
+}
 
 int countRows(nw::Database& db, const QString& table) {
     auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));

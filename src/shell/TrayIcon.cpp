@@ -1,0 +1,69 @@
+#include "shell/TrayIcon.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+namespace nw {
+
+namespace {
+std::optional<bool>& availabilityOverride() {
+    static std::optional<bool> value;
+    return value;
+}
+} // namespace
+
+TrayIcon::TrayIcon(QWidget* owner) : QObject(owner) {
+    menu_ = new QMenu(owner);
+    menu_->setObjectName(QStringLiteral("mnuPop"));
+    auto* about = menu_->addAction(QStringLiteral("About Nookwell"));
+    about->setObjectName(QStringLiteral("mnuPopAbout"));
+    auto* show = menu_->addAction(QStringLiteral("Show Nookwell"));
+    show->setObjectName(QStringLiteral("mnuPopShow"));
+    menu_->addSeparator();
+    auto* exit = menu_->addAction(QStringLiteral("Exit Nookwell"));
+    exit->setObjectName(QStringLiteral("mnuPopExit"));
+    connect(about, &QAction::triggered, this, &TrayIcon::aboutRequested);
+    connect(show, &QAction::triggered, this, &TrayIcon::showRequested);
+    connect(exit, &QAction::triggered, this, &TrayIcon::exitRequested);
+
+    icon_ = new QSystemTrayIcon(owner->windowIcon(), this);
+    icon_->setObjectName(QStringLiteral("picTray"));
+    icon_->setToolTip(kTip);
+    icon_->setContextMenu(menu_);
+    connect(icon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason why) {
+                // A left click brings the window back; the right button opens the menu by itself.
+                if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::DoubleClick)
+                    Q_EMIT showRequested();
+            });
+}
+
+TrayIcon::~TrayIcon() {
+    icon_->hide();
+}
+
+bool TrayIcon::available() {
+    if (availabilityOverride())
+        return *availabilityOverride();
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::setAvailableForTests(std::optional<bool> available) {
+    availabilityOverride() = available;
+}
+
+void TrayIcon::add() {
+    icon_->show();
+    icon_->showMessage(kBalloonTitle, kBalloonText, QSystemTrayIcon::Information, kBalloonMs);
+}
+
+void TrayIcon::remove() {
+    icon_->hide();
+}
+
+bool TrayIcon::isShown() const {
+    return icon_->isVisible();
+}
+
+} // namespace nw

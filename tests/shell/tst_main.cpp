@@ -1,0 +1,226 @@
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "shell/SingleInstance.h"
+#include "shell/ToolRegistry.h"
+#include "shell/TrayIcon.h"
+#include "shell/WelcomeLayout.h"
+#include "shell/frmBase.h"
+#include "shell/frmMain.h"
+#include "support/TestSupport.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSvgWidget>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace nw;
+
+namespace {
+
+// Stands in for a tool window; may refuse to close like a page with unsaved work.
+class FakeTool : public QWidget {
+public:
+    explicit FakeTool(const QString& caption) { setWindowTitle(caption); }
+    bool refuseClose = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override { refuseClose ? e->ignore() : e->accept(); }
+};
+
+struct MainFixture {
+    MainFixture() {
+        data.logInAs(QStringLiteral("Ann O'Neil"));
+        Settings::setShowTipsAtStartup(false); // no modal tip in the way
+        tools.add(QStringLiteral("frmBusiness"), [this](frmMain&) {
+            ++created;
+            return new FakeTool(QStringLiteral("Business Data"));
+        });
+        main = std::make_unique<frmMain>(data.session(), tools);
+    }
+    QStringList childTitles() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList titles;
+        for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+            titles << sub->widget()->windowTitle();
+        return titles;
+    }
+    nwtest::TempData data;
+    ToolRegistry tools;
+    int created = 0;
+    std::unique_ptr<frmMain> main;
+};
+
+} // namespace
+
+class tst_main : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { TrayIcon::setAvailableForTests(std::nullopt); }
+    void welcomeLayout_data();
+    void welcomeLayout();
+    void welcomeGreeting();
+    void toolsReplaceTheOpenChild();
+    void childWithUnsavedWorkStays();
+    void closeHidesInTrayUntilExit();
+    void closeMinimizesWithoutTray();
+    void firstActivationOnce();
+    void secondStartBringsFirstForward();
+};
+
+void tst_main::welcomeLayout_data() {
+    QTest::addColumn<QSize>("inner");
+    QTest::addColumn<QRect>("image");
+    QTest::addColumn<QRect>("greeting");
+    QTest::newRow("large") << QSize(12000, 8000) << QRect(3000, 1415, 6000, 3045)
+                           << QRect(0, 200, 12000, 300);
+    QTest::newRow("exact") << QSize(6000, 3045) << QRect(0, 0, 6000, 3045)
+                           << QRect(0, 200, 6000, 300);
+    QTest::newRow("smaller than the picture")
+        << QSize(4000, 2000) << QRect(-1000, -298, 6000, 3045) << QRect(0, 200, 4000, 300);
+}
+
+void tst_main::welcomeLayout() {
+    QFETCH(QSize, inner);
+    QFETCH(QRect, image);
+    QFETCH(QRect, greeting);
+    const WelcomeLayout layout = nw::welcomeLayout(inner.width(), inner.height(), 6000, 3045, 300);
+    QCOMPARE(layout.image, image);
+    QCOMPARE(layout.greeting, greeting);
+}
+
+void tst_main::welcomeGreeting() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Clock::set([] { return QDateTime(QDate(2026, 12, 12), QTime(9, 30)); });
+    frmBase page(QStringLiteral("Ann O'Neil"));
+    Clock::set({});
+    QCOMPARE(page.lblWelCome->text(),
+             QStringLiteral("Welcome, Ann O'Neil! Today is : Saturday, December 12, 2026"));
+    page.resize(800, 600);
+    page.show();
+    // The picture stays centred across whatever the size.
+    const QRect picture = page.Image1->geometry();
+    QVERIFY(qAbs(picture.left() - (page.width() - picture.right() - 1)) <= 1);
+    QCOMPARE(page.lblWelCome->width(), page.width());
+}
+
+void tst_main::toolsReplaceTheOpenChild() {
+    MainFixture f;
+    QCOMPARE(f.main->windowTitle(), QStringLiteral("Nookwell 1.00"));
+    QVERIFY(qobject_cast<frmBase*>(f.main->activeChild()));
+
+    QVERIFY(f.main->openTool(QStringLiteral("frmBusiness")));
+    QCOMPARE(f.childTitles(), QStringList{QStringLiteral("Business Data")});
+    QVERIFY(f.main->mdiArea()->subWindowList().first()->isMaximized());
+
+    // The open tool again: closed and made anew, so it reads its records again.
+    QWidget* first = f.main->activeChild();
+    QPointer<QWidget> watch(first);
+    f.main->openTool(QStringLiteral("frmBusiness"));
+    QCOMPARE(f.created, 2);
+    QCOMPARE(f.childTitles().size(), 1);
+    QVERIFY(watch.isNull());
+
+    // A tool nobody provides yet: the open child goes, nothing comes.
+    QVERIFY(!f.main->openTool(QStringLiteral("frmDailyDiary")));
+    QVERIFY(f.childTitles().isEmpty());
+}
+
+void tst_main::childWithUnsavedWorkStays() {
+    MainFixture f;
+    f.main->openTool(QStringLiteral("frmBusiness"));
+    static_cast<FakeTool*>(f.main->activeChild())->refuseClose = true;
+    QVERIFY(!f.main->openTool(QStringLiteral("frmBusiness")));
+    QCOMPARE(f.created, 1);
+    QCOMPARE(f.childTitles(), QStringList{QStringLiteral("Business Data")});
+}
+
+void tst_main::closeHidesInTrayUntilExit() {
+    TrayIcon::setAvailableForTests(true);
+    MainFixture f;
+    f.main->show();
+    QVERIFY(!f.main->tray()->isShown());
+
+    QVERIFY(!f.main->close());
+    QVERIFY(!f.main->isVisible());
+    QVERIFY(f.main->tray()->isShown());
+    QCOMPARE(f.main->tray()->icon()->toolTip(), QStringLiteral("Click to Activate."));
+    QVERIFY(f.main->Timer1->isActive());
+    QCOMPARE(f.childTitles().size(), 1); // the children stay, hidden with it
+
+    // A left click on the icon shows the window; the icon stays.
+    Q_EMIT f.main->tray()->icon()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(f.main->isVisible());
+    QVERIFY(f.main->tray()->isShown());
+    f.main->close();
+    QCOMPARE(f.main->findChildren<QSystemTrayIcon*>().size(), 1);
+
+    const QStringList menu = [&] {
+        QStringList texts;
+        for (QAction* a : f.main->tray()->mnuPop()->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }();
+    QCOMPARE(menu, (QStringList{"About Nookwell", "Show Nookwell", "-", "Exit Nookwell"}));
+    f.main->tray()->mnuPop()->findChild<QAction*>(QStringLiteral("mnuPopShow"))->trigger();
+    QVERIFY(f.main->isVisible());
+
+    f.main->tray()->mnuPop()->findChild<QAction*>(QStringLiteral("mnuPopExit"))->trigger();
+    QVERIFY(f.main->ExitRequested);
+    QVERIFY(!f.main->isVisible());
+    QVERIFY(!f.main->tray()->isShown());
+}
+
+void tst_main::closeMinimizesWithoutTray() {
+    TrayIcon::setAvailableForTests(false);
+    MainFixture f;
+    f.main->show();
+    QVERIFY(!f.main->close());
+    QVERIFY(f.main->isVisible());
+    QVERIFY(f.main->isMinimized());
+    QVERIFY(!f.main->tray()->isShown());
+    QVERIFY(f.main->Timer1->isActive());
+    f.main->showFromTray();
+    QVERIFY(!f.main->isMinimized());
+}
+
+void tst_main::firstActivationOnce() {
+    MainFixture f;
+    QSignalSpy first(f.main.get(), &frmMain::firstActivated);
+    f.main->show();
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    QTRY_COMPARE(first.count(), 1);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    QTest::qWait(20);
+    QCOMPARE(first.count(), 1);
+}
+
+void tst_main::secondStartBringsFirstForward() {
+    QTemporaryDir dir;
+    SingleInstance running(dir.path());
+    QVERIFY(running.claim());
+    QSignalSpy forward(&running, &SingleInstance::activationRequested);
+
+    SingleInstance second(dir.path());
+    QVERIFY(!second.claim());
+    QVERIFY(forward.wait(2000));
+
+    QTemporaryDir otherDir;
+    SingleInstance elsewhere(otherDir.path());
+    QVERIFY(elsewhere.claim());
+}
+
+QTEST_MAIN(tst_main)
+#include "tst_main.moc"
