@@ -25,10 +25,11 @@ QVariant Settings::value(const QString& key, const QVariant& fallback) {
     return store()->value(key, fallback);
 }
 
-void Settings::setValue(const QString& key, const QVariant& value) {
+bool Settings::setValue(const QString& key, const QVariant& value) {
     auto s = store();
     s->setValue(key, value);
     s->sync();
+    return s->status() == QSettings::NoError;
 }
 
 bool Settings::showTipsAtStartup() {
@@ -40,9 +41,9 @@ bool Settings::showTipsAtStartup() {
     return !ok || v != 0;
 }
 
-void Settings::setShowTipsAtStartup(bool show) {
-    setValue(QStringLiteral("Options/Show Tips at Startup"),
-             show ? QStringLiteral("1") : QStringLiteral("0"));
+bool Settings::setShowTipsAtStartup(bool show) {
+    return setValue(QStringLiteral("Options/Show Tips at Startup"),
+                    show ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 QString Settings::cipherKey() {

@@ -17,11 +17,12 @@ public:
     static void useFile(const QString& path); // empty: back to the user's store
 
     static QVariant value(const QString& key, const QVariant& fallback = {});
-    static void setValue(const QString& key, const QVariant& value);
+    // False when the store could not be written.
+    static bool setValue(const QString& key, const QVariant& value);
 
     // "Options" / "Show Tips at Startup": "1" or "0"; absent or not a number counts as 1.
     static bool showTipsAtStartup();
-    static void setShowTipsAtStartup(bool show);
+    static bool setShowTipsAtStartup(bool show);
 
     // The key of the old password cipher, still needed to read stored texts.
     static QString cipherKey();

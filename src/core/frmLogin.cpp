@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/Passwords.h"
 #include "core/Session.h"
+#include "core/WindowPlacement.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -109,6 +110,7 @@ frmLogin::frmLogin(Session& session, QWidget* parent)
     layout->addWidget(fPassword, 0, 0);
     layout->addWidget(fNewUser, 0, 0);
     setFixedSize(380, 300);
+    centreOnScreen(this);
 
     connect(lstUsers, &QListWidget::itemActivated, this, [this] { pickUser(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,9 +1,10 @@
 #include "shell/frmAbout.h"
 
+#include "controls/PictureBox.h"
 #include "core/Desktop.h"
 #include "core/Dialogs.h"
+#include "core/WindowPlacement.h"
 #include "shell/BuildSettings.h"
-#include "shell/RightBar.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -119,12 +120,7 @@ frmAbout::frmAbout(QWidget* owner)
     connect(Image2, &PictureBox::clicked, this, [this] { openAddress(NOOKWELL_WEB_SITE); });
 
     setFixedSize(sizeHint());
-    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect place(QPoint(), size());
-        place.moveCenter(screen->availableGeometry().center());
-        move(place.topLeft());
-    }
+    centreOnScreen(this, owner);
     cmdOK->setFocus();
 }
 

@@ -1,9 +1,10 @@
 #include "shell/frmTip.h"
 
+#include "controls/PictureBox.h"
 #include "core/AppPaths.h"
 #include "core/Dialogs.h"
 #include "core/Settings.h"
-#include "shell/RightBar.h"
+#include "core/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -127,12 +128,7 @@ frmTip::frmTip(QWidget* owner, const QString& tipsFile, TipBook::Random random)
         lblTipText->setText(TipBook::missingFileText(QLatin1String(kTipsFileName)));
 
     setFixedSize(QSize(460, 250).expandedTo(sizeHint()));
-    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect place(QPoint(), size());
-        place.moveCenter(screen->availableGeometry().center());
-        move(place.topLeft());
-    }
+    centreOnScreen(this, owner);
     cmdOK->setFocus();
 }
 
@@ -173,15 +169,10 @@ void frmTip::DisplayCurrentTip() {
 }
 
 void frmTip::saveShowTips(bool show) {
-    // Written through our own store object so a failed write can be told.
-    auto store = Settings::store();
-    store->setValue(QStringLiteral("Options/Show Tips at Startup"),
-                    show ? QStringLiteral("1") : QStringLiteral("0"));
-    store->sync();
-    if (store->status() != QSettings::NoError)
+    if (!Settings::setShowTipsAtStartup(show))
         Dialogs::error(this, QStringLiteral("The choice \"Show Tips at Startup\" could not be "
                                             "saved to %1.")
-                                 .arg(store->fileName()));
+                                 .arg(Settings::store()->fileName()));
 }
 
 } // namespace nw
