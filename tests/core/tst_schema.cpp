@@ -161,7 +161,9 @@ void tst_schema::fileIsPrivateAndDurable() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sub/data.mdb"));
     auto db = openDataFile(path);
-    QCOMPARE(QFile::permissions(path) & 0x0077, QFileDevice::Permissions());
+    QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+        QCOMPARE(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
     auto mode = db->prepare(QStringLiteral("PRAGMA journal_mode"));
     QVERIFY(mode.next());
     QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
