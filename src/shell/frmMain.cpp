@@ -36,7 +36,6 @@ frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
 
     SideBar1 = new SideBar(central);
     SideBar1->setObjectName(QStringLiteral("SideBar1"));
-    SideBar1->setFixedWidth(twipsToPixels(1815, logicalDpiX()));
     mdi_ = new QMdiArea(central);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     mdi_->setBackground(palette().brush(QPalette::Dark));
@@ -164,8 +163,7 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::showAbout() {
-    frmAbout about(this);
-    about.exec();
+    frmAbout::showFor(this);
 }
 
 } // namespace nw
