@@ -2,6 +2,7 @@
 // cost of a login hash. Run: build/bench/bench_data
 #include "core/Passwords.h"
 #include "core/Session.h"
+#include "core/Tables.h"
 #include "core/modCrypt.h"
 
 #include <QTemporaryDir>
@@ -18,21 +19,21 @@ private Q_SLOTS:
         const UserData rows(*db_, user_);
         Transaction tx(*db_);
         for (int i = 0; i < 20000; ++i)
-            rows.add(QStringLiteral("Business"),
-                     {{QStringLiteral("Title"), QStringLiteral("Title %1").arg(i)},
-                      {QStringLiteral("Details"), QString(200, QLatin1Char('x'))}});
+            rows.add(tbl::Business::table,
+                     {{tbl::Business::Title, QStringLiteral("Title %1").arg(i)},
+                      {tbl::Business::Details, QString(200, QLatin1Char('x'))}});
         tx.commit();
     }
     void list20000Rows() {
         const UserData rows(*db_, user_);
         QBENCHMARK {
-            QCOMPARE(rows.list(QStringLiteral("Business")).size(), 20000);
+            QCOMPARE(rows.list(tbl::Business::table).size(), 20000);
         }
     }
     void saveOneRow() {
         const UserData rows(*db_, user_);
         QBENCHMARK {
-            rows.save(QStringLiteral("Notes"), 0, {{QStringLiteral("Note"), QStringLiteral("n")}});
+            rows.save(tbl::Notes::table, 0, {{tbl::Notes::Note, QStringLiteral("n")}});
         }
     }
     void cipherLongText() {
@@ -50,7 +51,7 @@ private Q_SLOTS:
 private:
     QTemporaryDir dir_;
     std::unique_ptr<Database> db_;
-    qint32 user_ = 0;
+    qint64 user_ = 0;
 };
 
 QTEST_APPLESS_MAIN(bench_data)

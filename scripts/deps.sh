@@ -4,13 +4,17 @@
 set -euo pipefail
 
 packages=(
+    # Building
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libqt6opengl6-dev libqt6sql6-sqlite qt6-multimedia-dev
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-    qt6-svg-dev qt6-charts-dev qt6-tools-dev qt6-l10n-tools
-    libsodium-dev libsqlite3-dev sqlite3
-    xvfb xauth xdotool trayer openbox imagemagick sox pulseaudio
-    fonts-dejavu-core
+    # core: Qt Core, Gui and Widgets (Gui's CMake files need OpenGL's),
+    # SQLite and libsodium
+    qt6-base-dev libqt6opengl6-dev libsqlite3-dev libsodium-dev
+    # shell and controls: SVG artwork; shell: Network for the single instance
+    qt6-svg-dev
+    # Tests: the real program on a virtual screen with a window manager and
+    # a tray, driven by xdotool, inspected with sqlite3, xprop and xwininfo,
+    # photographed by ImageMagick
+    xvfb xauth xdotool x11-utils openbox trayer sqlite3 imagemagick fonts-dejavu-core
 )
 
 missing=()

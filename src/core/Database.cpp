@@ -179,23 +179,40 @@ void Database::fail(const QString& what) const {
         QStringLiteral("The database reported an error while %1: %2.").arg(what, lastError()));
 }
 
-Transaction::Transaction(Database& db) : db_(db) {
-    db_.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+Transaction::Transaction(Database& db) : db_(db), level_(db.transactionDepth_ + 1) {
+    // IMMEDIATE takes the write lock at once, so a save never fails halfway
+    // because another connection started writing first.
+    db_.execScript(level_ == 1 ? QStringLiteral("BEGIN IMMEDIATE")
+                               : QStringLiteral("SAVEPOINT ") + savepoint());
+    db_.transactionDepth_ = level_;
 }
 
 Transaction::~Transaction() {
-    if (!done_) {
-        try {
+    if (done_)
+        return;
+    try {
+        if (level_ == 1)
             db_.execScript(QStringLiteral("ROLLBACK"));
-        } catch (const DbError&) {
-            // Nothing more can be done while unwinding.
-        }
+        else
+            db_.execScript(QStringLiteral("ROLLBACK TO ") + savepoint() +
+                           QStringLiteral("; RELEASE ") + savepoint());
+    } catch (const DbError&) {
+        // Nothing more can be done while unwinding.
     }
+    db_.transactionDepth_ = level_ - 1;
 }
 
 void Transaction::commit() {
-    db_.execScript(QStringLiteral("COMMIT"));
+    if (db_.transactionDepth_ != level_)
+        throw DbError(QStringLiteral("A transaction was committed while an inner one was open."));
+    db_.execScript(level_ == 1 ? QStringLiteral("COMMIT")
+                               : QStringLiteral("RELEASE ") + savepoint());
     done_ = true;
+    db_.transactionDepth_ = level_ - 1;
+}
+
+QString Transaction::savepoint() const {
+    return QStringLiteral("nw_level_%1").arg(level_);
 }
 
 } // namespace nw

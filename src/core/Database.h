@@ -66,18 +66,26 @@ public:
     qint64 lastInsertId() const;
     int changes() const;
     QString path() const { return path_; }
-    sqlite3* handle() const { return db_; }
     QString lastError() const;
 
     [[noreturn]] void fail(const QString& what) const;
 
 private:
+    friend class Statement;
+    friend class Transaction;
+    friend class Backup;
+
     Database(sqlite3* db, QString path);
+    sqlite3* handle() const { return db_; }
+
     sqlite3* db_;
     QString path_;
+    int transactionDepth_ = 0;
 };
 
-// Commits on commit(); rolls back if destroyed before that.
+// Commits on commit(); rolls back if destroyed before that. Transactions
+// nest: one opened inside another is a savepoint of it, so a window can
+// save several rows as one unit through functions that each use their own.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -87,7 +95,10 @@ public:
     void commit();
 
 private:
+    QString savepoint() const;
+
     Database& db_;
+    int level_;
     bool done_ = false;
 };
 

@@ -42,11 +42,11 @@ bool verify(const QString& stored, const QString& typed) {
 
 } // namespace passwords
 
-qint32 Login::signUp(const QString& name, const QString& password) const {
+qint64 Login::signUp(const QString& name, const QString& password) const {
     return users_.add(name, passwords::hash(password));
 }
 
-bool Login::check(qint32 userId, const QString& typed) const {
+bool Login::check(qint64 userId, const QString& typed) const {
     const auto stored = users_.storedPassword(userId);
     if (!stored)
         return false;

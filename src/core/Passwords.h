@@ -20,10 +20,10 @@ class Login {
 public:
     explicit Login(Database& db) : users_(db) {}
     QList<UserAccount> users() const { return users_.list(); }
-    qint32 signUp(const QString& name, const QString& password) const;
+    qint64 signUp(const QString& name, const QString& password) const;
     // Exact, case-sensitive comparison; a matching old cipher form is
     // upgraded to a hash on the spot.
-    bool check(qint32 userId, const QString& typed) const;
+    bool check(qint64 userId, const QString& typed) const;
 
 private:
     UserAccounts users_;

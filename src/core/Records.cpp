@@ -1,293 +1,299 @@
 #include "core/Records.h"
 
 #include "core/Database.h"
-#include "core/Schema.h"
-
-#include <QRegularExpression>
 
 namespace nw {
 
 namespace {
 
-// Table and column names come from our own code, never from typing; they
-// are still checked against the schema so nothing else can reach a statement.
-const TableDef& tableDef(const QString& name) {
-    const TableDef* def = schema::table(name);
-    if (!def)
-        throw DbError(QStringLiteral("Unknown table %1.").arg(name));
-    return *def;
+QString quoted(std::string_view identifier) {
+    return QLatin1Char('"') + QString::fromLatin1(identifier.data(), qsizetype(identifier.size())) +
+           QLatin1Char('"');
 }
 
-QString quoted(const QString& identifier) {
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
+// Every per-user table names its owner column the same way.
+constexpr std::string_view kOwner = "UserID";
+
+bool isOwner(const Column& column) {
+    return column.name == kOwner;
 }
 
-QString column(const TableDef& table, const QString& name) {
-    if (!table.hasColumn(name))
-        throw DbError(
-            QStringLiteral("Unknown column %1 of %2.").arg(name, QLatin1String(table.name)));
-    return quoted(name);
+// A column handed to a table it does not belong to is our own mistake.
+QString column(const Table& table, const Column& c) {
+    if (!table.has(c))
+        throw SchemaError(QStringLiteral("Column %1.%2 used with table %3.")
+                              .arg(QString::fromLatin1(c.table.data(), qsizetype(c.table.size())),
+                                   c.text(), table.text()));
+    return quoted(c.name);
 }
 
-const TableDef& userTable(const QString& name) {
-    const TableDef& def = tableDef(name);
-    if (!def.perUser())
-        throw DbError(QStringLiteral("%1 has no owner column.").arg(name));
-    return def;
+const Table& userTable(const Table& table) {
+    if (!table.perUser())
+        throw SchemaError(table.text() + QStringLiteral(" has no owner column."));
+    return table;
 }
 
-QString orderClause(const TableDef& table, const QString& orderBy) {
-    if (orderBy.trimmed().isEmpty())
+QString orderClause(const Table& table, const Order& order) {
+    if (order.isEmpty())
         return {};
-    static const QRegularExpression term(QStringLiteral("^\\s*(\\w+)(?:\\s+(ASC|DESC))?\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption);
     QStringList terms;
-    for (const QString& part : orderBy.split(QLatin1Char(','))) {
-        const auto m = term.match(part);
-        if (!m.hasMatch())
-            throw DbError(QStringLiteral("Bad sort order %1.").arg(orderBy));
-        QString t = column(table, m.captured(1));
-        if (!m.captured(2).isEmpty())
-            t += QLatin1Char(' ') + m.captured(2).toUpper();
-        terms << t;
-    }
+    for (const Sort& sort : order)
+        terms << column(table, sort.column) +
+                     (sort.descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
     return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
 // "UserID" = ? AND col = ? ..., with the values in binding order.
-QString whereClause(const TableDef& table, const Fields& where, QVariantList& values,
-                    std::optional<qint32> user) {
+QString whereClause(const Table& table, const Fields& where, QVariantList& values,
+                    std::optional<qint64> user) {
     QStringList terms;
     if (user) {
-        terms << QStringLiteral("\"UserID\" = ?");
+        terms << quoted(kOwner) + QStringLiteral(" = ?");
         values << *user;
     }
-    for (const auto& [name, value] : where) {
-        terms << column(table, name) + QStringLiteral(" = ?");
-        values << value;
+    for (const Field& f : where) {
+        terms << column(table, f.column) + QStringLiteral(" = ?");
+        values << f.value;
     }
     return terms.isEmpty() ? QString()
                            : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
-QList<Record> select(Database& db, const TableDef& table, const Fields& where,
-                     std::optional<qint32> user, const QString& orderBy,
-                     const QString& limit = {}) {
+QList<Record> select(Database& db, const Table& table, const Fields& where,
+                     std::optional<qint64> user, const Order& order, const QString& limit = {}) {
     QVariantList values;
-    const QString sql = QStringLiteral("SELECT * FROM ") + quoted(QLatin1String(table.name)) +
-                        whereClause(table, where, values, user) + orderClause(table, orderBy) +
-                        limit;
+    const QString sql = QStringLiteral("SELECT * FROM ") + quoted(table.name) +
+                        whereClause(table, where, values, user) + orderClause(table, order) + limit;
     auto st = db.prepare(sql);
     st.bindAll(values);
     return readAll(st);
 }
 
-qint64 insertRow(Database& db, const TableDef& table, qint32 user, const Fields& fields) {
-    QStringList names{QStringLiteral("\"UserID\"")};
+qint64 insertRow(Database& db, const Table& table, qint64 user, const Fields& fields) {
+    QStringList names{quoted(kOwner)};
     QVariantList values{user};
-    for (const auto& [name, value] : fields) {
-        if (name.compare(QLatin1String("UserID"), Qt::CaseInsensitive) == 0)
+    for (const Field& f : fields) {
+        const QString name = column(table, f.column);
+        if (isOwner(f.column))
             continue; // the owner is always the current user
-        names << column(table, name);
-        values << value;
+        names << name;
+        values << f.value;
     }
     QStringList marks;
-    for (int i = 0; i < names.size(); ++i)
+    for (qsizetype i = 0; i < names.size(); ++i)
         marks << QStringLiteral("?");
     auto st =
-        db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(quoted(QLatin1String(table.name)), names.join(QStringLiteral(", ")),
-                            marks.join(QStringLiteral(", "))));
+        db.prepare(QStringLiteral("INSERT INTO ") + quoted(table.name) + QStringLiteral(" (") +
+                   names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                   marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
     st.bindAll(values);
     st.run();
     return db.lastInsertId();
 }
 
-int updateRows(Database& db, const TableDef& table, const Fields& fields, const Fields& where,
-               qint32 user) {
+// The one guarded update: the owner column is never among the changes, and
+// the condition always names the user.
+int updateRows(Database& db, const Table& table, const Fields& fields, const QString& condition,
+               QVariantList conditionValues) {
     QStringList sets;
     QVariantList values;
-    for (const auto& [name, value] : fields) {
-        if (name.compare(QLatin1String("UserID"), Qt::CaseInsensitive) == 0)
+    for (const Field& f : fields) {
+        const QString name = column(table, f.column);
+        if (isOwner(f.column))
             continue;
-        sets << column(table, name) + QStringLiteral(" = ?");
-        values << value;
+        sets << name + QStringLiteral(" = ?");
+        values << f.value;
     }
     if (sets.isEmpty())
         return 0;
-    const QString sql = QStringLiteral("UPDATE ") + quoted(QLatin1String(table.name)) +
-                        QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                        whereClause(table, where, values, user);
-    auto st = db.prepare(sql);
-    st.bindAll(values);
+    auto st = db.prepare(QStringLiteral("UPDATE ") + quoted(table.name) + QStringLiteral(" SET ") +
+                         sets.join(QStringLiteral(", ")) + condition);
+    st.bindAll(values + conditionValues);
     st.run();
     return db.changes();
 }
 
-Fields byId(qint64 id) {
-    return {{QStringLiteral("ID"), id}};
+Fields byId(const Table& table, qint64 id) {
+    for (const Column& c : table.columns)
+        if (c.kind == ColumnKind::AutoNumber)
+            return {{c, id}};
+    throw SchemaError(table.text() + QStringLiteral(" has no ID column."));
+}
+
+std::optional<Record> first(QList<Record> rows) {
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.takeFirst();
 }
 
 } // namespace
+
+SchemaError::SchemaError(const QString& message) : std::logic_error(message.toStdString()) {}
 
 void Record::insert(const QString& column, const QVariant& value) {
     values_.insert(column.toLower(), value);
 }
 
-bool Record::contains(const QString& column) const {
-    return values_.contains(column.toLower());
+bool Record::contains(const Column& column) const {
+    return values_.contains(column.text().toLower());
 }
 
-QVariant Record::value(const QString& column) const {
-    return values_.value(column.toLower());
+QVariant Record::value(const Column& column) const {
+    const auto it = values_.constFind(column.text().toLower());
+    if (it == values_.constEnd())
+        throw SchemaError(QStringLiteral("The row has no column %1.").arg(column.text()));
+    return *it;
 }
 
-bool Record::isNull(const QString& column) const {
+bool Record::isNull(const Column& column) const {
     const QVariant v = value(column);
     return !v.isValid() || v.isNull();
 }
 
-std::optional<QString> Record::text(const QString& column) const {
-    if (isNull(column))
+std::optional<QString> Record::text(const Column& column) const {
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
         return std::nullopt;
-    return value(column).toString();
+    return v.toString();
 }
 
 qint64 Record::id() const {
-    return value(QStringLiteral("ID")).toLongLong();
+    const auto it = values_.constFind(QStringLiteral("id"));
+    if (it == values_.constEnd())
+        throw SchemaError(QStringLiteral("The row has no ID column."));
+    return it->toLongLong();
 }
 
 QList<Record> readAll(Statement& st) {
     QList<Record> rows;
+    QStringList names;
+    for (int c = 0; c < st.columnCount(); ++c)
+        names << st.columnName(c);
     while (st.next()) {
         Record r;
-        for (int c = 0; c < st.columnCount(); ++c)
-            r.insert(st.columnName(c), st.value(c));
+        for (int c = 0; c < names.size(); ++c)
+            r.insert(names.at(c), st.value(c));
         rows << r;
     }
     return rows;
 }
 
-UserData::UserData(Database& db, qint32 userId) : db_(db), userId_(userId) {}
+UserData::UserData(Database& db, qint64 userId) : db_(db), userId_(userId) {}
 
-QList<Record> UserData::list(const QString& table, const QString& orderBy) const {
-    return select(db_, userTable(table), {}, userId_, orderBy);
+QList<Record> UserData::list(const Table& table, const Order& order) const {
+    return select(db_, userTable(table), {}, userId_, order);
 }
 
-QList<Record> UserData::listWhere(const QString& table, const Fields& where,
-                                  const QString& orderBy) const {
-    return select(db_, userTable(table), where, userId_, orderBy);
+QList<Record> UserData::listWhere(const Table& table, const Fields& where,
+                                  const Order& order) const {
+    return select(db_, userTable(table), where, userId_, order);
 }
 
-std::optional<Record> UserData::load(const QString& table, qint64 id) const {
-    return find(table, byId(id));
+std::optional<Record> UserData::load(const Table& table, qint64 id) const {
+    return find(table, byId(table, id));
 }
 
-std::optional<Record> UserData::find(const QString& table, const Fields& where) const {
-    const auto rows = select(db_, userTable(table), where, userId_, {}, QStringLiteral(" LIMIT 1"));
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+std::optional<Record> UserData::find(const Table& table, const Fields& where,
+                                     const Order& order) const {
+    return first(select(db_, userTable(table), where, userId_, order, QStringLiteral(" LIMIT 1")));
 }
 
-qint64 UserData::save(const QString& table, qint64 id, const Fields& fields) const {
-    const TableDef& def = userTable(table);
+qint64 UserData::save(const Table& table, qint64 id, const Fields& fields) const {
+    userTable(table);
     if (id == 0)
-        return insertRow(db_, def, userId_, fields);
-    if (updateRows(db_, def, fields, byId(id), userId_) == 0 && !fields.isEmpty())
+        return insertRow(db_, table, userId_, fields);
+    QVariantList values;
+    const QString condition = whereClause(table, byId(table, id), values, userId_);
+    if (updateRows(db_, table, fields, condition, values) == 0 && !fields.isEmpty())
         throw DbError(QStringLiteral("The record was not saved: it no longer exists."));
     return id;
 }
 
-void UserData::savePage(const QString& table, const Fields& where, const Fields& fields) const {
-    const TableDef& def = userTable(table);
+void UserData::savePage(const Table& table, const Fields& where, const Fields& fields) const {
+    userTable(table);
     Transaction tx(db_);
-    if (select(db_, def, where, userId_, {}, QStringLiteral(" LIMIT 1")).isEmpty()) {
-        insertRow(db_, def, userId_, where + fields);
+    QVariantList values;
+    const QString condition = whereClause(table, where, values, userId_);
+    auto st = db_.prepare(QStringLiteral("SELECT rowid FROM ") + quoted(table.name) + condition +
+                          QStringLiteral(" ORDER BY rowid LIMIT 1"));
+    st.bindAll(values);
+    if (!st.next()) {
+        insertRow(db_, table, userId_, where + fields);
     } else {
         // Only the first matching row is the page, as there is never more
-        // than one; rowid keeps this to exactly that row.
-        QVariantList values;
-        const QString cond = whereClause(def, where, values, userId_);
-        auto st = db_.prepare(QStringLiteral("SELECT rowid FROM ") +
-                              quoted(QLatin1String(def.name)) + cond + QStringLiteral(" LIMIT 1"));
-        st.bindAll(values);
-        st.next();
+        // than one; rowid keeps this to exactly that row of this user.
         const qint64 rowid = st.value(0).toLongLong();
-        QStringList sets;
-        QVariantList setValues;
-        for (const auto& [name, value] : fields) {
-            sets << column(def, name) + QStringLiteral(" = ?");
-            setValues << value;
-        }
-        if (!sets.isEmpty()) {
-            auto up = db_.prepare(QStringLiteral("UPDATE ") + quoted(QLatin1String(def.name)) +
-                                  QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                                  QStringLiteral(" WHERE rowid = ?"));
-            setValues << rowid;
-            up.bindAll(setValues);
-            up.run();
-        }
+        updateRows(db_, table, fields,
+                   QStringLiteral(" WHERE rowid = ? AND ") + quoted(kOwner) +
+                       QStringLiteral(" = ?"),
+                   {rowid, userId_});
     }
     tx.commit();
 }
 
-qint64 UserData::add(const QString& table, const Fields& fields) const {
+qint64 UserData::add(const Table& table, const Fields& fields) const {
     return insertRow(db_, userTable(table), userId_, fields);
 }
 
-bool UserData::remove(const QString& table, qint64 id) const {
-    return removeWhere(table, byId(id)) > 0;
+bool UserData::remove(const Table& table, qint64 id) const {
+    return removeWhere(table, byId(table, id)) > 0;
 }
 
-int UserData::removeWhere(const QString& table, const Fields& where) const {
-    const TableDef& def = userTable(table);
+int UserData::removeWhere(const Table& table, const Fields& where) const {
+    userTable(table);
     QVariantList values;
-    auto st = db_.prepare(QStringLiteral("DELETE FROM ") + quoted(QLatin1String(def.name)) +
-                          whereClause(def, where, values, userId_));
+    auto st = db_.prepare(QStringLiteral("DELETE FROM ") + quoted(table.name) +
+                          whereClause(table, where, values, userId_));
     st.bindAll(values);
     st.run();
     return db_.changes();
 }
 
-QList<Record> UserData::listShared(const QString& table, const QString& orderBy) const {
-    return select(db_, tableDef(table), {}, std::nullopt, orderBy);
+QList<Record> UserData::listPublic(const Order& order) const {
+    return select(db_, tbl::PublicDiary::table, {}, std::nullopt, order);
 }
 
-std::optional<Record> UserData::loadShared(const QString& table, qint64 id) const {
-    const auto rows =
-        select(db_, tableDef(table), byId(id), std::nullopt, {}, QStringLiteral(" LIMIT 1"));
-    if (rows.isEmpty())
-        return std::nullopt;
-    return rows.first();
+std::optional<Record> UserData::loadPublic(qint64 id) const {
+    return first(select(db_, tbl::PublicDiary::table, {{tbl::PublicDiary::ID, id}}, std::nullopt,
+                        {}, QStringLiteral(" LIMIT 1")));
 }
+
+namespace U = tbl::Users;
 
 QList<UserAccount> UserAccounts::list() const {
     QList<UserAccount> users;
-    auto st = db_.prepare(QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Users\" ORDER BY \"ID\""));
+    auto st = db_.prepare(QStringLiteral("SELECT ") + quoted(U::ID.name) + QStringLiteral(", ") +
+                          quoted(U::Name.name) + QStringLiteral(" FROM ") + quoted(U::kName) +
+                          QStringLiteral(" ORDER BY ") + quoted(U::ID.name));
     while (st.next())
-        users << UserAccount{qint32(st.value(0).toInt()), st.value(1).toString()};
+        users << UserAccount{st.value(0).toLongLong(), st.value(1).toString()};
     return users;
 }
 
-qint32 UserAccounts::add(const QString& name, const QString& storedPassword) const {
-    auto st =
-        db_.prepare(QStringLiteral("INSERT INTO \"Users\" (\"Name\", \"Password\") VALUES (?, ?)"));
+qint64 UserAccounts::add(const QString& name, const QString& storedPassword) const {
+    auto st = db_.prepare(QStringLiteral("INSERT INTO ") + quoted(U::kName) + QStringLiteral(" (") +
+                          quoted(U::Name.name) + QStringLiteral(", ") + quoted(U::Password.name) +
+                          QStringLiteral(") VALUES (?, ?)"));
     st.bindAll({name, storedPassword});
     st.run();
-    return qint32(db_.lastInsertId());
+    return db_.lastInsertId();
 }
 
-std::optional<QString> UserAccounts::storedPassword(qint32 id) const {
-    auto st = db_.prepare(QStringLiteral("SELECT \"Password\" FROM \"Users\" WHERE \"ID\" = ?"));
+std::optional<QString> UserAccounts::storedPassword(qint64 id) const {
+    auto st = db_.prepare(QStringLiteral("SELECT ") + quoted(U::Password.name) +
+                          QStringLiteral(" FROM ") + quoted(U::kName) + QStringLiteral(" WHERE ") +
+                          quoted(U::ID.name) + QStringLiteral(" = ?"));
     st.bind(1, id);
     if (!st.next())
         return std::nullopt;
-    return st.value(0).toString();
+    const QVariant v = st.value(0);
+    return v.isNull() ? QString() : v.toString();
 }
 
-void UserAccounts::setStoredPassword(qint32 id, const QString& storedPassword) const {
-    auto st = db_.prepare(QStringLiteral("UPDATE \"Users\" SET \"Password\" = ? WHERE \"ID\" = ?"));
+void UserAccounts::setStoredPassword(qint64 id, const QString& storedPassword) const {
+    auto st = db_.prepare(QStringLiteral("UPDATE ") + quoted(U::kName) + QStringLiteral(" SET ") +
+                          quoted(U::Password.name) + QStringLiteral(" = ? WHERE ") +
+                          quoted(U::ID.name) + QStringLiteral(" = ?"));
     st.bindAll({storedPassword, id});
     st.run();
     if (db_.changes() != 1)

@@ -1,77 +1,96 @@
 #pragma once
 
+#include "core/Tables.h"
+
 #include <QHash>
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
+#include <stdexcept>
 
 namespace nw {
 
 class Database;
 class Statement;
 
-// One row as read. Column names are matched without regard to case, as the
-// program has always spelled some columns in more than one way.
+// A programming error in the use of the data layer: a column read that the
+// row does not have, a column of another table. Never caused by data.
+class SchemaError : public std::logic_error {
+public:
+    explicit SchemaError(const QString& message);
+};
+
+// One row as read.
 class Record {
 public:
     void insert(const QString& column, const QVariant& value);
-    bool contains(const QString& column) const;
-    // Invalid QVariant for a column the row does not have; null for NULL.
-    QVariant value(const QString& column) const;
-    bool isNull(const QString& column) const;
-    // The column as text; std::nullopt when it is NULL or missing, so a
-    // caller can leave its control as it was.
-    std::optional<QString> text(const QString& column) const;
+    bool contains(const Column& column) const;
+    // Null for NULL; throws SchemaError for a column the row does not have.
+    QVariant value(const Column& column) const;
+    bool isNull(const Column& column) const;
+    // The column as text; std::nullopt when it is NULL, so a caller can
+    // leave its control as it was.
+    std::optional<QString> text(const Column& column) const;
+    // The row's ID (64-bit, as stored).
     qint64 id() const;
 
 private:
     QHash<QString, QVariant> values_; // keyed by lower-case column name
 };
 
-using Fields = QList<QPair<QString, QVariant>>;
+struct Field {
+    Column column;
+    QVariant value;
+};
+using Fields = QList<Field>;
+
+struct Sort {
+    Column column;
+    bool descending = false;
+};
+using Order = QList<Sort>;
 
 // The access patterns every window uses, always confined to one user's
 // rows: every statement carries "UserID = ?" bound to that user.
 class UserData {
 public:
-    UserData(Database& db, qint32 userId);
+    UserData(Database& db, qint64 userId);
 
-    qint32 userId() const { return userId_; }
+    qint64 userId() const { return userId_; }
 
-    // Fill a list. orderBy is a column list such as "HighPriority, DueDate ASC".
-    QList<Record> list(const QString& table, const QString& orderBy = {}) const;
-    QList<Record> listWhere(const QString& table, const Fields& where,
-                            const QString& orderBy = {}) const;
+    // Fill a list.
+    QList<Record> list(const Table& table, const Order& order = {}) const;
+    QList<Record> listWhere(const Table& table, const Fields& where, const Order& order = {}) const;
     // Load one record by ID.
-    std::optional<Record> load(const QString& table, qint64 id) const;
+    std::optional<Record> load(const Table& table, qint64 id) const;
     // First row that matches (per-user or per-day pages).
-    std::optional<Record> find(const QString& table, const Fields& where) const;
+    std::optional<Record> find(const Table& table, const Fields& where,
+                               const Order& order = {}) const;
     // Save an editor: id 0 adds a row, any other id changes that row. Returns
     // the row's ID. Throws when the row to change is gone.
-    qint64 save(const QString& table, qint64 id, const Fields& fields) const;
+    qint64 save(const Table& table, qint64 id, const Fields& fields) const;
     // Save or insert a page found by `where` (the user is always part of it).
-    void savePage(const QString& table, const Fields& where, const Fields& fields) const;
+    void savePage(const Table& table, const Fields& where, const Fields& fields) const;
     // Add a row and learn its ID.
-    qint64 add(const QString& table, const Fields& fields) const;
+    qint64 add(const Table& table, const Fields& fields) const;
     // Delete a row by ID; true when a row was deleted.
-    bool remove(const QString& table, qint64 id) const;
+    bool remove(const Table& table, qint64 id) const;
     // Delete dependent rows (a task's reminders, a folder's items).
-    int removeWhere(const QString& table, const Fields& where) const;
+    int removeWhere(const Table& table, const Fields& where) const;
 
-    // Rows of every user: only the public diary is read this way.
-    QList<Record> listShared(const QString& table, const QString& orderBy = {}) const;
-    std::optional<Record> loadShared(const QString& table, qint64 id) const;
+    // The public diary is the one table every user reads.
+    QList<Record> listPublic(const Order& order = {}) const;
+    std::optional<Record> loadPublic(qint64 id) const;
 
 private:
     Database& db_;
-    qint32 userId_;
+    qint64 userId_;
 };
 
 struct UserAccount {
-    qint32 id = 0;
+    qint64 id = 0;
     QString name;
 };
 
@@ -80,9 +99,11 @@ class UserAccounts {
 public:
     explicit UserAccounts(Database& db) : db_(db) {}
     QList<UserAccount> list() const;
-    qint32 add(const QString& name, const QString& storedPassword) const;
-    std::optional<QString> storedPassword(qint32 id) const;
-    void setStoredPassword(qint32 id, const QString& storedPassword) const;
+    qint64 add(const QString& name, const QString& storedPassword) const;
+    // The stored password; std::nullopt when the user is gone, a null
+    // QString when the row holds none.
+    std::optional<QString> storedPassword(qint64 id) const;
+    void setStoredPassword(qint64 id, const QString& storedPassword) const;
 
 private:
     Database& db_;

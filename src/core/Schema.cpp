@@ -8,95 +8,8 @@ namespace {
 
 using K = ColumnKind;
 
-std::vector<TableDef> makeTables() {
-    const ColumnDef id{"ID", K::AutoNumber};
-    const ColumnDef user{"UserID", K::Long};
-    return {
-        {"Users", {id, {"Name", K::Text}, {"Password", K::Text}}},
-        {"Reminders",
-         {id,
-          user,
-          {"Date", K::Text},
-          {"Time", K::Text},
-          {"Reminder", K::Text},
-          {"Period", K::Text},
-          {"Type", K::Short},
-          {"ToDoID", K::Long}}},
-        {"ToDo",
-         {id,
-          user,
-          {"Name", K::Text},
-          {"Description", K::Text},
-          {"Status", K::Short},
-          {"DueDate", K::Text},
-          {"DueTime", K::Text},
-          {"PercentCompleted", K::Text},
-          {"HighPriority", K::YesNo}}},
-        {"Notes", {id, user, {"Note", K::Text}}},
-        {"AddressBook",
-         {id,
-          user,
-          {"Name", K::Text},
-          {"Address", K::Text},
-          {"HomePhone", K::Text},
-          {"BusinessPhone", K::Text},
-          {"Mobile", K::Text},
-          {"Fax", K::Text},
-          {"Email", K::Text},
-          {"WebSite", K::Text},
-          {"Nickname", K::Text},
-          {"BirthDay", K::Text},
-          {"Aniversary", K::Text}}},
-        {"DailyDiary",
-         {user, {"Date", K::Text}, {"Entry", K::Text}, {"Notes", K::Text}, {"Rating", K::Short}}},
-        {"FreeFormFolder", {id, user, {"FolderName", K::Text}}},
-        {"FreeFormItems",
-         {id, user, {"FolderID", K::Long}, {"ItemName", K::Text}, {"Entry", K::Text}}},
-        {"PublicDiary",
-         {id, user, {"UserName", K::Text}, {"Date", K::DateValue}, {"Entry", K::Text}}},
-        {"Biography", {user, {"Entry", K::Text}}},
-        {"Ideas", {user, {"Entry", K::Text}}},
-        {"Thoughts", {user, {"Entry", K::Text}}},
-        {"Passwords",
-         {id,
-          user,
-          {"Title", K::Text},
-          {"Username", K::Text},
-          {"Password", K::Text},
-          {"Website", K::Text},
-          {"Details", K::Text}}},
-        {"Expenses", {id, user, {"Date", K::Text}, {"ExpenseList", K::Text}, {"Total", K::Text}}},
-        {"Insurance",
-         {id,
-          user,
-          {"Company", K::Text},
-          {"Type", K::Text},
-          {"MaturityDate", K::Text},
-          {"Amount", K::Text},
-          {"Plan", K::Text},
-          {"Agent", K::Text}}},
-        {"PhotoAlbum", {id, user, {"Title", K::Text}, {"Details", K::Text}, {"Photo", K::Bytes}}},
-        {"Recepies",
-         {id,
-          user,
-          {"Name", K::Text},
-          {"CookingTime", K::Text},
-          {"Ingradients", K::Text},
-          {"Procedure", K::Text}}},
-        {"WWW",
-         {id,
-          user,
-          {"Name", K::Text},
-          {"URL", K::Text},
-          {"Rating", K::Short},
-          {"Details", K::Text}}},
-        {"Business", {id, user, {"Title", K::Text}, {"Details", K::Text}}},
-        {"Intresting", {id, user, {"Title", K::Text}, {"Details", K::Text}}},
-    };
-}
-
-QString columnSql(const ColumnDef& column) {
-    const QString name = QStringLiteral("\"%1\"").arg(QLatin1String(column.name));
+QString columnSql(const Column& column) {
+    const QString name = QLatin1Char('"') + column.text() + QLatin1Char('"');
     switch (column.kind) {
     case K::AutoNumber:
         // AUTOINCREMENT: a new row's ID is always above every ID ever given,
@@ -132,12 +45,12 @@ QStringList existingTables(Database& db) {
 }
 
 void createVersion1(Database& db) {
-    for (const TableDef& table : schema::tables()) {
+    for (const Table& table : schema::tables()) {
         QStringList columns;
-        for (const ColumnDef& column : table.columns)
+        for (const Column& column : table.columns)
             columns << columnSql(column);
         db.execScript(QStringLiteral("CREATE TABLE \"%1\" (%2)")
-                          .arg(QLatin1String(table.name), columns.join(QStringLiteral(", "))));
+                          .arg(table.text(), columns.join(QStringLiteral(", "))));
     }
     db.execScript(QStringLiteral(
         "CREATE INDEX \"Reminders_UserDate\" ON \"Reminders\" (\"UserID\", \"Date\");"
@@ -146,32 +59,10 @@ void createVersion1(Database& db) {
 
 } // namespace
 
-bool TableDef::perUser() const {
-    for (const ColumnDef& column : columns)
-        if (QLatin1String(column.name) == QLatin1String("UserID"))
-            return true;
-    return false;
-}
-
-bool TableDef::hasColumn(const QString& column) const {
-    for (const ColumnDef& c : columns)
-        if (column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 namespace schema {
 
-const std::vector<TableDef>& tables() {
-    static const std::vector<TableDef> all = makeTables();
-    return all;
-}
-
-const TableDef* table(const QString& name) {
-    for (const TableDef& t : tables())
-        if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
-            return &t;
-    return nullptr;
+std::span<const Table> tables() {
+    return tbl::kAll;
 }
 
 int version(Database& db) {

@@ -1,27 +1,12 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "core/Tables.h"
 
-#include <vector>
+#include <span>
 
 namespace nw {
 
 class Database;
-
-enum class ColumnKind { AutoNumber, Text, Long, Short, YesNo, Bytes, DateValue };
-
-struct ColumnDef {
-    const char* name;
-    ColumnKind kind;
-};
-
-struct TableDef {
-    const char* name;
-    std::vector<ColumnDef> columns;
-    bool perUser() const;
-    bool hasColumn(const QString& column) const; // case-blind, as SQLite is
-};
 
 namespace schema {
 
@@ -30,13 +15,15 @@ constexpr int kVersion = 1;
 // Marks a file as ours ("NOOK") in SQLite's application_id.
 constexpr int kApplicationId = 0x4E4F4F4B;
 
-const std::vector<TableDef>& tables();
-const TableDef* table(const QString& name); // case-blind; nullptr when unknown
+std::span<const Table> tables();
 
 // Yes/no columns keep the stored convention: -1 for yes, 0 for no, so that
 // an ascending sort puts the ticked rows first.
 constexpr int yesNo(bool value) {
     return value ? -1 : 0;
+}
+constexpr bool isYes(qint64 stored) {
+    return stored != 0;
 }
 
 // Makes a fresh file ours or upgrades an older one, inside one transaction.

@@ -26,7 +26,8 @@ std::unique_ptr<Database> openDataFile(const QString& path) {
     }
     auto db = Database::open(path);
     schema::prepare(*db);
-    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+    for (const QString& file :
+         QStringList{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
         if (QFile::exists(file))
             QFile::setPermissions(file, ownerOnly);
     return db;

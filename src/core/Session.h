@@ -21,10 +21,10 @@ public:
     explicit Session(std::unique_ptr<Database> db) : db_(std::move(db)) {}
 
     Database& db() const { return *db_; }
-    qint32 userId() const { return userId_; }
+    qint64 userId() const { return userId_; }
     const QString& userName() const { return userName_; }
     bool loggedIn() const { return userId_ != 0; }
-    void logIn(qint32 id, const QString& name) {
+    void logIn(qint64 id, const QString& name) {
         userId_ = id;
         userName_ = name;
     }
@@ -34,7 +34,7 @@ public:
 
 private:
     std::unique_ptr<Database> db_;
-    qint32 userId_ = 0;
+    qint64 userId_ = 0;
     QString userName_;
 };
 

@@ -156,7 +156,7 @@ void frmLogin::pickUser() {
     if (!item)
         return; // a double click on empty space picks nobody
     SelectedUserName = item->text();
-    SelectedUserID = item->data(Qt::UserRole).toInt();
+    SelectedUserID = item->data(Qt::UserRole).toLongLong();
     showFrame(fPassword);
     txtPass->setFocus();
 }

@@ -18,7 +18,7 @@ public:
     explicit frmLogin(Session& session, QWidget* parent = nullptr);
 
     // The picked row (window-level values of the list).
-    qint32 SelectedUserID = 0;
+    qint64 SelectedUserID = 0;
     QString SelectedUserName;
 
     void LoadUsers();

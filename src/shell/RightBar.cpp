@@ -2,12 +2,12 @@
 
 #include "controls/PictureBox.h"
 #include "core/AppPaths.h"
+#include "core/Backup.h"
 #include "core/Database.h"
 #include "core/Desktop.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Twips.h"
-#include "shell/Backup.h"
 #include "shell/BuildSettings.h"
 #include "shell/frmHelp.h"
 #include "shell/frmTip.h"
@@ -252,18 +252,11 @@ void RightBar::BackupDatabase() {
 }
 
 void RightBar::ContactUs() {
-    const QString address = QLatin1String(NOOKWELL_SUPPORT_MAIL);
-    if (!Desktop::openUrl(QUrl(QStringLiteral("mailto:") + address)))
-        Dialogs::information(this, QStringLiteral("No mail program could be started. "
-                                                  "Please write to %1.")
-                                       .arg(address));
+    Desktop::openAddress(this, QStringLiteral("mailto:") + QLatin1String(NOOKWELL_SUPPORT_MAIL));
 }
 
 void RightBar::OpenWebSite() {
-    const QString address = QLatin1String(NOOKWELL_WEB_SITE);
-    if (!Desktop::openUrl(QUrl(address)))
-        Dialogs::information(
-            this, QStringLiteral("No web browser could be started. Please visit %1.").arg(address));
+    Desktop::openAddress(this, QLatin1String(NOOKWELL_WEB_SITE));
 }
 
 } // namespace nw

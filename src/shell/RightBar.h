@@ -45,16 +45,6 @@ public:
 
     QSize sizeHint() const override;
 
-    PictureBox* Image3 = nullptr;
-    PictureBox* Image2 = nullptr;
-    PictureBox* Image1 = nullptr;
-    QPushButton* cmdShow = nullptr;
-    QPushButton* cmdTips = nullptr;
-    QPushButton* cmdBackup = nullptr;
-    QPushButton* cmdContact = nullptr;
-    QFrame* fLogo = nullptr;
-    PictureBox* Image4 = nullptr;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -69,6 +59,16 @@ private:
     QPointer<QWidget> lastFocus_;
     QPointer<frmHelp> help_;
     QString tipsFile_;
+
+    PictureBox* Image3 = nullptr;
+    PictureBox* Image2 = nullptr;
+    PictureBox* Image1 = nullptr;
+    QPushButton* cmdShow = nullptr;
+    QPushButton* cmdTips = nullptr;
+    QPushButton* cmdBackup = nullptr;
+    QPushButton* cmdContact = nullptr;
+    QFrame* fLogo = nullptr;
+    PictureBox* Image4 = nullptr;
 };
 
 } // namespace nw

@@ -28,10 +28,6 @@ public:
     // Opens category k, as a click on cmdTab(k) does; other values are ignored.
     void openCategory(int k);
 
-    QPushButton* cmdTab(int i) const { return tabs_.at(i); }
-    QScrollArea* fHolder(int i) const { return panels_.at(i); }
-    QWidget* toolbar(int i) const { return toolbars_.at(i); }
-
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -43,6 +39,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QPushButton* cmdTab(int i) const { return tabs_.at(i); }
+    QScrollArea* fHolder(int i) const { return panels_.at(i); }
+    QWidget* toolbar(int i) const { return toolbars_.at(i); }
+
     QWidget* makeToolbar(int category);
     void layoutCategory(int k);
     void fitPanel(int i);

@@ -1,5 +1,7 @@
 #include "shell/SideBarTools.h"
 
+#include "shell/WindowNames.h"
+
 #include <array>
 
 namespace nw {
@@ -7,35 +9,35 @@ namespace nw {
 namespace {
 
 constexpr std::array kDiaries{
-    SideBarTool{1, "Daily Diary", "daily", "frmDailyDiary"},
-    SideBarTool{3, "Free-Form Diary", "freeform", "frmFreeForm"},
-    SideBarTool{5, "Public Diary", "public", "frmPublicDiary"},
-    SideBarTool{7, "Biography", "biography", "frmBiography"},
+    SideBarTool{1, "Daily Diary", "daily", windows::frmDailyDiary},
+    SideBarTool{3, "Free-Form Diary", "freeform", windows::frmFreeForm},
+    SideBarTool{5, "Public Diary", "public", windows::frmPublicDiary},
+    SideBarTool{7, "Biography", "biography", windows::frmBiography},
 };
 
 constexpr std::array kOrganizers{
-    SideBarTool{1, "To Do", "todo", "frmToDo"},
-    SideBarTool{3, "Sticky Notes", "notes", "frmStickyNotes"},
-    SideBarTool{5, "Address Book", "address", "frmAddressBook"},
-    SideBarTool{7, "Alarm / Events", "events", "frmEvents"},
+    SideBarTool{1, "To Do", "todo", windows::frmToDo},
+    SideBarTool{3, "Sticky Notes", "notes", windows::frmStickyNotes},
+    SideBarTool{5, "Address Book", "address", windows::frmAddressBook},
+    SideBarTool{7, "Alarm / Events", "events", windows::frmEvents},
 };
 
 constexpr std::array kKeepItSafe{
-    SideBarTool{1, "My Passwords", "passwords", "frmPasswords"},
-    SideBarTool{3, "Business Data", "business", "frmBusiness"},
-    SideBarTool{5, "Daily Expenses", "expences", "frmExpences"},
-    SideBarTool{7, "Insurance Data", "insurance", "frmInsurance"},
+    SideBarTool{1, "My Passwords", "passwords", windows::frmPasswords},
+    SideBarTool{3, "Business Data", "business", windows::frmBusiness},
+    SideBarTool{5, "Daily Expenses", "expences", windows::frmExpences},
+    SideBarTool{7, "Insurance Data", "insurance", windows::frmInsurance},
     // Kept on the toolbar, switched off: no window belongs to it.
     SideBarTool{9, "Share Market", "share", "", false},
 };
 
 constexpr std::array kOtherTools{
-    SideBarTool{1, "Recepies", "recepies", "frmRecepies"},
-    SideBarTool{3, "WWW Links", "www", "frmWWWLink"},
-    SideBarTool{5, "Photo Gallary", "photo", "frmPhotoAlbum"},
-    SideBarTool{7, "Useful Ideas", "ideas", "frmIdeas"},
-    SideBarTool{9, "Cool Thoughts", "thoughts", "frmThoughts"},
-    SideBarTool{11, "Intresting Things", "intresting", "frmIntresting"},
+    SideBarTool{1, "Recepies", "recepies", windows::frmRecepies},
+    SideBarTool{3, "WWW Links", "www", windows::frmWWWLink},
+    SideBarTool{5, "Photo Gallary", "photo", windows::frmPhotoAlbum},
+    SideBarTool{7, "Useful Ideas", "ideas", windows::frmIdeas},
+    SideBarTool{9, "Cool Thoughts", "thoughts", windows::frmThoughts},
+    SideBarTool{11, "Intresting Things", "intresting", windows::frmIntresting},
 };
 
 constexpr std::array kCategories{

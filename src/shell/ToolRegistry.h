@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -9,22 +10,23 @@ class QWidget;
 
 namespace nw {
 
-class frmMain;
+struct ToolContext;
 
 // Every tool window the side bar can open, by its window class name
-// ("frmDailyDiary"). Each library adds its own windows at start-up.
+// (see WindowNames.h). Each library adds its own windows at start-up.
 class ToolRegistry {
 public:
-    using Factory = std::function<QWidget*(frmMain& main)>;
+    using Factory = std::function<QWidget*(const ToolContext& context)>;
 
-    void add(const QString& window, Factory factory) {
-        factories_.insert(window, std::move(factory));
+    void add(const char* window, Factory factory) {
+        factories_.insert(QLatin1String(window), std::move(factory));
     }
     bool contains(const QString& window) const { return factories_.contains(window); }
+    QStringList windows() const { return factories_.keys(); }
     // nullptr for a window no library provides.
-    QWidget* create(const QString& window, frmMain& main) const {
+    QWidget* create(const QString& window, const ToolContext& context) const {
         const auto it = factories_.find(window);
-        return it == factories_.end() ? nullptr : (*it)(main);
+        return it == factories_.end() ? nullptr : (*it)(context);
     }
 
 private:

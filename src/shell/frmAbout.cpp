@@ -2,7 +2,6 @@
 
 #include "controls/PictureBox.h"
 #include "core/Desktop.h"
-#include "core/Dialogs.h"
 #include "core/WindowPlacement.h"
 #include "shell/BuildSettings.h"
 
@@ -154,10 +153,7 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmAbout::openAddress(const char* address) {
-    const QString text = QLatin1String(address);
-    if (!Desktop::openUrl(QUrl(text)))
-        Dialogs::information(
-            this, QStringLiteral("No web browser could be started. Please visit %1.").arg(text));
+    Desktop::openAddress(this, QLatin1String(address));
 }
 
 } // namespace nw

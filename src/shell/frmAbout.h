@@ -19,17 +19,17 @@ public:
     // Shows the box modally over `owner`.
     static void showFor(QWidget* owner);
 
-    PictureBox* Image1 = nullptr;
-    QLabel* lblProduct = nullptr;
-    PictureBox* Image2 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* cmdOK = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void openAddress(const char* address);
+
+    PictureBox* Image1 = nullptr;
+    QLabel* lblProduct = nullptr;
+    PictureBox* Image2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* cmdOK = nullptr;
 };
 
 } // namespace nw

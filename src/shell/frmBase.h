@@ -15,11 +15,12 @@ public:
 
     static QString greeting(const QString& userName);
 
-    QLabel* lblWelCome;
-    QSvgWidget* Image1;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QLabel* lblWelCome;
+    QSvgWidget* Image1;
 };
 
 } // namespace nw

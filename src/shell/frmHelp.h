@@ -22,12 +22,13 @@ public:
     // upper-left quarter of `owner` (its frame, in screen coordinates).
     static QPoint place(const QRect& owner, double r1, double r2);
 
-    QLabel* lblTitle = nullptr;
-    QPlainTextEdit* txtHelp = nullptr;
-
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* lblTitle = nullptr;
+    QPlainTextEdit* txtHelp = nullptr;
 };
 
 } // namespace nw

@@ -1,6 +1,7 @@
 #include "shell/frmMain.h"
 
 #include "core/Clock.h"
+#include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/Twips.h"
 #include "shell/AlarmScheduler.h"
@@ -21,10 +22,13 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <exception>
+
 namespace nw {
 
 frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
-    : QMainWindow(parent), session_(session), tools_(tools) {
+    : QMainWindow(parent), session_(session), context_{session, this, [this] { LoadAlarms(); }},
+      tools_(tools) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Nookwell 1.00"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/nookwell.svg")));
@@ -55,13 +59,10 @@ frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
     connect(tray_.get(), &TrayIcon::aboutRequested, this, &frmMain::showAbout);
     connect(tray_.get(), &TrayIcon::exitRequested, this, &frmMain::exitProgram);
 
-    Timer1 = new QTimer(this);
+    Timer1 = new Timer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, [this] {
-        if (scheduler_)
-            scheduler_->tick(Clock::now());
-    });
+    connect(Timer1, &Timer::timeout, this, &frmMain::tick);
 
     // Without a window manager "maximized" means nothing; start as large
     // as the screen allows all the same.
@@ -102,7 +103,7 @@ void frmMain::showChild(QWidget* child) {
 QWidget* frmMain::openTool(const QString& window) {
     if (!closeActiveChild())
         return nullptr; // the open window keeps itself open (unsaved work)
-    QWidget* tool = tools_.create(window, *this);
+    QWidget* tool = tools_.create(window, context_);
     if (tool)
         showChild(tool);
     return tool;
@@ -111,6 +112,23 @@ QWidget* frmMain::openTool(const QString& window) {
 void frmMain::LoadAlarms() {
     if (scheduler_)
         scheduler_->LoadAlarms();
+}
+
+void frmMain::tick() {
+    if (!scheduler_)
+        return;
+    try {
+        scheduler_->tick(Clock::now());
+        tickFailureShown_ = false;
+    } catch (const std::exception& e) {
+        if (tickFailureShown_)
+            return;
+        // Set before the message: its event loop lets the timer tick again.
+        tickFailureShown_ = true;
+        Dialogs::error(this, QStringLiteral("Your alarms could not be checked. Nookwell keeps "
+                                            "trying every second.\n\n") +
+                                 QString::fromUtf8(e.what()));
+    }
 }
 
 void frmMain::setScheduler(std::unique_ptr<AlarmScheduler> scheduler) {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "shell/ToolContext.h"
+
 #include <QMainWindow>
 
 #include <memory>
 
 class QMdiArea;
-class QTimer;
 
 namespace nw {
 
@@ -13,6 +14,7 @@ class AlarmScheduler;
 class RightBar;
 class Session;
 class SideBar;
+class Timer;
 class ToolRegistry;
 class TrayIcon;
 
@@ -46,12 +48,8 @@ public:
     // The tray menu's "Exit Nookwell": the one way to end the program.
     void exitProgram();
 
-    bool ExitRequested = false;
-    bool FirstActivation = false;
-
-    SideBar* SideBar1 = nullptr;
-    RightBar* RightBar1 = nullptr;
-    QTimer* Timer1 = nullptr;
+    // What every tool window is given.
+    const ToolContext& toolContext() const { return context_; }
     TrayIcon* tray() const { return tray_.get(); }
 
 Q_SIGNALS:
@@ -63,8 +61,19 @@ protected:
 
 private:
     void showAbout();
+    void tick();
+
+    bool ExitRequested = false;
+    bool FirstActivation = false;
+    // A failing alarm check is reported once, not every second.
+    bool tickFailureShown_ = false;
+
+    SideBar* SideBar1 = nullptr;
+    RightBar* RightBar1 = nullptr;
+    Timer* Timer1 = nullptr;
 
     Session& session_;
+    ToolContext context_;
     const ToolRegistry& tools_;
     QMdiArea* mdi_ = nullptr;
     std::unique_ptr<AlarmScheduler> scheduler_;

@@ -28,17 +28,17 @@ public:
     void ShowRandomTip();
     void DisplayCurrentTip();
 
-    QLabel* lblTipText = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdNextTip = nullptr;
-    QCheckBox* chkLoadTipsAtStartup = nullptr;
-
     const TipBook& tips() const { return book_; }
 
 private:
     void saveShowTips(bool show);
 
     TipBook book_;
+
+    QLabel* lblTipText = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdNextTip = nullptr;
+    QCheckBox* chkLoadTipsAtStartup = nullptr;
 };
 
 } // namespace nw

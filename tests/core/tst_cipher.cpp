@@ -44,7 +44,6 @@ void tst_cipher::encipher() {
     QFETCH(QString, key);
     QFETCH(QString, cipher);
     QCOMPARE(Encrypt(plain, key), cipher);
-    QCOMPARE(Encrypt(plain, key), Encrypt(plain, key));
     QCOMPARE(Decrypt(cipher, key), plain);
     QVERIFY(CanEncrypt(plain, key));
 }

@@ -69,7 +69,7 @@ private Q_SLOTS:
 
 void tst_login::firstSignUpByKeyboard() {
     nwtest::TempData data;
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     LoginWindow login(data.session());
     QCOMPARE(login.w.windowTitle(), QStringLiteral("Log In"));
     QCOMPARE(login.visibleFrame(), QStringLiteral("fNewUser"));
@@ -120,7 +120,7 @@ void tst_login::emptyFieldsAreRefused() {
     QFETCH(QString, name);
     QFETCH(QString, password);
     nwtest::TempData data;
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     LoginWindow login(data.session());
     login.signUp(name, password);
     QCOMPARE(messages.messages.size(), 1);
@@ -142,7 +142,7 @@ void tst_login::wrongPasswordGoesBackToTheList_data() {
 void tst_login::wrongPasswordGoesBackToTheList() {
     QFETCH(QString, typed);
     nwtest::TempData data;
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     LoginWindow login(data.session());
     login.signUp(QStringLiteral("Ann"), QStringLiteral("secret"));
     login.pick(0);
@@ -160,7 +160,7 @@ void tst_login::wrongPasswordGoesBackToTheList() {
 
 void tst_login::twoUsersWithOneName() {
     nwtest::TempData data;
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     LoginWindow login(data.session());
     login.signUp(QStringLiteral("Sam"), QStringLiteral("first"));
     login.signUp(QStringLiteral("Sam"), QStringLiteral("second"));
@@ -177,7 +177,7 @@ void tst_login::twoUsersWithOneName() {
 
 void tst_login::oldCipherPasswordIsUpgraded() {
     nwtest::TempData data;
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     const QString legacy = modCrypt::Encrypt(QStringLiteral("Old pw"), QStringLiteral("914256"));
     const qint32 id = UserAccounts(data.db()).add(QStringLiteral("Ann"), legacy);
     {
@@ -199,7 +199,7 @@ void tst_login::oldCipherPasswordIsUpgraded() {
 
 void tst_login::doubleClickOnNothingDoesNothing() {
     nwtest::TempData data;
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     UserAccounts(data.db()).add(QStringLiteral("Ann"), passwords::hash(QStringLiteral("x")));
     LoginWindow login(data.session());
     auto* list = login.get<QListWidget>("lstUsers");

@@ -1,9 +1,14 @@
+#include "core/Database.h"
 #include "core/Records.h"
-#include "support/TestSupport.h"
+#include "support/TempData.h"
 
 #include <QTest>
 
 using namespace nw;
+
+namespace B = tbl::Business;
+namespace I = tbl::Intresting;
+namespace N = tbl::Notes;
 
 class tst_records : public QObject {
     Q_OBJECT
@@ -12,6 +17,9 @@ private Q_SLOTS:
     void newRowIdAndExactDelete();
     void otherUsersRowsNeverComeBack();
     void pageIsSavedOrInsertedOnce();
+    void pageSaveNeverChangesItsOwner();
+    void readingAColumnTheRowLacksIsAnError();
+    void nestedTransactionsCommitOrRollBackAsOne();
     void failedWritesAreReported();
 };
 
@@ -21,13 +29,12 @@ void tst_records::typedTextRoundTripsUnchanged() {
     const QString title = QStringLiteral("O'Brien said \"hi\"; DROP TABLE Users; --");
     const QString details = QStringLiteral("line one\r\nline two\n\u00E9\u4E2D\U0001F600 ") +
                             QChar(0) + QStringLiteral("end");
-    const qint64 id = data.session().data().add(
-        QStringLiteral("Business"),
-        {{QStringLiteral("Title"), title}, {QStringLiteral("Details"), details}});
-    const auto row = data.session().data().load(QStringLiteral("Business"), id);
+    const qint64 id =
+        data.session().data().add(B::table, {{B::Title, title}, {B::Details, details}});
+    const auto row = data.session().data().load(B::table, id);
     QVERIFY(row);
-    QCOMPARE(*row->text(QStringLiteral("title")), title); // column names are case-blind
-    QCOMPARE(*row->text(QStringLiteral("DETAILS")), details);
+    QCOMPARE(*row->text(B::Title), title);
+    QCOMPARE(*row->text(B::Details), details);
     QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Users")), 1);
 }
 
@@ -37,87 +44,149 @@ void tst_records::newRowIdAndExactDelete() {
     const UserData rows = data.session().data();
     QList<qint64> ids;
     for (int i = 0; i < 3; ++i)
-        ids << rows.save(QStringLiteral("Intresting"), 0, {{QStringLiteral("Title"), i}});
+        ids << rows.save(I::table, 0, {{I::Title, i}});
     QCOMPARE(ids, (QList<qint64>{1, 2, 3}));
-    QVERIFY(rows.remove(QStringLiteral("Intresting"), 2));
-    QVERIFY(!rows.remove(QStringLiteral("Intresting"), 2));
+    QVERIFY(rows.remove(I::table, 2));
+    QVERIFY(!rows.remove(I::table, 2));
     QList<qint64> left;
-    for (const Record& r : rows.list(QStringLiteral("Intresting")))
+    for (const Record& r : rows.list(I::table))
         left << r.id();
     QCOMPARE(left, (QList<qint64>{1, 3}));
     // A deleted row's ID is never handed out again.
-    QCOMPARE(rows.add(QStringLiteral("Intresting"), {}), 4);
+    QCOMPARE(rows.add(I::table, {}), 4);
     // A null column stays distinguishable from an empty text.
-    QVERIFY(!rows.load(QStringLiteral("Intresting"), 4)->text(QStringLiteral("Details")));
+    QVERIFY(!rows.load(I::table, 4)->text(I::Details));
 }
 
 void tst_records::otherUsersRowsNeverComeBack() {
     nwtest::TempData data;
-    const qint32 ann = UserAccounts(data.db()).add(QStringLiteral("Ann"), QStringLiteral("x"));
-    const qint32 bob = UserAccounts(data.db()).add(QStringLiteral("Bob"), QStringLiteral("y"));
+    const qint64 ann = UserAccounts(data.db()).add(QStringLiteral("Ann"), QStringLiteral("x"));
+    const qint64 bob = UserAccounts(data.db()).add(QStringLiteral("Bob"), QStringLiteral("y"));
     const UserData annRows(data.db(), ann);
     const UserData bobRows(data.db(), bob);
-    const qint64 annId =
-        annRows.add(QStringLiteral("Notes"), {{QStringLiteral("Note"), QStringLiteral("Ann's")}});
-    bobRows.add(QStringLiteral("Notes"), {{QStringLiteral("Note"), QStringLiteral("Bob's")}});
-    bobRows.add(QStringLiteral("PublicDiary"),
-                {{QStringLiteral("Entry"), QStringLiteral("for all")}});
+    const qint64 annId = annRows.add(N::table, {{N::Note, QStringLiteral("Ann's")}});
+    bobRows.add(N::table, {{N::Note, QStringLiteral("Bob's")}});
+    bobRows.add(tbl::PublicDiary::table, {{tbl::PublicDiary::Entry, QStringLiteral("for all")}});
 
-    QCOMPARE(bobRows.list(QStringLiteral("Notes")).size(), 1);
-    QCOMPARE(*bobRows.list(QStringLiteral("Notes")).first().text(QStringLiteral("Note")),
-             QStringLiteral("Bob's"));
-    QVERIFY(!bobRows.load(QStringLiteral("Notes"), annId));
-    QVERIFY(!bobRows.remove(QStringLiteral("Notes"), annId));
+    QCOMPARE(bobRows.list(N::table).size(), 1);
+    QCOMPARE(*bobRows.list(N::table).first().text(N::Note), QStringLiteral("Bob's"));
+    QVERIFY(!bobRows.load(N::table, annId));
+    QVERIFY(!bobRows.remove(N::table, annId));
     QVERIFY_THROWS_EXCEPTION(DbError,
-                             bobRows.save(QStringLiteral("Notes"), annId,
-                                          {{QStringLiteral("Note"), QStringLiteral("taken")}}));
-    QCOMPARE(*annRows.load(QStringLiteral("Notes"), annId)->text(QStringLiteral("Note")),
-             QStringLiteral("Ann's"));
+                             bobRows.save(N::table, annId, {{N::Note, QStringLiteral("taken")}}));
+    QCOMPARE(*annRows.load(N::table, annId)->text(N::Note), QStringLiteral("Ann's"));
     // The owner of a new row is always the user, whatever the fields say.
-    const qint64 sneaky = bobRows.add(QStringLiteral("Notes"), {{QStringLiteral("UserID"), ann}});
-    QCOMPARE(annRows.list(QStringLiteral("Notes")).size(), 1);
-    QVERIFY(bobRows.load(QStringLiteral("Notes"), sneaky));
+    const qint64 sneaky = bobRows.add(N::table, {{N::UserID, ann}});
+    QCOMPARE(annRows.list(N::table).size(), 1);
+    QVERIFY(bobRows.load(N::table, sneaky));
+    // Nor does an edit hand a row to someone else.
+    bobRows.save(N::table, sneaky, {{N::UserID, ann}, {N::Note, QStringLiteral("mine")}});
+    QCOMPARE(*bobRows.load(N::table, sneaky)->text(N::Note), QStringLiteral("mine"));
+    QCOMPARE(annRows.list(N::table).size(), 1);
     // The public diary is the one table read across users.
-    QCOMPARE(annRows.listShared(QStringLiteral("PublicDiary")).size(), 1);
-    QCOMPARE(annRows.list(QStringLiteral("PublicDiary")).size(), 0);
+    QCOMPARE(annRows.listPublic().size(), 1);
+    QCOMPARE(annRows.list(tbl::PublicDiary::table).size(), 0);
 }
 
 void tst_records::pageIsSavedOrInsertedOnce() {
     nwtest::TempData data;
     data.logInAs(QStringLiteral("Ann"));
     const UserData rows = data.session().data();
-    const Fields today{{QStringLiteral("Date"), QStringLiteral("12/12/2026")}};
-    rows.savePage(QStringLiteral("DailyDiary"), today,
-                  {{QStringLiteral("Notes"), QStringLiteral("first")}});
-    rows.savePage(QStringLiteral("DailyDiary"), today,
-                  {{QStringLiteral("Notes"), QStringLiteral("second")}});
-    rows.savePage(QStringLiteral("DailyDiary"),
-                  {{QStringLiteral("Date"), QStringLiteral("12/13/2026")}},
-                  {{QStringLiteral("Notes"), QStringLiteral("next day")}});
+    namespace D = tbl::DailyDiary;
+    const Fields today{{D::Date, QStringLiteral("12/12/2026")}};
+    rows.savePage(D::table, today, {{D::Notes, QStringLiteral("first")}});
+    rows.savePage(D::table, today, {{D::Notes, QStringLiteral("second")}});
+    rows.savePage(D::table, {{D::Date, QStringLiteral("12/13/2026")}},
+                  {{D::Notes, QStringLiteral("next day")}});
     QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("DailyDiary")), 2);
-    QCOMPARE(*rows.find(QStringLiteral("DailyDiary"), today)->text(QStringLiteral("Notes")),
-             QStringLiteral("second"));
+    QCOMPARE(*rows.find(D::table, today)->text(D::Notes), QStringLiteral("second"));
 
-    rows.savePage(QStringLiteral("Biography"), {},
-                  {{QStringLiteral("Entry"), QStringLiteral("{\\rtf1 me}")}});
-    rows.savePage(QStringLiteral("Biography"), {},
-                  {{QStringLiteral("Entry"), QStringLiteral("{\\rtf1 me again}")}});
+    namespace Bio = tbl::Biography;
+    rows.savePage(Bio::table, {}, {{Bio::Entry, QStringLiteral("{\\rtf1 me}")}});
+    rows.savePage(Bio::table, {}, {{Bio::Entry, QStringLiteral("{\\rtf1 me again}")}});
     QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Biography")), 1);
+}
+
+void tst_records::pageSaveNeverChangesItsOwner() {
+    nwtest::TempData data;
+    const qint64 ann = UserAccounts(data.db()).add(QStringLiteral("Ann"), QStringLiteral("x"));
+    const qint64 bob = UserAccounts(data.db()).add(QStringLiteral("Bob"), QStringLiteral("y"));
+    namespace Bio = tbl::Biography;
+    const UserData bobRows(data.db(), bob);
+    bobRows.savePage(Bio::table, {}, {{Bio::Entry, QStringLiteral("Bob's life")}});
+    // A second save that names another owner changes the text, not the owner.
+    bobRows.savePage(Bio::table, {}, {{Bio::UserID, ann}, {Bio::Entry, QStringLiteral("moved?")}});
+    QVERIFY(!UserData(data.db(), ann).find(Bio::table, {}));
+    QCOMPARE(*bobRows.find(Bio::table, {})->text(Bio::Entry), QStringLiteral("moved?"));
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Biography")), 1);
+}
+
+void tst_records::readingAColumnTheRowLacksIsAnError() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const UserData rows = data.session().data();
+    const qint64 id = rows.add(B::table, {{B::Title, QStringLiteral("t")}});
+    const Record row = *rows.load(B::table, id);
+    // A column of another table: a mistake in our code, never an empty box.
+    QVERIFY_THROWS_EXCEPTION(SchemaError, row.text(tbl::Notes::Note));
+    QVERIFY_THROWS_EXCEPTION(SchemaError, rows.add(B::table, {{I::Title, QStringLiteral("x")}}));
+    QVERIFY_THROWS_EXCEPTION(SchemaError, rows.list(tbl::Users::table));
+}
+
+void tst_records::nestedTransactionsCommitOrRollBackAsOne() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const UserData rows = data.session().data();
+    namespace T = tbl::ToDo;
+    namespace R = tbl::Reminders;
+    // A task and its reminder: the second step fails, neither is kept.
+    try {
+        Transaction unit(data.db());
+        rows.add(T::table, {{T::Name, QStringLiteral("task")}});
+        {
+            Transaction inner(data.db());
+            rows.add(R::table, {{R::Reminder, QStringLiteral("ring")}});
+            data.db().prepare(QStringLiteral("INSERT INTO nowhere VALUES (1)")).run();
+            inner.commit();
+        }
+        unit.commit();
+        QFAIL("the broken step did not fail");
+    } catch (const DbError&) {
+    }
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("ToDo")), 0);
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Reminders")), 0);
+
+    // An inner unit that fails alone leaves the outer one's work.
+    {
+        Transaction unit(data.db());
+        rows.add(T::table, {{T::Name, QStringLiteral("kept")}});
+        {
+            Transaction inner(data.db());
+            rows.add(R::table, {{R::Reminder, QStringLiteral("dropped")}});
+        } // not committed
+        // savePage opens a transaction of its own, here nested.
+        rows.savePage(tbl::Ideas::table, {}, {{tbl::Ideas::Entry, QStringLiteral("idea")}});
+        unit.commit();
+    }
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("ToDo")), 1);
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Reminders")), 0);
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Ideas")), 1);
+    // And the connection is back to normal: a plain save still works.
+    rows.add(R::table, {{R::Reminder, QStringLiteral("later")}});
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Reminders")), 1);
 }
 
 void tst_records::failedWritesAreReported() {
     nwtest::TempData data;
     data.logInAs(QStringLiteral("Ann"));
     const UserData rows = data.session().data();
-    QVERIFY_THROWS_EXCEPTION(DbError,
-                             rows.add(QStringLiteral("Business"), {{QStringLiteral("Nope"), 1}}));
-    QVERIFY_THROWS_EXCEPTION(DbError, rows.list(QStringLiteral("Business; DROP TABLE Users")));
-    QVERIFY_THROWS_EXCEPTION(DbError,
-                             rows.list(QStringLiteral("Business"), QStringLiteral("Title; --")));
-    QVERIFY_THROWS_EXCEPTION(DbError, rows.list(QStringLiteral("Users")));
-    QCOMPARE(rows.list(QStringLiteral("ToDo"), QStringLiteral("HighPriority, DueDate ASC")).size(),
+    // A row to change that is gone.
+    QVERIFY_THROWS_EXCEPTION(DbError, rows.save(B::table, 999, {{B::Title, QStringLiteral("x")}}));
+    // A value the column refuses.
+    QVERIFY_THROWS_EXCEPTION(DbError, rows.add(tbl::ToDo::table, {{tbl::ToDo::HighPriority, 5}}));
+    QCOMPARE(rows.list(tbl::ToDo::table, {{tbl::ToDo::HighPriority}, {tbl::ToDo::DueDate}}).size(),
              0);
 }
 
-QTEST_APPLESS_MAIN(tst_records)
+QTEST_GUILESS_MAIN(tst_records)
 #include "tst_records.moc"

@@ -2,6 +2,8 @@
 #include "core/Schema.h"
 #include "core/Session.h"
 
+#include <vector>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,7 +50,8 @@ private Q_SLOTS:
 void tst_schema::everyTableAndColumnAsSpelled() {
     QTemporaryDir dir;
     auto db = openDataFile(dir.filePath(QStringLiteral("data.mdb")));
-    const QHash<QString, QStringList> expected{
+    // The names as older files spell them, misspellings included.
+    const std::vector<std::pair<const char*, std::vector<const char*>>> expected{
         {"Users", {"ID", "Name", "Password"}},
         {"Reminders", {"ID", "UserID", "Date", "Time", "Reminder", "Period", "Type", "ToDoID"}},
         {"ToDo",
@@ -75,10 +78,23 @@ void tst_schema::everyTableAndColumnAsSpelled() {
         {"Business", {"ID", "UserID", "Title", "Details"}},
         {"Intresting", {"ID", "UserID", "Title", "Details"}},
     };
-    QCOMPARE(expected.size(), 20);
-    for (auto it = expected.begin(); it != expected.end(); ++it)
-        QCOMPARE(columnsOf(*db, it.key()), it.value());
-    QCOMPARE(int(schema::tables().size()), 20);
+    QStringList tables;
+    for (const auto& [table, columns] : expected) {
+        QStringList names;
+        for (const char* c : columns)
+            names << QString::fromLatin1(c);
+        QCOMPARE(columnsOf(*db, QString::fromLatin1(table)), names);
+        tables << QString::fromLatin1(table);
+    }
+    // Nothing more than those tables (besides SQLite's own).
+    auto all = db->prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
+    QStringList present;
+    while (all.next())
+        present << all.value(0).toString();
+    present.sort();
+    tables.sort();
+    QCOMPARE(present, tables);
     QCOMPARE(schema::version(*db), schema::kVersion);
 
     // ID is numbered by the database.
@@ -162,7 +178,8 @@ void tst_schema::fileIsPrivateAndDurable() {
     const QString path = dir.filePath(QStringLiteral("sub/data.mdb"));
     auto db = openDataFile(path);
     QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
-    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+    for (const QString& file :
+         QStringList{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
         QCOMPARE(QFile::permissions(file) & 0x0077, QFileDevice::Permissions());
     auto mode = db->prepare(QStringLiteral("PRAGMA journal_mode"));
     QVERIFY(mode.next());

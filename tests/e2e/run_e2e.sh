@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual screen, signs up and logs in by
-# keystrokes as a person would, then checks the database and keeps a
-# screenshot in the artifacts folder.
+# keystrokes as a person would, then checks the database and keeps
+# screenshots in the artifacts folder. Every wait polls for the state it
+# needs; exit code 77 tells CTest the machine cannot run this test.
 set -euo pipefail
 
 program=$1
 artifacts=$2
 mkdir -p "$artifacts"
+
+for tool in Xvfb xdotool xprop xwininfo openbox trayer sqlite3; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+
 work=$(mktemp -d)
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
@@ -20,17 +29,32 @@ cleanup() {
 }
 trap cleanup EXIT
 
+shot() { # name: a screenshot is evidence, not a condition of passing
+    import -window root "$artifacts/$1.png" 2>/dev/null || echo "WARNING: no screenshot $1.png" >&2
+}
+
 fail() {
     echo "FAIL: $*" >&2
-    import -window root "$artifacts/failure.png" 2>/dev/null || true
+    shot failure
     exit 1
 }
 
+# until SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds.
+until_ok() {
+    local tries=$(($1 * 10))
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # A display of our own.
-exec 3> "$work/display"
+exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+until_ok 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
@@ -40,16 +64,18 @@ pids+=($!)
 trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \
     --height 28 --transparent false --tint 0x404040 >"$work/trayer.log" 2>&1 &
 pids+=($!)
-sleep 1
+until_ok 10 xdotool search --classname '^panel$' || fail "no tray panel"
 
 "$program" --data-dir "$data" >"$artifacts/program.log" 2>&1 &
 app=$!
 pids+=($app)
 
-wait_window() { # name, seconds
+visible() { xdotool search --onlyvisible --name "^$1\$" | head -n1 | grep .; }
+
+wait_window() { # name, seconds: prints the window id
     local id=""
-    for _ in $(seq $(( $2 * 10 ))); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+    for _ in $(seq $(($2 * 10))); do
+        id=$(visible "$1" 2>/dev/null || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         kill -0 "$app" 2>/dev/null || return 1
         sleep 0.1
@@ -57,35 +83,42 @@ wait_window() { # name, seconds
     return 1
 }
 
+gone() { ! visible "$1" >/dev/null 2>&1; }
+
+focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
 type_into() { # window, text, then Return
     xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-    sleep 0.2
-    xdotool type --delay 40 "$2"
+    until_ok 5 focused_is "$1" || true
+    xdotool type --delay 30 "$2"
     xdotool key Return
-    sleep 0.5
 }
+
+sql() { sqlite3 "$data/data.mdb" "$1"; }
+sql_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; } # query, expected answer
 
 login=$(wait_window "Log In" 20) || fail "the login window did not appear"
 type_into "$login" "Ada Lovelace"           # name, Enter moves to the password
 type_into "$login" "Engine 1843"            # password, Enter signs up
-[ "$(sqlite3 "$data/data.mdb" 'SELECT COUNT(*) FROM Users')" = 1 ] || fail "no user was signed up"
-import -window root "$artifacts/login.png" || true
+# Signing up hashes the password on purpose slowly: wait for the row.
+until_ok 20 sql_is 'SELECT COUNT(*) FROM Users' 1 || fail "no user was signed up"
+shot login
+sleep 0.3
 xdotool key Return                          # picks the (only, selected) user
-sleep 0.5
 type_into "$login" "Engine 1843"            # password, Enter logs in
 
 main=$(wait_window "Nookwell 1.00" 20) || fail "the main window did not open"
 # The first activation brings the tip of the day.
 tip=$(wait_window "Tip of the Day" 10) || fail "no tip of the day after login"
-sleep 0.5
-import -window root "$artifacts/tip.png" || true
+shot tip
 xdotool windowfocus --sync "$tip" 2>/dev/null || true
+until_ok 5 focused_is "$tip" || true
 xdotool key Return
-sleep 1
-xdotool search --onlyvisible --name "^Tip of the Day\$" >/dev/null 2>&1 && fail "OK did not close the tip"
-import -window root "$artifacts/main-window.png" || fail "no screenshot"
+until_ok 5 gone "Tip of the Day" || fail "OK did not close the tip"
+sleep 0.3
+shot main-window
 
-stored=$(sqlite3 "$data/data.mdb" "SELECT Password FROM Users WHERE Name = 'Ada Lovelace'")
+stored=$(sql "SELECT Password FROM Users WHERE Name = 'Ada Lovelace'")
 case "$stored" in
     '$argon2id$'*) ;;
     *) fail "the password is not stored as a hash: $stored" ;;
@@ -95,20 +128,27 @@ esac
 # Closing the window hides it in the tray; the program keeps running.
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
 xdotool key alt+F4
-sleep 1
-xdotool search --onlyvisible --name "^Nookwell 1.00\$" >/dev/null 2>&1 && fail "closing did not hide the window"
+until_ok 5 gone "Nookwell 1.00" || fail "closing did not hide the window"
 kill -0 "$app" 2>/dev/null || fail "closing the window ended the program"
+
+# The tray icon: our window that the tray panel has taken in.
+find_icon() {
+    local panel
+    for panel in $(xdotool search --classname '^panel$' 2>/dev/null); do
+        xwininfo -tree -id "$panel" 2>/dev/null |
+            sed -n 's/^ *\(0x[0-9a-f]*\) .*("nookwell" "Nookwell").*/\1/p' | head -n1 | grep . &&
+            return 0
+    done
+    return 1
+}
 icon=""
-for _ in $(seq 30); do
-    icon=$(xdotool search --classname '^nookwell$' 2>/dev/null | while read -r w; do
-        g=$(xdotool getwindowgeometry "$w" 2>/dev/null | sed -n 's/.*Geometry: //p')
-        case "$g" in [1-9]x[1-9]|[1-9][0-9]x[1-9][0-9]) echo "$w" ;; esac
-    done | head -n1)
+for _ in $(seq 50); do
+    icon=$(find_icon || true)
     [ -n "$icon" ] && break
-    sleep 0.2
+    sleep 0.1
 done
 [ -n "$icon" ] || fail "no tray icon"
-import -window root "$artifacts/tray.png" || true
+shot tray
 
 # A left click on the icon brings the window back.
 eval "$(xdotool getwindowgeometry --shell "$icon")"
@@ -122,9 +162,8 @@ kill -0 "$app" 2>/dev/null || fail "the second start ended the first"
 
 # "Exit Nookwell" from the tray menu ends the program.
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-sleep 1
-import -window root "$artifacts/tray-menu.png" || true
+sleep 0.5 # the menu has no name to wait for
+shot tray-menu
 xdotool key Up Return
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$app" 2>/dev/null && fail "Exit Nookwell did not end the program"
-echo "PASS: signed up, logged in, main window $main; screenshot in $artifacts"
+until_ok 10 bash -c "! kill -0 $app" || fail "Exit Nookwell did not end the program"
+echo "PASS: signed up, logged in, main window $main; screenshots in $artifacts"

@@ -1,5 +1,5 @@
 #include "core/Database.h"
-#include "shell/Backup.h"
+#include "core/Backup.h"
 #include "shell/RightBar.h"
 #include "support/TestSupport.h"
 
@@ -128,7 +128,7 @@ void tst_backup::cancelledCopyLeavesNothing() {
 
 void tst_backup::cancelledDialogDoesNothing() {
     nwtest::TempData data;
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     nwtest::FileAnswer answer({});
     const QStringList before = entries(data.dir.path());
     QMdiArea area;
@@ -173,7 +173,7 @@ void tst_backup::failureNamesTheReason() {
     }
     const QStringList before = entries(folder.path() + QStringLiteral("/locked"));
 
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     nwtest::FileAnswer answer(folder.filePath(target));
     QMdiArea area;
     RightBar bar(data.db(), &area);
@@ -194,7 +194,7 @@ void tst_backup::successNamesThePath() {
     nwtest::TempData data;
     QTemporaryDir folder;
     const QString target = folder.filePath(QStringLiteral("My Backup.mdb"));
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     nwtest::FileAnswer answer(target);
     QMdiArea area;
     RightBar bar(data.db(), &area);

@@ -1,9 +1,11 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
+#include "shell/AlarmScheduler.h"
 #include "shell/SingleInstance.h"
 #include "shell/ToolRegistry.h"
 #include "shell/TrayIcon.h"
 #include "shell/WelcomeLayout.h"
+#include "shell/WindowNames.h"
 #include "shell/frmBase.h"
 #include "shell/frmMain.h"
 #include "support/TestSupport.h"
@@ -14,7 +16,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QSvgWidget>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,12 +35,31 @@ protected:
     void closeEvent(QCloseEvent* e) override { refuseClose ? e->ignore() : e->accept(); }
 };
 
+// Counts what the main window asks of it; may fail like a broken database.
+class FakeScheduler : public AlarmScheduler {
+public:
+    void LoadAlarms() override { ++loads; }
+    void tick(const QDateTime&) override {
+        ++ticks;
+        if (failing)
+            throw DbError(QStringLiteral("disk I/O error"));
+    }
+    int loads = 0;
+    int ticks = 0;
+    bool failing = false;
+};
+
+Timer* alarmTimer(frmMain& main) {
+    return nwtest::find<Timer>(&main, "Timer1");
+}
+
 struct MainFixture {
     MainFixture() {
         data.logInAs(QStringLiteral("Ann O'Neil"));
         Settings::setShowTipsAtStartup(false); // no modal tip in the way
-        tools.add(QStringLiteral("frmBusiness"), [this](frmMain&) {
+        tools.add(windows::frmBusiness, [this](const ToolContext& context) {
             ++created;
+            contexts << &context;
             return new FakeTool(QStringLiteral("Business Data"));
         });
         main = std::make_unique<frmMain>(data.session(), tools);
@@ -54,6 +74,7 @@ struct MainFixture {
     nwtest::TempData data;
     ToolRegistry tools;
     int created = 0;
+    QList<const ToolContext*> contexts;
     std::unique_ptr<frmMain> main;
 };
 
@@ -72,6 +93,8 @@ private Q_SLOTS:
     void closeMinimizesWithoutTray();
     void firstActivationOnce();
     void secondStartBringsFirstForward();
+    void toolsGetTheContext();
+    void failingAlarmCheckIsReportedOnce();
 };
 
 void tst_main::welcomeLayout_data() {
@@ -96,18 +119,18 @@ void tst_main::welcomeLayout() {
 }
 
 void tst_main::welcomeGreeting() {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Clock::set([] { return QDateTime(QDate(2026, 12, 12), QTime(9, 30)); });
+    nwtest::LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    nwtest::ClockScope clock(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
     frmBase page(QStringLiteral("Ann O'Neil"));
-    Clock::set({});
-    QCOMPARE(page.lblWelCome->text(),
+    auto* greeting = nwtest::find<QLabel>(&page, "lblWelCome");
+    QCOMPARE(greeting->text(),
              QStringLiteral("Welcome, Ann O'Neil! Today is : Saturday, December 12, 2026"));
     page.resize(800, 600);
     page.show();
     // The picture stays centred across whatever the size.
-    const QRect picture = page.Image1->geometry();
+    const QRect picture = nwtest::find<QWidget>(&page, "Image1")->geometry();
     QVERIFY(qAbs(picture.left() - (page.width() - picture.right() - 1)) <= 1);
-    QCOMPARE(page.lblWelCome->width(), page.width());
+    QCOMPARE(greeting->width(), page.width());
 }
 
 void tst_main::toolsReplaceTheOpenChild() {
@@ -151,7 +174,7 @@ void tst_main::closeHidesInTrayUntilExit() {
     QVERIFY(!f.main->isVisible());
     QVERIFY(f.main->tray()->isShown());
     QCOMPARE(f.main->tray()->icon()->toolTip(), QStringLiteral("Click to Activate."));
-    QVERIFY(f.main->Timer1->isActive());
+    QVERIFY(alarmTimer(*f.main)->isActive());
     QCOMPARE(f.childTitles().size(), 1); // the children stay, hidden with it
 
     // A left click on the icon shows the window; the icon stays.
@@ -167,12 +190,12 @@ void tst_main::closeHidesInTrayUntilExit() {
             texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return texts;
     }();
-    QCOMPARE(menu, (QStringList{"About Nookwell", "Show Nookwell", "-", "Exit Nookwell"}));
+    QCOMPARE(menu.join(QLatin1Char('|')),
+             QStringLiteral("About Nookwell|Show Nookwell|-|Exit Nookwell"));
     f.main->tray()->mnuPop()->findChild<QAction*>(QStringLiteral("mnuPopShow"))->trigger();
     QVERIFY(f.main->isVisible());
 
     f.main->tray()->mnuPop()->findChild<QAction*>(QStringLiteral("mnuPopExit"))->trigger();
-    QVERIFY(f.main->ExitRequested);
     QVERIFY(!f.main->isVisible());
     QVERIFY(!f.main->tray()->isShown());
 }
@@ -185,7 +208,7 @@ void tst_main::closeMinimizesWithoutTray() {
     QVERIFY(f.main->isVisible());
     QVERIFY(f.main->isMinimized());
     QVERIFY(!f.main->tray()->isShown());
-    QVERIFY(f.main->Timer1->isActive());
+    QVERIFY(alarmTimer(*f.main)->isActive());
     f.main->showFromTray();
     QVERIFY(!f.main->isMinimized());
 }
@@ -220,6 +243,41 @@ void tst_main::secondStartBringsFirstForward() {
     QTemporaryDir otherDir;
     SingleInstance elsewhere(otherDir.path());
     QVERIFY(elsewhere.claim());
+}
+
+void tst_main::toolsGetTheContext() {
+    MainFixture f;
+    auto* scheduler = new FakeScheduler;
+    f.main->setScheduler(std::unique_ptr<AlarmScheduler>(scheduler));
+    f.main->openTool(QStringLiteral("frmBusiness"));
+    QCOMPARE(f.contexts.size(), 1);
+    const ToolContext& context = *f.contexts.first();
+    QCOMPARE(&context.session, &f.data.session());
+    QCOMPARE(context.owner, f.main.get());
+    const int loads = scheduler->loads;
+    context.LoadAlarms();
+    QCOMPARE(scheduler->loads, loads + 1);
+}
+
+void tst_main::failingAlarmCheckIsReportedOnce() {
+    nwtest::ClockScope clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    nwtest::MessageAnswers messages;
+    MainFixture f;
+    auto* scheduler = new FakeScheduler;
+    f.main->setScheduler(std::unique_ptr<AlarmScheduler>(scheduler));
+    scheduler->failing = true;
+    clock.advance(10000);
+    QCOMPARE(scheduler->ticks, 10);
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY(messages.messages.first().text.contains(QStringLiteral("disk I/O error")));
+    QVERIFY(alarmTimer(*f.main)->isActive());
+
+    // Once it works again, a new failure is news again.
+    scheduler->failing = false;
+    clock.advance(1000);
+    scheduler->failing = true;
+    clock.advance(3000);
+    QCOMPARE(messages.messages.size(), 2);
 }
 
 QTEST_MAIN(tst_main)

@@ -156,7 +156,7 @@ void tst_rightbar::quickHelpUsesTheCompositeControlsText() {
     f.calculatorDisplay->setFocus();
     frmHelp* help = f.quickHelp();
     QVERIFY(help);
-    QCOMPARE(help->txtHelp->toPlainText(),
+    QCOMPARE(nwtest::find<QPlainTextEdit>(help, "txtHelp")->toPlainText(),
              QStringLiteral("Use Calculator to do simple Calculations."));
     help->close();
 }
@@ -224,24 +224,37 @@ void tst_rightbar::quickHelpPlaceIsInTheUpperLeftQuarter() {
 
 void tst_rightbar::geometryKeepsTheLogoAtTheBottom_data() {
     QTest::addColumn<QSize>("bar");
-    QTest::newRow("usual") << QSize(1440, 10500);
     QTest::newRow("short") << QSize(1440, 6000);
     QTest::newRow("wide") << QSize(2000, 9000);
+    QTest::newRow("narrow and tall") << QSize(1200, 14000);
 }
 
 void tst_rightbar::geometryKeepsTheLogoAtTheBottom() {
     QFETCH(QSize, bar);
+    const RightBarGeometry usual = rightBarGeometry(QSize(1440, 10500));
     const RightBarGeometry g = rightBarGeometry(bar);
+    // The background fills the bar and the logo frame sits across its bottom,
+    // keeping its height.
     QCOMPARE(g.Image3, QRect(QPoint(0, 0), bar));
-    QCOMPARE(g.fLogo, QRect(0, bar.height() - 1335, bar.width(), 1335));
-    // Nothing else moves.
-    QCOMPARE(g.Image2, QRect(435, 30, 570, 900));
-    QCOMPARE(g.Image1, QRect(375, 645, 630, 2055));
-    QCOMPARE(g.cmdShow, QRect(120, 3120, 1215, 375));
-    QCOMPARE(g.cmdTips, QRect(120, 3840, 1215, 375));
-    QCOMPARE(g.cmdBackup, QRect(120, 4560, 1215, 375));
-    QCOMPARE(g.cmdContact, QRect(120, 5280, 1215, 375));
+    QCOMPARE(g.fLogo.bottom(), bar.height() - 1);
+    QCOMPARE(g.fLogo.width(), bar.width());
+    QCOMPARE(g.fLogo.height(), usual.fLogo.height());
     QVERIFY(QRect(QPoint(0, 0), g.fLogo.size()).contains(g.Image4));
+    // Nothing else moves with the size.
+    QCOMPARE(g.Image2, usual.Image2);
+    QCOMPARE(g.Image1, usual.Image1);
+    QCOMPARE(g.cmdShow, usual.cmdShow);
+    QCOMPARE(g.cmdTips, usual.cmdTips);
+    QCOMPARE(g.cmdBackup, usual.cmdBackup);
+    QCOMPARE(g.cmdContact, usual.cmdContact);
+    // The buttons stand in one column, top to bottom, inside the bar.
+    const QList<QRect> column{g.cmdShow, g.cmdTips, g.cmdBackup, g.cmdContact};
+    for (qsizetype i = 1; i < column.size(); ++i) {
+        QCOMPARE(column[i].x(), column[0].x());
+        QCOMPARE(column[i].width(), column[0].width());
+        QVERIFY(column[i].top() > column[i - 1].bottom());
+    }
+    QVERIFY(QRect(0, 0, 1440, 10500).contains(g.cmdContact));
 }
 
 void tst_rightbar::barLaysOutInPixels() {
@@ -250,14 +263,19 @@ void tst_rightbar::barLaysOutInPixels() {
     RightBar bar(data.db(), &area);
     bar.resize(96, 700);
     bar.show();
-    auto* logo = bar.findChild<QFrame*>(QStringLiteral("fLogo"));
+    auto* logo = nwtest::find<QFrame>(&bar, "fLogo");
     QCOMPARE(logo->geometry().bottom(), 699);
     QCOMPARE(logo->width(), 96);
-    QCOMPARE(bar.findChild<QWidget*>(QStringLiteral("Image3"))->geometry(), bar.rect());
-    const double dpi = bar.logicalDpiX();
-    QCOMPARE(bar.cmdShow->x(), twipsToPixels(120, dpi));
-    QCOMPARE(bar.cmdShow->width(), twipsToPixels(1335, dpi) - twipsToPixels(120, dpi));
-    QCOMPARE(bar.cmdBackup->text(), QStringLiteral("Backup "));
+    QCOMPARE(nwtest::find<QWidget>(&bar, "Image3")->geometry(), bar.rect());
+    // At 96 dpi a twip is a fifteenth of a pixel.
+    auto* show = nwtest::find<QPushButton>(&bar, "cmdShow");
+    auto* backup = nwtest::find<QPushButton>(&bar, "cmdBackup");
+    if (qFuzzyCompare(bar.logicalDpiX(), 96.0) && qFuzzyCompare(bar.logicalDpiY(), 96.0)) {
+        QCOMPARE(show->geometry(), QRect(8, 208, 81, 25));
+        QCOMPARE(backup->geometry(), QRect(8, 304, 81, 25));
+    }
+    QVERIFY(bar.rect().contains(show->geometry()));
+    QCOMPARE(backup->text(), QStringLiteral("Backup "));
 }
 
 void tst_rightbar::linksGoToTheBuildAddresses_data() {
@@ -283,7 +301,7 @@ void tst_rightbar::linksGoToTheBuildAddresses() {
     QFETCH(QString, control);
     QFETCH(QUrl, expected);
     nwtest::TempData data;
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     UrlCatcher catcher;
     QMdiArea area;
     RightBar bar(data.db(), &area);

@@ -32,6 +32,37 @@ std::unique_ptr<SideBar> shownBar(int height = 700) {
     return bar;
 }
 
+QPushButton* tab(const SideBar& bar, int i) {
+    return bar.findChild<QPushButton*>(QStringLiteral("cmdTab%1").arg(i));
+}
+
+QScrollArea* holder(const SideBar& bar, int i) {
+    return bar.findChild<QScrollArea*>(QStringLiteral("fHolder%1").arg(i));
+}
+
+// The toolbar of category i: the one widget its panel scrolls.
+QWidget* toolbarOf(const SideBar& bar, int i) {
+    const QList<QWidget*> inside =
+        holder(bar, i)->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    return inside.size() == 1 ? inside.first() : nullptr;
+}
+
+// Walks down the bar: buttons 0..open, the open panel, the other buttons,
+// each starting where the one above ends.
+void checkStacked(const SideBar& bar, int open) {
+    int y = 0;
+    for (int i = 0; i < SideBar::kTabs; ++i) {
+        QCOMPARE(tab(bar, i)->y(), y);
+        QCOMPARE(tab(bar, i)->width(), bar.width());
+        y += tab(bar, i)->height();
+        if (i == open) {
+            QCOMPARE(holder(bar, i)->geometry().top(), y);
+            y += holder(bar, i)->height();
+        }
+    }
+    QCOMPARE(y, bar.height());
+}
+
 int tabHeight(const SideBar& bar) {
     return nw::twipsToPixels(SideBar::kTabHeightTwips, bar.logicalDpiY());
 }
@@ -39,8 +70,8 @@ int tabHeight(const SideBar& bar) {
 QStringList visiblePanels(const SideBar& bar) {
     QStringList names;
     for (int i = 0; i < SideBar::kTabs; ++i) {
-        if (bar.fHolder(i)->isVisible())
-            names << bar.fHolder(i)->objectName();
+        if (holder(bar, i)->isVisible())
+            names << holder(bar, i)->objectName();
     }
     return names;
 }
@@ -55,6 +86,7 @@ private Q_SLOTS:
     void layoutFillsBar_data();
     void layoutFillsBar();
     void centredLeft();
+    void stackedAtEverySize();
 
     void startsWithDiariesOpen();
     void clickingCategoryRestacks_data();
@@ -140,6 +172,17 @@ void tst_SideBar::centredLeft() {
     QCOMPARE(nw::centredLeft(1606, 1605), 0);
 }
 
+void tst_SideBar::stackedAtEverySize() {
+    const auto bar = shownBar();
+    for (int k = 0; k < SideBar::kTabs; ++k) {
+        bar->openCategory(k);
+        for (int height : {300, 451, 700, 1000}) {
+            bar->resize(bar->width(), height);
+            checkStacked(*bar, k);
+        }
+    }
+}
+
 void tst_SideBar::startsWithDiariesOpen() {
     const auto bar = shownBar();
     const int h = tabHeight(*bar);
@@ -147,14 +190,12 @@ void tst_SideBar::startsWithDiariesOpen() {
 
     QCOMPARE(bar->CurrentTab, qint16(0));
     QCOMPARE(bar->width(), nw::twipsToPixels(SideBar::kWidthTwips, bar->logicalDpiX()));
-    QCOMPARE(bar->cmdTab(0)->y(), 0);
-    QCOMPARE(bar->fHolder(0)->geometry(), QRect(0, h, bar->width(), H - 4 * h));
-    QCOMPARE(bar->cmdTab(1)->y(), H - 3 * h);
-    QCOMPARE(bar->cmdTab(2)->y(), H - 2 * h);
-    QCOMPARE(bar->cmdTab(3)->geometry().bottom(), H - 1);
-    QCOMPARE(visiblePanels(*bar), QStringList{"fHolder0"});
-    QCOMPARE(bar->cmdTab(0)->text(), QStringLiteral("Diaries"));
-    QCOMPARE(bar->cmdTab(3)->text(), QStringLiteral("Other Tools"));
+    checkStacked(*bar, 0);
+    QCOMPARE(tab(*bar, 0)->height(), h);
+    QCOMPARE(holder(*bar, 0)->height(), H - 4 * h);
+    QCOMPARE(visiblePanels(*bar), QStringList{QStringLiteral("fHolder0")});
+    QCOMPARE(tab(*bar, 0)->text(), QStringLiteral("Diaries"));
+    QCOMPARE(tab(*bar, 3)->text(), QStringLiteral("Other Tools"));
 }
 
 void tst_SideBar::clickingCategoryRestacks_data() {
@@ -170,19 +211,14 @@ void tst_SideBar::clickingCategoryRestacks() {
     QFETCH(int, before);
     QFETCH(int, open);
     const auto bar = shownBar();
-    const int h = tabHeight(*bar);
-    const int H = bar->height();
     bar->openCategory(before);
 
-    QTest::mouseClick(bar->cmdTab(open), Qt::LeftButton);
+    QTest::mouseClick(tab(*bar, open), Qt::LeftButton);
 
     QCOMPARE(bar->CurrentTab, qint16(open));
-    for (int i = 0; i < SideBar::kTabs; ++i) {
-        const int top = i <= open ? i * h : H - (SideBar::kTabs - i) * h;
-        QCOMPARE(bar->cmdTab(i)->y(), top);
-        QCOMPARE(bar->cmdTab(i)->isChecked(), i == open);
-    }
-    QCOMPARE(bar->fHolder(open)->geometry(), QRect(0, (open + 1) * h, bar->width(), H - 4 * h));
+    checkStacked(*bar, open);
+    for (int i = 0; i < SideBar::kTabs; ++i)
+        QCOMPARE(tab(*bar, i)->isChecked(), i == open);
     QCOMPARE(visiblePanels(*bar), QStringList{QStringLiteral("fHolder%1").arg(open)});
 }
 
@@ -191,33 +227,35 @@ void tst_SideBar::resizeKeepsCategoryAndRefits() {
     const int h = tabHeight(*bar);
     bar->openCategory(3);
 
+    // Every toolbar sits in the middle of its panel, margins equal within a pixel.
     const auto checkCentred = [&] {
         for (int i = 0; i < SideBar::kTabs; ++i) {
-            const QWidget* toolbar = bar->toolbar(i);
-            QCOMPARE(bar->fHolder(i)->width(), bar->width());
-            QCOMPARE(toolbar->x(),
-                     nw::centredLeft(toolbar->parentWidget()->width(), toolbar->width()));
+            const QWidget* toolbar = toolbarOf(*bar, i);
+            QVERIFY(toolbar);
+            QCOMPARE(holder(*bar, i)->width(), bar->width());
+            const int right = toolbar->parentWidget()->width() - toolbar->geometry().right() - 1;
             QVERIFY(toolbar->x() >= 0);
+            QVERIFY2(qAbs(toolbar->x() - right) <= 1, qPrintable(toolbar->objectName()));
         }
     };
 
     bar->resize(bar->width(), 560);
     QCOMPARE(bar->CurrentTab, qint16(3));
-    QCOMPARE(bar->fHolder(3)->geometry(), QRect(0, 4 * h, bar->width(), 560 - 4 * h));
-    QVERIFY(bar->fHolder(3)->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
+    checkStacked(*bar, 3);
+    QVERIFY(holder(*bar, 3)->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
     checkCentred();
 
     // Too short for its toolbar: the panel scrolls rather than cutting buttons off.
     bar->resize(bar->width(), 300);
-    QCOMPARE(bar->fHolder(3)->height(), 300 - 4 * h);
-    QVERIFY(bar->fHolder(3)->verticalScrollBar()->isVisible());
-    QVERIFY(bar->fHolder(3)->widget()->height() > bar->toolbar(3)->geometry().bottom());
+    checkStacked(*bar, 3);
+    QVERIFY(holder(*bar, 3)->verticalScrollBar()->isVisible());
+    QVERIFY(holder(*bar, 3)->widget()->height() > toolbarOf(*bar, 3)->geometry().bottom());
     checkCentred();
 
     // Lower than the four buttons: the panel keeps its height, the bar stays usable.
     bar->resize(bar->width(), 3 * h);
-    QCOMPARE(bar->fHolder(3)->height(), 300 - 4 * h);
-    QCOMPARE(bar->cmdTab(3)->y(), 3 * h);
+    QCOMPARE(holder(*bar, 3)->height(), 300 - 4 * h);
+    QCOMPARE(tab(*bar, 3)->y(), 3 * h);
 }
 
 void tst_SideBar::toolButtonChoosesWindow_data() {
@@ -283,19 +321,18 @@ void tst_SideBar::keyboardReachesEveryButton() {
     const auto bar = shownBar();
     bar->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(bar.get()));
-    bar->cmdTab(0)->setFocus();
+    tab(*bar, 0)->setFocus();
 
     // Tab walks down the bar, through the open category's tools only.
-    const QStringList order{"Toolbar2_1", "Toolbar2_3", "Toolbar2_5", "Toolbar2_7",
-                            "cmdTab1",    "cmdTab2",    "cmdTab3"};
-    for (const QString& next : order) {
+    for (const char* next : {"Toolbar2_1", "Toolbar2_3", "Toolbar2_5", "Toolbar2_7", "cmdTab1",
+                             "cmdTab2", "cmdTab3"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(next));
     }
 
-    QTest::keyClick(bar->cmdTab(1), Qt::Key_Space);
+    QTest::keyClick(tab(*bar, 1), Qt::Key_Space);
     QCOMPARE(bar->CurrentTab, qint16(1));
-    QTest::keyClick(bar->cmdTab(2), Qt::Key_Return);
+    QTest::keyClick(tab(*bar, 2), Qt::Key_Return);
     QCOMPARE(bar->CurrentTab, qint16(2));
 
     QSignalSpy chosen(bar.get(), &SideBar::toolChosen);

@@ -115,7 +115,7 @@ void tst_tips::everyLineCountsEmptyOnesToo() {
 
 void tst_tips::emptyFileGivesEmptyTip() {
     nwtest::TempData data;
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     const QString path = writeFile(data, QStringLiteral("tips.txt"), "");
     TipBook book;
     QVERIFY(book.LoadTips(path));
@@ -138,7 +138,7 @@ void tst_tips::missingFileExplainsItself_data() {
 void tst_tips::missingFileExplainsItself() {
     QFETCH(QString, name);
     nwtest::TempData data;
-    nwtest::MessageRecorder messages;
+    nwtest::MessageAnswers messages;
     QVERIFY(QDir(data.dir.path()).mkdir(QStringLiteral("folder")));
     const QString expected =
         QStringLiteral("That the TIPOFDAY.TXT file was not found? \r\n\r\nCreate a text file named "

@@ -1,33 +1,26 @@
 #include "support/TestSupport.h"
 
-#include "core/Settings.h"
+#include <QApplication>
+#include <QWidget>
 
 namespace nwtest {
 
-TempData::TempData() {
-    nw::Settings::useFile(dir.filePath(QStringLiteral("settings.ini")));
-    session_ = std::make_unique<nw::Session>(nw::openDataFile(path(QStringLiteral("data.mdb"))));
-}
-
-TempData::~TempData() {
-    nw::Settings::useFile({});
-}
-
-qint32 TempData::logInAs(const QString& name) {
-    const qint32 id = nw::UserAccounts(db()).add(name, QStringLiteral("x"));
-    session_->logIn(id, name);
-    return id;
-}
-
-MessageRecorder::MessageRecorder(QMessageBox::StandardButton answer) {
-    nw::Dialogs::setMessageHandler([this, answer](const nw::MessageRequest& request) {
+MessageAnswers::MessageAnswers(QMessageBox::StandardButton fb) : fallback(fb) {
+    nw::Dialogs::setMessageHandler([this](const nw::MessageRequest& request) {
         messages << request;
-        return answer;
+        return next.isEmpty() ? fallback : next.dequeue();
     });
 }
 
-MessageRecorder::~MessageRecorder() {
+MessageAnswers::~MessageAnswers() {
     nw::Dialogs::setMessageHandler({});
+}
+
+QStringList MessageAnswers::texts() const {
+    QStringList all;
+    for (const auto& m : messages)
+        all << m.text;
+    return all;
 }
 
 FileAnswer::FileAnswer(const QString& a) : answer(a) {
@@ -41,10 +34,28 @@ FileAnswer::~FileAnswer() {
     nw::Dialogs::setFileHandler({});
 }
 
-int countRows(nw::Database& db, const QString& table) {
-    auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
-    st.next();
-    return st.value(0).toInt();
+ModalAnswers::ModalAnswers() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+    timer_.start();
+}
+
+ModalAnswers::~ModalAnswers() {
+    timer_.stop();
+    if (!actions_.isEmpty())
+        qWarning("%d modal window(s) expected but never shown", int(actions_.size()));
+}
+
+void ModalAnswers::poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        last_ = nullptr; // the same dialog may be shown again later
+    if (!modal || modal == last_ || actions_.isEmpty() || !modal->isVisible())
+        return;
+    last_ = modal;
+    ++answered_;
+    const Action action = actions_.dequeue();
+    action(modal);
 }
 
 } // namespace nwtest

@@ -1,37 +1,30 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/Dialogs.h"
-#include "core/Session.h"
+#include "support/TempData.h"
 
 #include <QList>
-#include <QTemporaryDir>
+#include <QLocale>
+#include <QPointer>
+#include <QQueue>
+#include <QTimer>
 
-#include <memory>
+#include <functional>
 
 namespace nwtest {
 
-// A fresh data folder with a prepared data.mdb and a settings file of its
-// own, so no test touches the user's real settings.
-struct TempData {
-    TempData();
-    ~TempData();
-    QString path(const QString& name) const { return dir.filePath(name); }
-    nw::Session& session() { return *session_; }
-    nw::Database& db() { return session_->db(); }
-    // Adds a user directly and logs the session in as that user.
-    qint32 logInAs(const QString& name);
+// Answers every message box shown within its scope and remembers what was
+// asked. Each message takes the next queued answer, else the fallback.
+struct MessageAnswers {
+    explicit MessageAnswers(QMessageBox::StandardButton fallback = QMessageBox::Ok);
+    ~MessageAnswers();
+    void setNextAnswer(QMessageBox::StandardButton answer) { next.enqueue(answer); }
+    QStringList texts() const;
 
-    QTemporaryDir dir;
-
-private:
-    std::unique_ptr<nw::Session> session_;
-};
-
-// Answers every message box and remembers what was asked.
-struct MessageRecorder {
-    explicit MessageRecorder(QMessageBox::StandardButton answer = QMessageBox::Ok);
-    ~MessageRecorder();
     QList<nw::MessageRequest> messages;
+    QQueue<QMessageBox::StandardButton> next;
+    QMessageBox::StandardButton fallback;
 };
 
 // Answers every file dialog with a fixed path and remembers the requests.
@@ -42,6 +35,48 @@ struct FileAnswer {
     QList<nw::FileRequest> requests;
 };
 
-int countRows(nw::Database& db, const QString& table);
+// Runs the queued actions, one each, on the next modal windows that open
+// within the scope (an editor's exec(), a colour dialog), from inside their
+// own event loops. An action left over when the scope ends fails the test.
+class ModalAnswers : public QObject {
+public:
+    using Action = std::function<void(QWidget* modal)>;
+    ModalAnswers();
+    ~ModalAnswers() override;
+    void then(Action action) { actions_.enqueue(std::move(action)); }
+    int pending() const { return int(actions_.size()); }
+    int answered() const { return answered_; }
+
+private:
+    void poll();
+    QQueue<Action> actions_;
+    QTimer timer_;
+    QPointer<QWidget> last_;
+    int answered_ = 0;
+};
+
+// The program's locale for the scope; the previous default comes back after.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale& locale) : previous_(QLocale()) {
+        QLocale::setDefault(locale);
+    }
+    ~LocaleScope() { QLocale::setDefault(previous_); }
+
+private:
+    QLocale previous_;
+};
+
+// The program's clock for the scope: nw::ManualClock (it restores the
+// previous clock when it ends).
+using ClockScope = nw::ManualClock;
+
+// The first child of `parent` with this objectName; fails the test if none.
+template <class W> W* find(const QObject* parent, const char* name) {
+    W* w = parent->findChild<W*>(QLatin1String(name));
+    if (!w)
+        qFatal("no %s named %s", W::staticMetaObject.className(), name);
+    return w;
+}
 
 } // namespace nwtest

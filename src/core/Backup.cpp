@@ -1,4 +1,4 @@
-#include "shell/Backup.h"
+#include "core/Backup.h"
 
 #include "core/Database.h"
 

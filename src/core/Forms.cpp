@@ -1,0 +1,81 @@
+#include "core/Forms.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace nw::forms {
+
+QString dateText(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+QDate dateFromText(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})\\s*$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return {};
+    return QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+QString timeText(const QTime& time) {
+    return time.isValid() ? time.toString(QStringLiteral("HH:mm:ss")) : QString();
+}
+
+QTime timeFromText(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(
+        "^\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?\\s*(?:([AaPp])\\.?\\s*[Mm]\\.?)?\\s*$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return {};
+    int hour = m.captured(1).toInt();
+    const int minute = m.captured(2).toInt();
+    const int second = m.captured(3).isEmpty() ? 0 : m.captured(3).toInt();
+    const QString half = m.captured(4).toUpper();
+    if (!half.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return {};
+        hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
+    }
+    return QTime(hour, minute, second); // invalid when out of range
+}
+
+QString shownTime(const QTime& time, const QLocale& locale) {
+    return time.isValid() ? locale.toString(time, QLocale::LongFormat) : QString();
+}
+
+QString moneyText(double amount) {
+    if (!std::isfinite(amount))
+        return {};
+    if (amount == 0)
+        return QStringLiteral("0"); // never "-0"
+    return QString::number(amount, 'g', 15);
+}
+
+std::optional<double> moneyFromText(const QString& text, const QLocale& locale) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    // Grouping marks are refused in both readings, so that "1,500" typed
+    // with a comma as the decimal separator is never read as fifteen hundred.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    double value = c.toDouble(t, &ok);
+    if (!ok) {
+        QLocale own = locale;
+        own.setNumberOptions(QLocale::RejectGroupSeparator);
+        value = own.toDouble(t, &ok);
+    }
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace nw::forms

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+// How values are written as text in the database. Windows use these and
+// never format dates, times or amounts by hand.
+namespace nw::forms {
+
+// "mm/dd/yyyy": two-digit month, two-digit day, four-digit year.
+QString dateText(const QDate& date); // empty for an invalid date
+// An invalid date for a text that is not such a date (one-digit month or
+// day, as some older rows have, is read too).
+QDate dateFromText(const QString& text);
+
+// The canonical long time, "HH:mm:ss"; empty for no time (a whole-day event).
+QString timeText(const QTime& time);
+// Reads the canonical form and the long-time forms older rows may carry
+// ("h:mm:ss AM"); an invalid time for anything else.
+QTime timeFromText(const QString& text);
+// A stored time as the user reads it: the locale's long time format.
+QString shownTime(const QTime& time, const QLocale& locale = QLocale());
+
+// An amount of money in its shortest form with up to 15 significant digits
+// and "." as the decimal point, so that sums stay exact to the cent.
+QString moneyText(double amount);
+// An amount typed or stored, with "." or the locale's decimal separator;
+// std::nullopt for anything that is not a finite number.
+std::optional<double> moneyFromText(const QString& text, const QLocale& locale = QLocale());
+
+} // namespace nw::forms

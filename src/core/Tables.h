@@ -1,0 +1,292 @@
+#pragma once
+
+#include <QString>
+
+#include <span>
+#include <string_view>
+
+// Every table and column of data.mdb, declared once. The schema is created
+// from these and every statement is built from them, so a misspelled name
+// does not compile.
+namespace nw {
+
+enum class ColumnKind { AutoNumber, Text, Long, Short, YesNo, Bytes, DateValue };
+
+struct Column {
+    std::string_view table;
+    std::string_view name;
+    ColumnKind kind;
+
+    QString text() const { return QString::fromLatin1(name.data(), qsizetype(name.size())); }
+    friend constexpr bool operator==(const Column&, const Column&) = default;
+};
+
+struct Table {
+    std::string_view name;
+    std::span<const Column> columns;
+
+    QString text() const { return QString::fromLatin1(name.data(), qsizetype(name.size())); }
+    // Tables with an owner column hold one user's rows each.
+    bool perUser() const;
+    bool has(const Column& column) const { return column.table == name; }
+    bool hasId() const;
+};
+
+namespace tbl {
+
+using K = ColumnKind;
+
+namespace Users {
+inline constexpr std::string_view kName = "Users";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column Name{kName, "Name", K::Text};
+inline constexpr Column Password{kName, "Password", K::Text};
+inline constexpr Column kColumns[] = {ID, Name, Password};
+inline constexpr Table table{kName, kColumns};
+} // namespace Users
+
+namespace Reminders {
+inline constexpr std::string_view kName = "Reminders";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Date{kName, "Date", K::Text};
+inline constexpr Column Time{kName, "Time", K::Text};
+inline constexpr Column Reminder{kName, "Reminder", K::Text};
+inline constexpr Column Period{kName, "Period", K::Text};
+inline constexpr Column Type{kName, "Type", K::Short};
+inline constexpr Column ToDoID{kName, "ToDoID", K::Long};
+inline constexpr Column kColumns[] = {ID, UserID, Date, Time, Reminder, Period, Type, ToDoID};
+inline constexpr Table table{kName, kColumns};
+} // namespace Reminders
+
+namespace ToDo {
+inline constexpr std::string_view kName = "ToDo";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Name{kName, "Name", K::Text};
+inline constexpr Column Description{kName, "Description", K::Text};
+inline constexpr Column Status{kName, "Status", K::Short};
+inline constexpr Column DueDate{kName, "DueDate", K::Text};
+inline constexpr Column DueTime{kName, "DueTime", K::Text};
+inline constexpr Column PercentCompleted{kName, "PercentCompleted", K::Text};
+inline constexpr Column HighPriority{kName, "HighPriority", K::YesNo};
+inline constexpr Column kColumns[] = {
+    ID, UserID, Name, Description, Status, DueDate, DueTime, PercentCompleted, HighPriority};
+inline constexpr Table table{kName, kColumns};
+} // namespace ToDo
+
+namespace Notes {
+inline constexpr std::string_view kName = "Notes";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Note{kName, "Note", K::Text};
+inline constexpr Column kColumns[] = {ID, UserID, Note};
+inline constexpr Table table{kName, kColumns};
+} // namespace Notes
+
+namespace AddressBook {
+inline constexpr std::string_view kName = "AddressBook";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Name{kName, "Name", K::Text};
+inline constexpr Column Address{kName, "Address", K::Text};
+inline constexpr Column HomePhone{kName, "HomePhone", K::Text};
+inline constexpr Column BusinessPhone{kName, "BusinessPhone", K::Text};
+inline constexpr Column Mobile{kName, "Mobile", K::Text};
+inline constexpr Column Fax{kName, "Fax", K::Text};
+inline constexpr Column Email{kName, "Email", K::Text};
+inline constexpr Column WebSite{kName, "WebSite", K::Text};
+inline constexpr Column Nickname{kName, "Nickname", K::Text};
+inline constexpr Column BirthDay{kName, "BirthDay", K::Text};
+inline constexpr Column Aniversary{kName, "Aniversary", K::Text};
+inline constexpr Column kColumns[] = {ID,        UserID, Name,  Address, HomePhone, BusinessPhone,
+                                      Mobile,    Fax,    Email, WebSite, Nickname,  BirthDay,
+                                      Aniversary};
+inline constexpr Table table{kName, kColumns};
+} // namespace AddressBook
+
+namespace DailyDiary {
+inline constexpr std::string_view kName = "DailyDiary";
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Date{kName, "Date", K::Text};
+inline constexpr Column Entry{kName, "Entry", K::Text};
+inline constexpr Column Notes{kName, "Notes", K::Text};
+inline constexpr Column Rating{kName, "Rating", K::Short};
+inline constexpr Column kColumns[] = {UserID, Date, Entry, Notes, Rating};
+inline constexpr Table table{kName, kColumns};
+} // namespace DailyDiary
+
+namespace FreeFormFolder {
+inline constexpr std::string_view kName = "FreeFormFolder";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column FolderName{kName, "FolderName", K::Text};
+inline constexpr Column kColumns[] = {ID, UserID, FolderName};
+inline constexpr Table table{kName, kColumns};
+} // namespace FreeFormFolder
+
+namespace FreeFormItems {
+inline constexpr std::string_view kName = "FreeFormItems";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column FolderID{kName, "FolderID", K::Long};
+inline constexpr Column ItemName{kName, "ItemName", K::Text};
+inline constexpr Column Entry{kName, "Entry", K::Text};
+inline constexpr Column kColumns[] = {ID, UserID, FolderID, ItemName, Entry};
+inline constexpr Table table{kName, kColumns};
+} // namespace FreeFormItems
+
+namespace PublicDiary {
+inline constexpr std::string_view kName = "PublicDiary";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column UserName{kName, "UserName", K::Text};
+inline constexpr Column Date{kName, "Date", K::DateValue};
+inline constexpr Column Entry{kName, "Entry", K::Text};
+inline constexpr Column kColumns[] = {ID, UserID, UserName, Date, Entry};
+inline constexpr Table table{kName, kColumns};
+} // namespace PublicDiary
+
+namespace Biography {
+inline constexpr std::string_view kName = "Biography";
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Entry{kName, "Entry", K::Text};
+inline constexpr Column kColumns[] = {UserID, Entry};
+inline constexpr Table table{kName, kColumns};
+} // namespace Biography
+
+namespace Ideas {
+inline constexpr std::string_view kName = "Ideas";
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Entry{kName, "Entry", K::Text};
+inline constexpr Column kColumns[] = {UserID, Entry};
+inline constexpr Table table{kName, kColumns};
+} // namespace Ideas
+
+namespace Thoughts {
+inline constexpr std::string_view kName = "Thoughts";
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Entry{kName, "Entry", K::Text};
+inline constexpr Column kColumns[] = {UserID, Entry};
+inline constexpr Table table{kName, kColumns};
+} // namespace Thoughts
+
+namespace Passwords {
+inline constexpr std::string_view kName = "Passwords";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Title{kName, "Title", K::Text};
+inline constexpr Column Username{kName, "Username", K::Text};
+inline constexpr Column Password{kName, "Password", K::Text};
+inline constexpr Column Website{kName, "Website", K::Text};
+inline constexpr Column Details{kName, "Details", K::Text};
+inline constexpr Column kColumns[] = {ID, UserID, Title, Username, Password, Website, Details};
+inline constexpr Table table{kName, kColumns};
+} // namespace Passwords
+
+namespace Expenses {
+inline constexpr std::string_view kName = "Expenses";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Date{kName, "Date", K::Text};
+inline constexpr Column ExpenseList{kName, "ExpenseList", K::Text};
+inline constexpr Column Total{kName, "Total", K::Text};
+inline constexpr Column kColumns[] = {ID, UserID, Date, ExpenseList, Total};
+inline constexpr Table table{kName, kColumns};
+} // namespace Expenses
+
+namespace Insurance {
+inline constexpr std::string_view kName = "Insurance";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Company{kName, "Company", K::Text};
+inline constexpr Column Type{kName, "Type", K::Text};
+inline constexpr Column MaturityDate{kName, "MaturityDate", K::Text};
+inline constexpr Column Amount{kName, "Amount", K::Text};
+inline constexpr Column Plan{kName, "Plan", K::Text};
+inline constexpr Column Agent{kName, "Agent", K::Text};
+inline constexpr Column kColumns[] = {ID, UserID, Company, Type, MaturityDate, Amount, Plan, Agent};
+inline constexpr Table table{kName, kColumns};
+} // namespace Insurance
+
+namespace PhotoAlbum {
+inline constexpr std::string_view kName = "PhotoAlbum";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Title{kName, "Title", K::Text};
+inline constexpr Column Details{kName, "Details", K::Text};
+inline constexpr Column Photo{kName, "Photo", K::Bytes};
+inline constexpr Column kColumns[] = {ID, UserID, Title, Details, Photo};
+inline constexpr Table table{kName, kColumns};
+} // namespace PhotoAlbum
+
+namespace Recepies {
+inline constexpr std::string_view kName = "Recepies";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Name{kName, "Name", K::Text};
+inline constexpr Column CookingTime{kName, "CookingTime", K::Text};
+inline constexpr Column Ingradients{kName, "Ingradients", K::Text};
+inline constexpr Column Procedure{kName, "Procedure", K::Text};
+inline constexpr Column kColumns[] = {ID, UserID, Name, CookingTime, Ingradients, Procedure};
+inline constexpr Table table{kName, kColumns};
+} // namespace Recepies
+
+namespace WWW {
+inline constexpr std::string_view kName = "WWW";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Name{kName, "Name", K::Text};
+inline constexpr Column URL{kName, "URL", K::Text};
+inline constexpr Column Rating{kName, "Rating", K::Short};
+inline constexpr Column Details{kName, "Details", K::Text};
+inline constexpr Column kColumns[] = {ID, UserID, Name, URL, Rating, Details};
+inline constexpr Table table{kName, kColumns};
+} // namespace WWW
+
+namespace Business {
+inline constexpr std::string_view kName = "Business";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Title{kName, "Title", K::Text};
+inline constexpr Column Details{kName, "Details", K::Text};
+inline constexpr Column kColumns[] = {ID, UserID, Title, Details};
+inline constexpr Table table{kName, kColumns};
+} // namespace Business
+
+namespace Intresting {
+inline constexpr std::string_view kName = "Intresting";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Title{kName, "Title", K::Text};
+inline constexpr Column Details{kName, "Details", K::Text};
+inline constexpr Column kColumns[] = {ID, UserID, Title, Details};
+inline constexpr Table table{kName, kColumns};
+} // namespace Intresting
+
+// In the order the schema creates them.
+inline constexpr Table kAll[] = {
+    Users::table,       Reminders::table,  ToDo::table,           Notes::table,
+    AddressBook::table, DailyDiary::table, FreeFormFolder::table, FreeFormItems::table,
+    PublicDiary::table, Biography::table,  Ideas::table,          Thoughts::table,
+    Passwords::table,   Expenses::table,   Insurance::table,      PhotoAlbum::table,
+    Recepies::table,    WWW::table,        Business::table,       Intresting::table,
+};
+
+} // namespace tbl
+
+inline bool Table::perUser() const {
+    for (const Column& c : columns)
+        if (c.name == "UserID")
+            return true;
+    return false;
+}
+
+inline bool Table::hasId() const {
+    for (const Column& c : columns)
+        if (c.kind == ColumnKind::AutoNumber)
+            return true;
+    return false;
+}
+
+} // namespace nw

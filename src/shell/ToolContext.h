@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace nw {
+
+class Session;
+
+// What a tool window is given when it opens: no more than it needs. The
+// time comes from the program's one clock (core/Clock.h), as everywhere.
+struct ToolContext {
+    // The logged-in user and the one connection.
+    Session& session;
+    // The main window: owner of the editors, which are centred on it.
+    QWidget* owner;
+    // Rebuilds today's alarm list after a change to reminders.
+    std::function<void()> LoadAlarms;
+};
+
+} // namespace nw

@@ -1,0 +1,136 @@
+#include "core/Forms.h"
+
+#include <QTest>
+
+using namespace nw;
+
+class tst_forms : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dates_data();
+    void dates();
+    void times_data();
+    void times();
+    void money_data();
+    void money();
+    void moneyText_data();
+    void moneyText();
+};
+
+void tst_forms::dates_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("written"); // what dateText gives back
+
+    QTest::newRow("plain") << "12/12/2026" << QDate(2026, 12, 12) << "12/12/2026";
+    QTest::newRow("month first") << "01/02/2027" << QDate(2027, 1, 2) << "01/02/2027";
+    QTest::newRow("leap day") << "02/29/2024" << QDate(2024, 2, 29) << "02/29/2024";
+    QTest::newRow("one-digit parts") << "1/2/2026" << QDate(2026, 1, 2) << "01/02/2026";
+    QTest::newRow("spaces around") << " 03/04/2026 " << QDate(2026, 3, 4) << "03/04/2026";
+    QTest::newRow("no such day") << "02/30/2026" << QDate() << "";
+    QTest::newRow("day first") << "31/12/2026" << QDate() << "";
+    QTest::newRow("two-digit year") << "12/12/26" << QDate() << "";
+    QTest::newRow("iso") << "2026-12-12" << QDate() << "";
+    QTest::newRow("other separator") << "12.12.2026" << QDate() << "";
+    QTest::newRow("empty") << "" << QDate() << "";
+    QTest::newRow("trailing text") << "12/12/2026x" << QDate() << "";
+}
+
+void tst_forms::dates() {
+    QFETCH(QString, text);
+    QFETCH(QDate, date);
+    QFETCH(QString, written);
+    QCOMPARE(forms::dateFromText(text), date);
+    QCOMPARE(forms::dateText(forms::dateFromText(text)), written);
+}
+
+void tst_forms::times_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QTime>("time");
+
+    QTest::newRow("canonical") << "10:30:00" << QTime(10, 30);
+    QTest::newRow("midnight") << "00:00:00" << QTime(0, 0);
+    QTest::newRow("last second") << "23:59:59" << QTime(23, 59, 59);
+    QTest::newRow("older AM form") << "9:05:07 AM" << QTime(9, 5, 7);
+    QTest::newRow("older PM form") << "12:00:01 PM" << QTime(12, 0, 1);
+    QTest::newRow("12 AM is midnight") << "12:15:00 AM" << QTime(0, 15);
+    QTest::newRow("without seconds") << "07:45" << QTime(7, 45);
+    QTest::newRow("hour too large") << "24:00:00" << QTime();
+    QTest::newRow("13 PM") << "13:00:00 PM" << QTime();
+    QTest::newRow("empty is no time") << "" << QTime();
+    QTest::newRow("words") << "noon" << QTime();
+}
+
+void tst_forms::times() {
+    QFETCH(QString, text);
+    QFETCH(QTime, time);
+    QCOMPARE(forms::timeFromText(text), time);
+    if (time.isValid())
+        QCOMPARE(forms::timeFromText(forms::timeText(time)), time);
+    else
+        QVERIFY(forms::timeText(time).isEmpty());
+}
+
+void tst_forms::money_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("amount");
+
+    QTest::newRow("point") << "2.5"
+                           << "en_US" << true << 2.5;
+    QTest::newRow("point in a comma locale") << "2.5"
+                                             << "de_DE" << true << 2.5;
+    QTest::newRow("comma in a comma locale") << "2,5"
+                                             << "de_DE" << true << 2.5;
+    QTest::newRow("comma is not grouping") << "1,500"
+                                           << "de_DE" << true << 1.5;
+    QTest::newRow("grouping refused") << "1,500"
+                                      << "en_US" << false << 0.0;
+    QTest::newRow("whole") << " 12 "
+                           << "en_US" << true << 12.0;
+    QTest::newRow("negative") << "-3.25"
+                              << "en_US" << true << -3.25;
+    QTest::newRow("empty") << ""
+                           << "en_US" << false << 0.0;
+    QTest::newRow("words") << "ten"
+                           << "en_US" << false << 0.0;
+    QTest::newRow("infinity") << "inf"
+                              << "en_US" << false << 0.0;
+    QTest::newRow("not a number") << "nan"
+                                  << "en_US" << false << 0.0;
+    QTest::newRow("too large") << "1e400"
+                               << "en_US" << false << 0.0;
+}
+
+void tst_forms::money() {
+    QFETCH(QString, text);
+    QFETCH(QString, locale);
+    QFETCH(bool, valid);
+    QFETCH(double, amount);
+    const auto read = forms::moneyFromText(text, QLocale(locale));
+    QCOMPARE(read.has_value(), valid);
+    if (valid)
+        QCOMPARE(*read, amount);
+}
+
+void tst_forms::moneyText_data() {
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("cents add up") << (0.1 + 0.2) << "0.3";
+    QTest::newRow("many small sums") << (19.99 * 3) << "59.97";
+    QTest::newRow("whole") << 42.0 << "42";
+    QTest::newRow("negative") << -2.5 << "-2.5";
+    QTest::newRow("zero, never -0") << -0.0 << "0";
+    QTest::newRow("large") << 123456789012.34 << "123456789012.34";
+}
+
+void tst_forms::moneyText() {
+    QFETCH(double, amount);
+    QFETCH(QString, text);
+    QCOMPARE(forms::moneyText(amount), text);
+}
+
+QTEST_APPLESS_MAIN(tst_forms)
+#include "tst_forms.moc"
