@@ -6,6 +6,7 @@
 #include "organizers/Tools.h"
 #include "reminders/Tools.h"
 #include "safe/Tools.h"
+#include "shell/DataFileWatch.h"
 #include "shell/SingleInstance.h"
 #include "shell/ToolRegistry.h"
 #include "shell/frmMain.h"
@@ -68,8 +69,16 @@ int main(int argc, char* argv[]) {
 
     // A second start for the same data brings the running one forward.
     nw::SingleInstance instance(nw::AppPaths::dataDir());
-    if (!instance.claim())
+    switch (instance.claim()) {
+    case nw::SingleInstance::Claim::Ours:
+        break;
+    case nw::SingleInstance::Claim::HandedOver:
         return 0;
+    case nw::SingleInstance::Claim::Refused:
+        nw::Dialogs::error(nullptr,
+                           QStringLiteral("Nookwell cannot start.\n\n") + instance.failure());
+        return 1;
+    }
     // The program lives on in the tray; only "Exit Nookwell" ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -84,6 +93,10 @@ int main(int argc, char* argv[]) {
 
     std::unique_ptr<nw::frmMain> main;
     nw::frmLogin login(session);
+    // A database file deleted or replaced under us is noticed at once.
+    nw::DataFileWatch watch(session.db(), [&]() -> QWidget* {
+        return main ? static_cast<QWidget*>(main.get()) : &login;
+    });
     QObject::connect(&instance, &nw::SingleInstance::activationRequested, &login, [&] {
         if (main) {
             main->showFromTray();

@@ -39,8 +39,8 @@ QString AppPaths::programDir() {
 
 QString AppPaths::asset(const QString& name) {
     const QString dir = programDir();
-    for (const QString& candidate : QStringList{dir + QLatin1Char('/') + name,
-                                                dir + QStringLiteral("/../share/nookwell/") + name}) {
+    for (const QString& candidate : QStringList{
+             dir + QLatin1Char('/') + name, dir + QStringLiteral("/../share/nookwell/") + name}) {
         if (QFileInfo::exists(candidate))
             return QDir::cleanPath(candidate);
     }

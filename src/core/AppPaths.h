@@ -13,6 +13,8 @@ public:
     static void setDataDir(const QString& dir);
     static QString dataDir();
     static QString databasePath() { return dataDir() + QStringLiteral("/data.mdb"); }
+    // The file that marks a data folder as in use by a running Nookwell.
+    static QString lockFileName() { return QStringLiteral("nookwell.lock"); }
 
     static QString programDir();
     // A file shipped with the program: beside the executable, or in the

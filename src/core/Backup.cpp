@@ -1,5 +1,6 @@
 #include "core/Backup.h"
 
+#include "core/AppPaths.h"
 #include "core/Database.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <system_error>
@@ -52,6 +54,25 @@ void removeLeftovers(const QString& path) {
         QFile::remove(path + QLatin1String(suffix));
 }
 
+// Where a path really leads: links followed (as far as they go), the folder
+// made canonical. Works for files that do not exist yet.
+QString resolved(const QString& path) {
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40 && QFileInfo(current).isSymLink(); ++hops)
+        current = QFileInfo(current).symLinkTarget();
+    const QFileInfo info(current);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : folder + QLatin1Char('/') + info.fileName();
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 struct Connection {
     ~Connection() { sqlite3_close_v2(handle); }
     sqlite3* handle = nullptr;
@@ -74,9 +95,21 @@ bool Backup::run() {
         error_ = QStringLiteral("%1 is a folder.").arg(QDir::toNativeSeparators(target_));
         return false;
     }
-    if (info.exists() && info.canonicalFilePath() == QFileInfo(db_.path()).canonicalFilePath()) {
-        error_ = QStringLiteral("The backup cannot replace the database it copies.");
-        return false;
+    // The database, its journals and the program's lock file: replacing one
+    // of them would destroy what is being copied.
+    const QString dbPath = db_.path();
+    const QStringList precious{dbPath, dbPath + QStringLiteral("-wal"),
+                               dbPath + QStringLiteral("-shm"), dbPath + QStringLiteral("-journal"),
+                               QFileInfo(dbPath).absolutePath() + QLatin1Char('/') +
+                                   AppPaths::lockFileName()};
+    const QString where = resolved(target_);
+    for (const QString& file : precious) {
+        if (where == resolved(file) || sameFile(target_, file)) {
+            error_ = QStringLiteral("%1 is the database itself or one of the files Nookwell keeps "
+                                    "beside it. Please choose another name or folder.")
+                         .arg(QDir::toNativeSeparators(target_));
+            return false;
+        }
     }
     const QDir folder = info.absoluteDir();
     const QString folderName = QDir::toNativeSeparators(folder.absolutePath());

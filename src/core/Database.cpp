@@ -4,10 +4,36 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace nw {
 
-DbError::DbError(const QString& message) : std::runtime_error(message.toStdString()) {}
+DbError::DbError(const QString& message, Kind kind)
+    : std::runtime_error(message.toStdString()), kind_(kind) {}
+
+namespace {
+
+DbError::Kind kindOf(int code) {
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DbError::Kind::Busy;
+    case SQLITE_FULL:
+        return DbError::Kind::Full;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return DbError::Kind::ReadOnly;
+    case SQLITE_CORRUPT:
+        return DbError::Kind::Corrupt;
+    case SQLITE_NOTADB:
+        return DbError::Kind::NotADatabase;
+    default:
+        return DbError::Kind::Other;
+    }
+}
+
+} // namespace
 
 Statement::Statement(Database& db, const QString& sql) : db_(&db) {
     const QByteArray text = sql.toUtf8();
@@ -82,6 +108,13 @@ bool Statement::next() {
 }
 
 void Statement::run() {
+    // Every write goes through here: none goes into a file that is no longer
+    // the user's database.
+    if (!db_->fileIntact())
+        throw DbError(QStringLiteral("The database file %1 has been removed or replaced while "
+                                     "Nookwell was running; nothing more can be saved into it.")
+                          .arg(db_->path()),
+                      DbError::Kind::FileGone);
     while (next()) {
     }
 }
@@ -153,13 +186,48 @@ std::unique_ptr<Database> Database::open(const QString& path, bool create) {
     return db;
 }
 
+std::unique_ptr<Database> Database::openUri(const QString& uri, const QString& path) {
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(uri.toUtf8().constData(), &raw,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString reason =
+            raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(raw);
+        throw DbError(QStringLiteral("%1 cannot be read: %2.").arg(path, reason), kindOf(rc));
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    return std::unique_ptr<Database>(new Database(raw, path));
+}
+
 void Database::execScript(const QString& sql) {
     char* message = nullptr;
-    if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
         const QString reason = QString::fromUtf8(message ? message : "unknown error");
         sqlite3_free(message);
-        throw DbError(reason);
+        throw DbError(reason, kindOf(sqlite3_extended_errcode(db_)));
     }
+}
+
+void Database::rememberFile() {
+    struct stat st {};
+    remembered_ = ::stat(QFile::encodeName(path_).constData(), &st) == 0;
+    device_ = quint64(st.st_dev);
+    inode_ = quint64(st.st_ino);
+}
+
+bool Database::fileIntact() const {
+    if (!remembered_)
+        return true;
+    struct stat st {};
+    return ::stat(QFile::encodeName(path_).constData(), &st) == 0 &&
+           quint64(st.st_dev) == device_ && quint64(st.st_ino) == inode_;
+}
+
+void Database::setBusyTimeout(int ms) {
+    sqlite3_busy_timeout(db_, ms);
 }
 
 qint64 Database::lastInsertId() const {
@@ -176,7 +244,8 @@ QString Database::lastError() const {
 
 void Database::fail(const QString& what) const {
     throw DbError(
-        QStringLiteral("The database reported an error while %1: %2.").arg(what, lastError()));
+        QStringLiteral("The database reported an error while %1: %2.").arg(what, lastError()),
+        kindOf(sqlite3_extended_errcode(db_)));
 }
 
 Transaction::Transaction(Database& db) : db_(db), level_(db.transactionDepth_ + 1) {

@@ -16,8 +16,15 @@ namespace nw {
 // handlers and tell the user.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& message);
+    // What went wrong, where the user's remedy differs.
+    enum class Kind { Other, Busy, Full, ReadOnly, Corrupt, NotADatabase, FileGone };
+
+    explicit DbError(const QString& message, Kind kind = Kind::Other);
     QString message() const { return QString::fromUtf8(what()); }
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
 };
 
 class Database;
@@ -56,6 +63,9 @@ public:
     // Opens an existing file or creates a new one. Throws DbError with a
     // readable reason when the file cannot be opened as read-write.
     static std::unique_ptr<Database> open(const QString& path, bool create = true);
+    // Opens an SQLite URI read-only ("file:...?immutable=1"); `path` names
+    // the file in messages.
+    static std::unique_ptr<Database> openUri(const QString& uri, const QString& path);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -64,9 +74,17 @@ public:
     // Runs one or more statements without parameters (schema work only).
     void execScript(const QString& sql);
     qint64 lastInsertId() const;
+    // How long a statement waits for another program's lock before failing.
+    void setBusyTimeout(int ms);
     int changes() const;
     QString path() const { return path_; }
     QString lastError() const;
+
+    // Remembers which file the path names now (device and inode), so that a
+    // file removed or replaced behind our back is noticed.
+    void rememberFile();
+    // False once the path no longer names the remembered file.
+    bool fileIntact() const;
 
     [[noreturn]] void fail(const QString& what) const;
 
@@ -81,6 +99,9 @@ private:
     sqlite3* db_;
     QString path_;
     int transactionDepth_ = 0;
+    bool remembered_ = false;
+    quint64 device_ = 0;
+    quint64 inode_ = 0;
 };
 
 // Commits on commit(); rolls back if destroyed before that. Transactions

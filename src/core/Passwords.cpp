@@ -48,12 +48,16 @@ qint64 Login::signUp(const QString& name, const QString& password) const {
 
 bool Login::check(qint64 userId, const QString& typed) const {
     const auto stored = users_.storedPassword(userId);
-    if (!stored)
+    // An account without a stored password matches nothing, not even "".
+    if (!stored || stored->isEmpty() || typed.isEmpty())
         return false;
     if (passwords::isHash(*stored))
         return passwords::verify(*stored, typed);
-    // Stored by an earlier version in the cipher form.
-    if (modCrypt::Decrypt(*stored, modCrypt::cipherKey()) != typed)
+    // Stored by an earlier version in the cipher form. The cipher drops
+    // characters it cannot encode, so such a password matches in the
+    // enciphered form only.
+    const QString key = modCrypt::cipherKey();
+    if (modCrypt::Decrypt(*stored, key) != typed && modCrypt::Encrypt(typed, key) != *stored)
         return false;
     users_.setStoredPassword(userId, passwords::hash(typed));
     return true;

@@ -35,15 +35,6 @@ int pragmaInt(Database& db, const char* pragma) {
     return st.next() ? st.value(0).toInt() : 0;
 }
 
-QStringList existingTables(Database& db) {
-    QStringList names;
-    auto st = db.prepare(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
-    while (st.next())
-        names << st.value(0).toString();
-    return names;
-}
-
 void createVersion1(Database& db) {
     for (const Table& table : schema::tables()) {
         QStringList columns;
@@ -57,6 +48,9 @@ void createVersion1(Database& db) {
         "CREATE INDEX \"DailyDiary_UserDate\" ON \"DailyDiary\" (\"UserID\", \"Date\");"));
 }
 
+// Indexes this program makes, by version.
+constexpr std::string_view kIndexes[] = {"Reminders_UserDate", "DailyDiary_UserDate"};
+
 } // namespace
 
 namespace schema {
@@ -69,32 +63,73 @@ int version(Database& db) {
     return pragmaInt(db, "user_version");
 }
 
-void prepare(Database& db) {
-    // Reading the header also proves the file is an SQLite database at all.
-    int appId = 0;
-    try {
-        appId = pragmaInt(db, "application_id");
-    } catch (const DbError&) {
-        throw DbError(
-            QStringLiteral("%1 is not a Nookwell database (%2).").arg(db.path(), db.lastError()));
+bool isOurs(const SchemaObject& object) {
+    const QString& name = object.name;
+    // SQLite's own bookkeeping, named exactly as SQLite names it.
+    if (name == QLatin1String("sqlite_sequence") ||
+        name.startsWith(QLatin1String("sqlite_autoindex_")) ||
+        name.startsWith(QLatin1String("sqlite_stat")))
+        return true;
+    if (object.type == QLatin1String("table")) {
+        for (const Table& t : tables())
+            if (name == t.text())
+                return true;
+    } else if (object.type == QLatin1String("index")) {
+        for (std::string_view index : kIndexes)
+            if (name == QLatin1String(index.data(), qsizetype(index.size())))
+                return true;
     }
-    const int current = version(db);
-    if (appId != 0 && appId != kApplicationId)
-        throw DbError(QStringLiteral("%1 is not a Nookwell database.").arg(db.path()));
-    if (appId == 0) {
+    return false;
+}
+
+FileFacts readFacts(Database& db) {
+    FileFacts facts;
+    facts.appId = pragmaInt(db, "application_id");
+    facts.version = pragmaInt(db, "user_version");
+    auto st = db.prepare(QStringLiteral("SELECT type, name FROM sqlite_master"));
+    while (st.next())
+        facts.objects << SchemaObject{st.value(0).toString(), st.value(1).toString()};
+    return facts;
+}
+
+QString refusal(const FileFacts& facts) {
+    QStringList foreign;
+    for (const SchemaObject& object : facts.objects)
+        if (!isOurs(object))
+            foreign << QStringLiteral("%1 \"%2\"").arg(object.type, object.name);
+    if (facts.appId != 0 && facts.appId != kApplicationId)
+        return QStringLiteral("it belongs to another program.");
+    if (facts.appId == 0) {
         // A file that is not yet marked is adopted only when it is empty.
-        if (!existingTables(db).isEmpty() || current != 0)
-            throw DbError(QStringLiteral("%1 is not a Nookwell database: it holds other data.")
-                              .arg(db.path()));
+        if (!facts.objects.isEmpty() || facts.version != 0)
+            return QStringLiteral("it holds another program's data (%1).")
+                .arg(foreign.isEmpty() ? QStringLiteral("data version %1").arg(facts.version)
+                                       : foreign.join(QStringLiteral(", ")));
+        return {};
     }
-    if (current > kVersion)
-        throw DbError(QStringLiteral("%1 was written by a newer version of Nookwell (data "
-                                     "version %2, this program knows %3).")
-                          .arg(db.path())
-                          .arg(current)
-                          .arg(kVersion));
+    if (facts.version > kVersion)
+        return QStringLiteral("it was written by a newer version of Nookwell (data version %1; "
+                              "this program knows version %2 and older).")
+            .arg(facts.version)
+            .arg(kVersion);
+    if (facts.version < 1)
+        return QStringLiteral("its data version (%1) is not one any Nookwell writes; the file "
+                              "may be damaged.")
+            .arg(facts.version);
+    if (!foreign.isEmpty())
+        return QStringLiteral("it also holds another program's data (%1).")
+            .arg(foreign.join(QStringLiteral(", ")));
+    return {};
+}
+
+void prepare(Database& db) {
+    const FileFacts facts = readFacts(db);
+    const QString refused = refusal(facts);
+    if (!refused.isEmpty())
+        throw DbError(db.path() + QStringLiteral(" cannot be used: ") + refused);
 
     db.execScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"));
+    const qint64 current = facts.appId == 0 ? 0 : facts.version;
     if (current == kVersion)
         return;
 

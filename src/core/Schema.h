@@ -2,6 +2,9 @@
 
 #include "core/Tables.h"
 
+#include <QList>
+#include <QString>
+
 #include <span>
 
 namespace nw {
@@ -26,9 +29,27 @@ constexpr bool isYes(qint64 stored) {
     return stored != 0;
 }
 
-// Makes a fresh file ours or upgrades an older one, inside one transaction.
-// Throws DbError (without writing anything) when the file belongs to
-// something else or to a newer Nookwell.
+struct SchemaObject {
+    QString type; // table, index, view, trigger
+    QString name;
+};
+
+// What decides whether a file is ours to open, read without changing it.
+struct FileFacts {
+    qint64 appId = 0;
+    qint64 version = 0;
+    QList<SchemaObject> objects;
+};
+
+FileFacts readFacts(Database& db);
+// True for the tables and indexes this program makes, and SQLite's own.
+bool isOurs(const SchemaObject& object);
+// Why the file must not be opened ("it belongs to another program."), or
+// an empty text when it is ours, or empty and free to be made ours.
+QString refusal(const FileFacts& facts);
+
+// Makes an accepted file ours or upgrades an older one, inside one
+// transaction. Throws DbError, without writing, for a file refusal() refuses.
 void prepare(Database& db);
 
 int version(Database& db);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DataFile.h"
 #include "core/Database.h"
 #include "core/Records.h"
 
@@ -8,11 +9,6 @@
 #include <memory>
 
 namespace nw {
-
-// Opens (creating when missing) the data file at `path`, makes sure it is a
-// Nookwell database of a version we know, and upgrades it. Throws DbError
-// with a reason that names the path; a file we refuse is left untouched.
-std::unique_ptr<Database> openDataFile(const QString& path);
 
 // The program's one connection and who is logged in. Set once by the login
 // and never changed afterwards.

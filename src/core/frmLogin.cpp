@@ -133,8 +133,12 @@ void frmLogin::LoadUsers() {
     QList<UserAccount> users;
     const bool read = guarded(this, QStringLiteral("The list of users could not be read."),
                               [&] { users = Login(session_.db()).users(); });
-    if (!read)
+    if (!read) {
+        // One frame, never all three at once; "New User" stays at hand.
+        showFrame(fLogOn);
+        cmdNewUser->setFocus();
         return;
+    }
     lstUsers->clear();
     const QIcon icon(QStringLiteral(":/icons/user.svg"));
     for (const UserAccount& user : users) {
@@ -190,8 +194,11 @@ void frmLogin::signUp() {
         return;
     }
     if (guarded(this, QStringLiteral("You could not be signed up; nothing was saved."),
-                [&] { Login(session_.db()).signUp(txtUserName->text(), txtPassword->text()); }))
+                [&] { Login(session_.db()).signUp(txtUserName->text(), txtPassword->text()); })) {
+        // The next person must not find this password waiting in the box.
+        txtPassword->clear();
         LoadUsers();
+    }
 }
 
 void frmLogin::keyPressEvent(QKeyEvent* event) {

@@ -2,12 +2,12 @@
 
 #include "controls/PictureBox.h"
 #include "core/AppPaths.h"
-#include "core/Backup.h"
 #include "core/Database.h"
 #include "core/Desktop.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Twips.h"
+#include "shell/BackupDialog.h"
 #include "shell/BuildSettings.h"
 #include "shell/frmHelp.h"
 #include "shell/frmTip.h"
@@ -20,7 +20,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStyleOptionFocusRect>
@@ -218,37 +217,7 @@ void RightBar::QuickTips() {
 }
 
 void RightBar::BackupDatabase() {
-    const QString target = Dialogs::saveFileName(
-        this, QStringLiteral("Backup"), QDir::homePath() + QStringLiteral("/Data.mdb"),
-        QStringLiteral("MS Access Files (*.MDB *.mdb);;All Files (*)"));
-    if (target.isEmpty())
-        return;
-
-    Backup backup(db_, target);
-    // Only a copy that takes a while shows its progress.
-    QProgressDialog progress(QStringLiteral("Copying your database..."), QStringLiteral("Cancel"),
-                             0, 100, window());
-    progress.setObjectName(QStringLiteral("backupProgress"));
-    progress.setWindowTitle(QStringLiteral("Nookwell"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(700);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
-    backup.setProgress([&progress](qint64 done, qint64 total) {
-        // Pages of a huge database would not fit an int; show per cent.
-        progress.setValue(total > 0 ? int(done * 100 / total) : 100);
-        return !progress.wasCanceled();
-    });
-    const bool saved = backup.run();
-    progress.close();
-
-    const QString where = QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
-    if (saved)
-        Dialogs::information(this, QStringLiteral("The backup was saved to %1.").arg(where));
-    else if (!backup.wasCancelled())
-        Dialogs::error(this, QStringLiteral("The backup could not be saved to %1.\n\n%2")
-                                 .arg(where, backup.errorString()));
+    backupDatabase(this, db_);
 }
 
 void RightBar::ContactUs() {

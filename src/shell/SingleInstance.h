@@ -6,6 +6,7 @@
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 
 namespace nw {
@@ -15,23 +16,40 @@ namespace nw {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
+    enum class Claim {
+        Ours,       // this process now runs for the folder
+        HandedOver, // the running one was asked to come forward
+        Refused,    // neither: failure() says why, for the person
+    };
+
     explicit SingleInstance(const QString& dataDir, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is now the one for the folder. False when
-    // another one runs; it has then been asked to come forward.
-    bool claim();
+    Claim claim();
+    QString failure() const { return failure_; }
+    // Whether the running one can be reached by a later start.
+    bool listening() const;
 
-    static QString serverName(const QString& dataDir);
+    // Where the running one listens: in the user's private runtime folder
+    // (or the data folder when there is none), named after the data folder.
+    static QString socketPath(const QString& dataDir);
+
+    // How long a start keeps asking a running one that holds the lock but
+    // has not started listening yet.
+    void setHandOverAttempts(int attempts) { attempts_ = attempts; }
 
 Q_SIGNALS:
     void activationRequested();
 
 private:
     bool askRunningOne() const;
+    void listen();
+    void serve(QLocalSocket* socket);
 
     QString dataDir_;
-    QString name_;
+    QString socket_;
+    QString failure_;
+    int attempts_ = 20;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
 };

@@ -33,6 +33,8 @@ frmBase::frmBase(const QString& userName, QWidget* parent) : QWidget(parent) {
     Image1->setAccessibleName(QStringLiteral("Welcome picture"));
 
     lblWelCome = new QLabel(greeting(userName), this);
+
+    lblWelCome->setTextFormat(Qt::PlainText); // a person's own text, never markup
     lblWelCome->setObjectName(QStringLiteral("lblWelCome"));
     lblWelCome->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QFont font(QStringLiteral("Tahoma"));

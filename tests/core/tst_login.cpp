@@ -65,6 +65,11 @@ private Q_SLOTS:
     void oldCipherPasswordIsUpgraded();
     void doubleClickOnNothingDoesNothing();
     void accessibleNames();
+    void unreadableUserListShowsOneFrame();
+    void accountWithoutPasswordMatchesNothing_data();
+    void accountWithoutPasswordMatchesNothing();
+    void oldPasswordWithCharactersTheCipherDrops();
+    void largeIdsPickTheirOwnAccount();
 };
 
 void tst_login::firstSignUpByKeyboard() {
@@ -91,9 +96,14 @@ void tst_login::firstSignUpByKeyboard() {
     const QString stored = *UserAccounts(data.db()).storedPassword(1);
     QVERIFY(stored.startsWith(QLatin1String("$argon2id$")));
     QVERIFY(!stored.contains(QLatin1String("Pa ss'")));
-    // The boxes keep what was typed; "New User" shows them again.
+    // The name may stay; the password never waits for the next person.
     login.get<QPushButton>("cmdNewUser")->click();
-    QCOMPARE(password->text(), QStringLiteral("Pa ss'"));
+    QVERIFY(password->text().isEmpty());
+    QCOMPARE(name->text(), QStringLiteral("  "));
+    QTest::keyClick(password, Qt::Key_Return);
+    QCOMPARE(messages.messages.size(), 1); // "Please fill all the Details", no second account
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Users")), 1);
+    messages.messages.clear();
 
     QSignalSpy loggedIn(&login.w, &frmLogin::loggedIn);
     login.pick(0);
@@ -179,7 +189,7 @@ void tst_login::oldCipherPasswordIsUpgraded() {
     nwtest::TempData data;
     nwtest::MessageAnswers messages;
     const QString legacy = modCrypt::Encrypt(QStringLiteral("Old pw"), QStringLiteral("914256"));
-    const qint32 id = UserAccounts(data.db()).add(QStringLiteral("Ann"), legacy);
+    const qint64 id = UserAccounts(data.db()).add(QStringLiteral("Ann"), legacy);
     {
         // A wrong password leaves the old form alone.
         LoginWindow login(data.session());
@@ -224,6 +234,84 @@ void tst_login::accessibleNames() {
         if (qobject_cast<QLineEdit*>(child) || qobject_cast<QPushButton*>(child) ||
             qobject_cast<QListWidget*>(child))
             QVERIFY2(child->focusPolicy() & Qt::TabFocus, qPrintable(child->objectName()));
+}
+
+void tst_login::unreadableUserListShowsOneFrame() {
+    nwtest::TempData data;
+    nwtest::MessageAnswers messages;
+    data.db().execScript(QStringLiteral("DROP TABLE Users"));
+    LoginWindow login(data.session());
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY(messages.messages.first().text.contains(QStringLiteral("no such table")));
+    int shown = 0;
+    for (const char* frame : {"fLogOn", "fPassword", "fNewUser"})
+        shown += login.get<QGroupBox>(frame)->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+}
+
+void tst_login::accountWithoutPasswordMatchesNothing_data() {
+    QTest::addColumn<QString>("stored"); // as SQL
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("NULL, typed nothing") << QStringLiteral("NULL") << QString();
+    QTest::newRow("NULL, typed something") << QStringLiteral("NULL") << QStringLiteral("x");
+    QTest::newRow("empty, typed nothing") << QStringLiteral("''") << QString();
+    QTest::newRow("empty, typed something") << QStringLiteral("''") << QStringLiteral("x");
+}
+
+void tst_login::accountWithoutPasswordMatchesNothing() {
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    nwtest::TempData data;
+    nwtest::MessageAnswers messages;
+    data.db().execScript(
+        QStringLiteral("INSERT INTO Users (Name, Password) VALUES ('Eve', %1)").arg(stored));
+    LoginWindow login(data.session());
+    login.pick(0);
+    login.validate(typed);
+    QVERIFY(!data.session().loggedIn());
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Invalid Password !")});
+    // Nothing was stored for the account either.
+    QVERIFY(UserAccounts(data.db()).storedPassword(1)->isEmpty());
+}
+
+void tst_login::oldPasswordWithCharactersTheCipherDrops() {
+    nwtest::TempData data;
+    nwtest::MessageAnswers messages;
+    // "ü" at the third place leaves the cipher's range and was dropped when
+    // the old version stored the password.
+    const QString typed = QStringLiteral("Gr\u00FCn1");
+    const QString legacy = modCrypt::Encrypt(typed, QStringLiteral("914256"));
+    QVERIFY(modCrypt::Decrypt(legacy, QStringLiteral("914256")) != typed);
+    const qint64 id = UserAccounts(data.db()).add(QStringLiteral("Jürgen"), legacy);
+    LoginWindow login(data.session());
+    login.pick(0);
+    login.validate(typed);
+    QVERIFY(data.session().loggedIn());
+    QVERIFY(messages.messages.isEmpty());
+    QVERIFY(passwords::isHash(*UserAccounts(data.db()).storedPassword(id)));
+    QVERIFY(Login(data.db()).check(id, typed));
+}
+
+void tst_login::largeIdsPickTheirOwnAccount() {
+    nwtest::TempData data;
+    nwtest::MessageAnswers messages;
+    auto insert = data.db().prepare(
+        QStringLiteral("INSERT INTO Users (ID, Name, Password) VALUES (?, ?, ?)"));
+    insert.bindAll({2, QStringLiteral("Bob"), passwords::hash(QStringLiteral("bob"))}).run();
+    insert.reset();
+    insert
+        .bindAll({Q_INT64_C(4294967298), QStringLiteral("Mallory"),
+                  passwords::hash(QStringLiteral("mallory"))})
+        .run();
+    LoginWindow login(data.session());
+    QCOMPARE(login.get<QListWidget>("lstUsers")->count(), 2);
+    login.pick(1); // Mallory
+    login.validate(QStringLiteral("bob"));
+    QVERIFY(!data.session().loggedIn());
+    login.pick(1);
+    login.validate(QStringLiteral("mallory"));
+    QCOMPARE(data.session().userId(), Q_INT64_C(4294967298));
+    QCOMPARE(data.session().userName(), QStringLiteral("Mallory"));
 }
 
 QTEST_MAIN(tst_login)

@@ -4,9 +4,15 @@
 
 #include <vector>
 
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+
+#include <unistd.h>
 
 using namespace nw;
 
@@ -43,6 +49,8 @@ private Q_SLOTS:
     void secondStartChangesNothing();
     void foreignFilesAreRefusedUntouched_data();
     void foreignFilesAreRefusedUntouched();
+    void fileInUseByAnotherProgram();
+    void readOnlyFolderIsNamed();
     void yesNoSortsTicksFirst();
     void fileIsPrivateAndDurable();
 };
@@ -120,40 +128,199 @@ void tst_schema::secondStartChangesNothing() {
     QVERIFY(!st.next());
 }
 
+// Makes one kind of file at `path`, as another program or a crash left it.
+using Maker = std::function<void(const QString& path)>;
+Q_DECLARE_METATYPE(Maker)
+
+namespace {
+
+void sqlScript(const QString& path, const QString& script) {
+    auto db = Database::open(path);
+    db->execScript(script);
+}
+
+// Leaves `path` (and its journal) as a writer killed half-way would: the
+// writer keeps its connection open while its files are copied.
+void crashCopy(const QString& path, const QString& setup, const QString& pending) {
+    QTemporaryDir scratch;
+    const QString live = scratch.filePath(QStringLiteral("live.db"));
+    auto db = Database::open(live);
+    db->execScript(setup);
+    db->execScript(pending);
+    for (const char* suffix : {"", "-wal", "-journal"})
+        if (QFile::exists(live + QLatin1String(suffix)))
+            QFile::copy(live + QLatin1String(suffix), path + QLatin1String(suffix));
+}
+
+const QString kWalWriter =
+    QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+
+// Every file and journal in the folder, with its bytes.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+        files.insert(f.fileName(), readFile(f.absoluteFilePath()));
+    return files;
+}
+
+bool isRoot() {
+    return ::geteuid() == 0;
+}
+
+} // namespace
+
 void tst_schema::foreignFilesAreRefusedUntouched_data() {
-    QTest::addColumn<QByteArray>("kind");
-    QTest::newRow("text file") << QByteArray("text");
-    QTest::newRow("another program's database") << QByteArray("other");
-    QTest::newRow("newer Nookwell") << QByteArray("newer");
+    QTest::addColumn<Maker>("make");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("reason");  // in the message of a refused file
+    QTest::addColumn<QString>("notSaid"); // a reason that would be wrong
+
+    const QString notOurs = QStringLiteral("not a Nookwell database");
+    QTest::newRow("text file") << Maker([](const QString& p) {
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray("Standard Jet DB\n").repeated(300));
+    }) << false << QStringLiteral("not a database file")
+                               << QString();
+    QTest::newRow("another program's table") << Maker([](const QString& p) {
+        sqlScript(p, QStringLiteral("CREATE TABLE accounts (id INTEGER, owner TEXT)"));
+    }) << false << QStringLiteral("another program's data")
+                                             << QString();
+    QTest::newRow("only a view") << Maker([](const QString& p) {
+        sqlScript(p, QStringLiteral("CREATE VIEW v AS SELECT 1"));
+    }) << false << QStringLiteral("view \"v\"")
+                                 << QString();
+    QTest::newRow("a table named like SQLite's own") << Maker([](const QString& p) {
+        sqlScript(p, QStringLiteral("CREATE TABLE sqliteXdata (x)"));
+    }) << false << QStringLiteral("sqliteXdata") << QString();
+    QTest::newRow("another program's mark") << Maker([](const QString& p) {
+        sqlScript(p, QStringLiteral("PRAGMA application_id = 1234"));
+    }) << false << QStringLiteral("belongs to another program")
+                                            << QString();
+    QTest::newRow("newer Nookwell") << Maker([](const QString& p) {
+        sqlScript(p, QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
+                         .arg(schema::kApplicationId)
+                         .arg(schema::kVersion + 1));
+    }) << false << QStringLiteral("newer version")
+                                    << QString();
+    QTest::newRow("newer Nookwell with an unsaved WAL") << Maker([](const QString& p) {
+        crashCopy(p, kWalWriter + QStringLiteral("CREATE TABLE Users (ID)"),
+                  QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
+                      .arg(schema::kApplicationId)
+                      .arg(schema::kVersion + 1));
+    }) << false << QStringLiteral("newer version") << QString();
+    QTest::newRow("another program's WAL database") << Maker([](const QString& p) {
+        crashCopy(p, kWalWriter + QStringLiteral("CREATE TABLE accounts (id)"),
+                  QStringLiteral("INSERT INTO accounts VALUES (1)"));
+    }) << false << QStringLiteral("accounts") << QString();
+    QTest::newRow("beside a leftover rollback journal") << Maker([](const QString& p) {
+        crashCopy(p,
+                  QStringLiteral("PRAGMA journal_mode = DELETE; PRAGMA cache_size = 2;"
+                                 "CREATE TABLE accounts (id, body);"),
+                  QStringLiteral("BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                 "FROM n WHERE i < 400) INSERT INTO accounts SELECT i, "
+                                 "randomblob(300) FROM n;"));
+        if (!QFile::exists(p + QStringLiteral("-journal")))
+            qWarning("no journal was left behind");
+    }) << false << QStringLiteral("accounts") << QString();
+    QTest::newRow("data version -1") << Maker([](const QString& p) {
+        { auto db = openDataFile(p); }
+        sqlScript(p, QStringLiteral("PRAGMA user_version = -1"));
+    }) << false << QStringLiteral("may be damaged")
+                                     << QStringLiteral("already exists");
+    QTest::newRow("dangling link")
+        << Maker([](const QString& p) { QFile::link(p + QStringLiteral(".gone"), p); }) << false
+        << QStringLiteral("which does not exist") << notOurs;
+
+    QTest::newRow("empty file") << Maker([](const QString& p) {
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+    }) << true << QString() << QString();
+    QTest::newRow("our own after a crash") << Maker([](const QString& p) {
+        QTemporaryDir scratch;
+        const QString live = scratch.filePath(QStringLiteral("live.db"));
+        auto db = openDataFile(live);
+        db->execScript(QStringLiteral("PRAGMA wal_autocheckpoint = 0;"
+                                      "INSERT INTO Users (Name) VALUES ('Ann')"));
+        for (const char* suffix : {"", "-wal"})
+            QFile::copy(live + QLatin1String(suffix), p + QLatin1String(suffix));
+    }) << true << QString() << QString();
+    QTest::newRow("journal open to others") << Maker([](const QString& p) {
+        { auto db = openDataFile(p); }
+        QFile f(p + QStringLiteral("-wal"));
+        f.open(QIODevice::WriteOnly);
+        f.setPermissions(QFileDevice::Permissions(0x6666));
+    }) << true << QString() << QString();
+    if (isRoot()) {
+        // Only root can hand a file to another user.
+        QTest::newRow("journal of another user") << Maker([](const QString& p) {
+            { auto db = openDataFile(p); }
+            QFile f(p + QStringLiteral("-wal"));
+            f.open(QIODevice::WriteOnly);
+            if (::chown(QFile::encodeName(f.fileName()).constData(), 65534, 65534) != 0)
+                qWarning("chown failed");
+        }) << false << QStringLiteral("another user")
+                                                 << QString();
+    }
 }
 
 void tst_schema::foreignFilesAreRefusedUntouched() {
-    QFETCH(QByteArray, kind);
+    QFETCH(Maker, make);
+    QFETCH(bool, accepted);
+    QFETCH(QString, reason);
+    QFETCH(QString, notSaid);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("data.mdb"));
-    if (kind == "text") {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("Standard Jet DB\n").repeated(300));
-    } else {
-        auto db = Database::open(path);
-        if (kind == "other") {
-            db->execScript(QStringLiteral("CREATE TABLE accounts (id INTEGER, owner TEXT)"));
-        } else {
-            db->execScript(QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
-                               .arg(schema::kApplicationId)
-                               .arg(schema::kVersion + 1));
-        }
+    make(path);
+    const auto before = snapshot(dir.path());
+    try {
+        auto db = openDataFile(path);
+        QVERIFY2(accepted, "the file was accepted");
+        // Accepted files are ours now: marked, complete and private.
+        QCOMPARE(schema::version(*db), schema::kVersion);
+        for (const QString& file : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QCOMPARE(QFile::permissions(dir.filePath(file)) & 0x0077, QFileDevice::Permissions());
+        UserAccounts(*db).add(QStringLiteral("Bob"), QStringLiteral("x"));
+    } catch (const DbError& e) {
+        QVERIFY2(!accepted, qPrintable(e.message()));
+        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+        if (!notSaid.isEmpty())
+            QVERIFY2(!e.message().contains(notSaid), qPrintable(e.message()));
+        QCOMPARE(snapshot(dir.path()), before);
     }
-    const QByteArray before = readFile(path);
+}
+
+void tst_schema::fileInUseByAnotherProgram() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    { auto db = openDataFile(path); }
+    auto other = Database::open(path, false);
+    other->execScript(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;"));
     try {
         openDataFile(path);
-        QFAIL("the file was accepted");
+        QFAIL("a locked file was opened");
     } catch (const DbError& e) {
-        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("in use by another program")),
+                 qPrintable(e.message()));
     }
-    QCOMPARE(readFile(path), before);
-    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+}
+
+void tst_schema::readOnlyFolderIsNamed() {
+    if (isRoot())
+        QSKIP("root writes into read-only folders");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("ro"));
+    QDir().mkpath(folder);
+    { auto db = openDataFile(folder + QStringLiteral("/data.mdb")); }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    try {
+        openDataFile(folder + QStringLiteral("/data.mdb"));
+        QFAIL("opened in a read-only folder");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("read-only")), qPrintable(e.message()));
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void tst_schema::yesNoSortsTicksFirst() {

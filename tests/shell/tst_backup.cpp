@@ -1,5 +1,8 @@
-#include "core/Database.h"
+#include "core/AppPaths.h"
 #include "core/Backup.h"
+#include "core/Database.h"
+#include "core/Tables.h"
+#include "shell/DataFileWatch.h"
 #include "shell/RightBar.h"
 #include "support/TestSupport.h"
 
@@ -54,6 +57,9 @@ private Q_SLOTS:
     void failureNamesTheReason_data();
     void failureNamesTheReason();
     void successNamesThePath();
+    void databaseAndItsCompanionsAreNeverTargets_data();
+    void databaseAndItsCompanionsAreNeverTargets();
+    void removedDatabaseIsNoticedAndCanBeSaved();
 };
 
 void tst_backup::copyIsConsistentWhileAnotherConnectionWrites() {
@@ -213,6 +219,95 @@ void tst_backup::successNamesThePath() {
     QCOMPARE(entries(folder.path()), QStringList{QStringLiteral("My Backup.mdb")});
     Copy copy(target);
     QCOMPARE(copy.text(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+}
+
+void tst_backup::databaseAndItsCompanionsAreNeverTargets_data() {
+    QTest::addColumn<QString>("target"); // in the data folder
+    QTest::addColumn<QString>("linkTo"); // when not empty, target is a link to this
+    QTest::newRow("the database") << "data.mdb"
+                                  << "";
+    QTest::newRow("its write-ahead log") << "data.mdb-wal"
+                                         << "";
+    QTest::newRow("its shared memory") << "data.mdb-shm"
+                                       << "";
+    QTest::newRow("a rollback journal not there yet") << "data.mdb-journal"
+                                                      << "";
+    QTest::newRow("the lock file") << "nookwell.lock"
+                                   << "";
+    QTest::newRow("a link to the log") << "innocent.mdb"
+                                       << "data.mdb-wal";
+    QTest::newRow("a link to a link to the lock") << "a.mdb"
+                                                  << "b.mdb";
+    QTest::newRow("the log through a linked folder") << "alias/data.mdb-wal"
+                                                     << "";
+}
+
+void tst_backup::databaseAndItsCompanionsAreNeverTargets() {
+    QFETCH(QString, target);
+    QFETCH(QString, linkTo);
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    {
+        QFile lock(data.path(AppPaths::lockFileName()));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write("4242\nnookwell\nhost\n");
+    }
+    QFile::link(data.dir.path(), data.path(QStringLiteral("alias")));
+    QFile::link(data.path(AppPaths::lockFileName()), data.path(QStringLiteral("b.mdb")));
+    if (!linkTo.isEmpty())
+        QVERIFY(QFile::link(data.path(linkTo), data.path(target)));
+    const QByteArray walBefore = QFile(data.path(QStringLiteral("data.mdb-wal"))).exists()
+                                     ? QByteArray("exists")
+                                     : QByteArray();
+
+    Backup backup(data.db(), data.path(target));
+    QVERIFY(!backup.run());
+    QVERIFY2(backup.errorString().contains(QStringLiteral("files Nookwell keeps")),
+             qPrintable(backup.errorString()));
+    QVERIFY(!QFile::exists(data.path(QStringLiteral("data.mdb-journal"))));
+    QCOMPARE(QFile(data.path(QStringLiteral("data.mdb-wal"))).exists() ? QByteArray("exists")
+                                                                       : QByteArray(),
+             walBefore);
+    // Everything is still there for the next start.
+    data.db().execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    auto again = Database::open(data.path(QStringLiteral("data.mdb")), false);
+    auto users = again->prepare(QStringLiteral("SELECT COUNT(*) FROM Users"));
+    QVERIFY(users.next());
+    QCOMPARE(users.value(0).toInt(), 1);
+}
+
+void tst_backup::removedDatabaseIsNoticedAndCanBeSaved() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const UserData rows = data.session().data();
+    rows.add(tbl::Business::table, {{tbl::Business::Title, QStringLiteral("kept")}});
+    DataFileWatch watch(data.db(), [] { return nullptr; });
+    QVERIFY(watch.check());
+
+    // The whole data folder goes while the program runs.
+    const QString folder = data.dir.path();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(!data.db().fileIntact());
+    try {
+        rows.add(tbl::Business::table, {{tbl::Business::Title, QStringLiteral("lost")}});
+        QFAIL("a save into a removed file was reported as done");
+    } catch (const DbError& e) {
+        QCOMPARE(e.kind(), DbError::Kind::FileGone);
+    }
+
+    // The person is told once and saves a backup that holds every row.
+    QTemporaryDir elsewhere;
+    const QString copyPath = elsewhere.filePath(QStringLiteral("rescue.mdb"));
+    nwtest::MessageAnswers messages(QMessageBox::Yes);
+    nwtest::FileAnswer answer(copyPath);
+    QVERIFY(!watch.check());
+    QVERIFY(!watch.check());
+    QCOMPARE(messages.messages.size(), 2); // the warning, then where the copy went
+    QVERIFY(messages.messages.first().text.contains(QStringLiteral("removed or replaced")));
+    QCOMPARE(messages.messages.last().icon, QMessageBox::Information);
+    Copy copy(copyPath);
+    QCOMPARE(copy.text(QStringLiteral("SELECT Title FROM Business")), QStringLiteral("kept"));
+    QCOMPARE(copy.text(QStringLiteral("SELECT COUNT(*) FROM Users")), QStringLiteral("1"));
 }
 
 QTEST_MAIN(tst_backup)

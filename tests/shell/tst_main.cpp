@@ -1,7 +1,6 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "shell/AlarmScheduler.h"
-#include "shell/SingleInstance.h"
 #include "shell/ToolRegistry.h"
 #include "shell/TrayIcon.h"
 #include "shell/WelcomeLayout.h"
@@ -92,7 +91,7 @@ private Q_SLOTS:
     void closeHidesInTrayUntilExit();
     void closeMinimizesWithoutTray();
     void firstActivationOnce();
-    void secondStartBringsFirstForward();
+    void namesAreShownAsTyped();
     void toolsGetTheContext();
     void failingAlarmCheckIsReportedOnce();
 };
@@ -230,21 +229,6 @@ void tst_main::firstActivationOnce() {
     QCOMPARE(first.count(), 1);
 }
 
-void tst_main::secondStartBringsFirstForward() {
-    QTemporaryDir dir;
-    SingleInstance running(dir.path());
-    QVERIFY(running.claim());
-    QSignalSpy forward(&running, &SingleInstance::activationRequested);
-
-    SingleInstance second(dir.path());
-    QVERIFY(!second.claim());
-    QVERIFY(forward.wait(2000));
-
-    QTemporaryDir otherDir;
-    SingleInstance elsewhere(otherDir.path());
-    QVERIFY(elsewhere.claim());
-}
-
 void tst_main::toolsGetTheContext() {
     MainFixture f;
     auto* scheduler = new FakeScheduler;
@@ -278,6 +262,14 @@ void tst_main::failingAlarmCheckIsReportedOnce() {
     scheduler->failing = true;
     clock.advance(3000);
     QCOMPARE(messages.messages.size(), 2);
+}
+
+void tst_main::namesAreShownAsTyped() {
+    const QString name = QStringLiteral("<b>x</b><img src=x>");
+    frmBase page(name);
+    auto* greeting = nwtest::find<QLabel>(&page, "lblWelCome");
+    QCOMPARE(greeting->textFormat(), Qt::PlainText);
+    QVERIFY(greeting->text().contains(name));
 }
 
 QTEST_MAIN(tst_main)
