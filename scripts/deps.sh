@@ -12,9 +12,11 @@ packages=(
     # shell and controls: SVG artwork; shell: Network for the single instance
     qt6-svg-dev
     # Tests: the real program on a virtual screen with a window manager and
-    # a tray, driven by xdotool, inspected with sqlite3, xprop and xwininfo,
-    # photographed by ImageMagick
+    # a tray, its controls found on the accessibility bus and driven by
+    # xdotool, inspected with sqlite3, xprop and xwininfo, photographed by
+    # ImageMagick
     xvfb xauth xdotool x11-utils openbox trayer sqlite3 imagemagick fonts-dejavu-core
+    dbus-x11 at-spi2-core python3-gi gir1.2-atspi-2.0 libqt6dbus6
 )
 
 missing=()

@@ -1,11 +1,14 @@
 #include "safe/Tools.h"
 
+#include "safe/frmBusiness.h"
 #include "shell/ToolRegistry.h"
+#include "shell/WindowNames.h"
 
 namespace nw {
 
 void registerSafeTools(ToolRegistry& registry) {
-    (void)registry; // the windows of this group register here as they are built
+    registry.add(windows::frmBusiness,
+                 [](const ToolContext& context) { return new frmBusiness(context); });
 }
 
 } // namespace nw

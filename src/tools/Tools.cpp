@@ -1,11 +1,14 @@
 #include "tools/Tools.h"
 
 #include "shell/ToolRegistry.h"
+#include "shell/WindowNames.h"
+#include "tools/frmIntresting.h"
 
 namespace nw {
 
 void registerOtherToolTools(ToolRegistry& registry) {
-    (void)registry; // the windows of this group register here as they are built
+    registry.add(windows::frmIntresting,
+                 [](const ToolContext& context) { return new frmIntresting(context); });
 }
 
 } // namespace nw

@@ -9,12 +9,18 @@ program=$1
 artifacts=$2
 mkdir -p "$artifacts"
 
-for tool in Xvfb xdotool xprop xwininfo openbox trayer sqlite3; do
+for tool in Xvfb xdotool xprop xwininfo openbox trayer sqlite3 dbus-launch; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit 77
     fi
 done
+a11y_bus=/usr/libexec/at-spi-bus-launcher
+here=$(cd "$(dirname "$0")" && pwd)
+if [ ! -x "$a11y_bus" ] || ! /usr/bin/python3 "$here/a11y.py" --check 2>/dev/null; then
+    echo "SKIP: the accessibility bus or its Python bindings are not installed"
+    exit 77
+fi
 
 work=$(mktemp -d)
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
@@ -36,6 +42,7 @@ shot() { # name: a screenshot is evidence, not a condition of passing
 fail() {
     echo "FAIL: $*" >&2
     shot failure
+    /usr/bin/python3 "$here/a11y.py" tree >"$artifacts/failure-controls.txt" 2>&1 || true
     exit 1
 }
 
@@ -57,6 +64,20 @@ pids+=($!)
 until_ok 10 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# A session bus with the accessibility bus on it: controls are found there,
+# by role and name, as assistive technology finds them.
+eval "$(dbus-launch --sh-syntax)"
+pids+=("$DBUS_SESSION_BUS_PID")
+"$a11y_bus" --launch-immediately >"$work/a11y.log" 2>&1 &
+pids+=($!)
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+where() { /usr/bin/python3 "$here/a11y.py" where "$@"; } # role, name[, seconds]: "X Y"
+click_on() { # role, name: a left click in its middle
+    local at
+    at=$(where "$1" "$2" 10) || fail "no $1 \"$2\" on the screen"
+    xdotool mousemove $at click 1
+}
 
 # A window manager for close requests, and a tray for the icon.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -117,6 +138,27 @@ xdotool key Return
 until_ok 5 gone "Tip of the Day" || fail "OK did not close the tip"
 sleep 0.3
 shot main-window
+
+# Business Data from the side bar; an entry through the popup and the editor.
+click_on "check box" "Keep It Safe"     # a category: checked while open
+click_on "push button" "Business Data"
+list_at=$(where "list" "Business Data" 10) || fail "Business Data did not open"
+read -r lx ly <<<"$list_at"
+xdotool mousemove "$lx" "$ly" click 3     # empty space: the popup opens all the same
+sleep 0.5
+xdotool key n                             # "&New Entry"
+wait_window "Business Data" 10 >/dev/null || fail "the editor did not open"
+click_on "text" "Title"
+xdotool type --delay 20 "Bank: O'Brien & Sons"
+click_on "text" "Details"
+xdotool type --delay 20 'Account 12-34 "current"'
+sleep 0.3
+shot business-editor
+click_on "push button" "Save"
+until_ok 10 sql_is "SELECT Title || '|' || Details FROM Business" "Bank: O'Brien & Sons|Account 12-34 \"current\"" ||
+    fail "the entry was not stored as typed: $(sql 'SELECT Title, Details FROM Business')"
+sleep 0.5
+shot business-list
 
 stored=$(sql "SELECT Password FROM Users WHERE Name = 'Ada Lovelace'")
 case "$stored" in
