@@ -1,0 +1,170 @@
+// The rich-text box: what is pasted into it is what the next save keeps.
+#include "RtfTestUtil.h"
+#include "controls/RichTextBox.h"
+#include "controls/rtf/Rtf.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace nw;
+using rtftest::describe;
+
+namespace {
+
+QImage testImage() {
+    QImage image(5, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            image.setPixel(x, y, qRgba(50 * x, 60 * y, 90, 255));
+    return image;
+}
+
+QString dataUrl(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+QList<QImage> images(const QTextDocument& doc) {
+    QList<QImage> found;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat())
+                found << doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                             .value<QImage>()
+                             .convertToFormat(QImage::Format_ARGB32);
+        }
+    }
+    return found;
+}
+
+// The page as the next time it is opened: saved and read again.
+QString reopened(const RichTextBox& box) {
+    RichTextBox again;
+    again.setRtf(box.rtf());
+    return describe(*again.document());
+}
+
+} // namespace
+
+class tst_richtextbox : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void storedTextComesBack();
+    void paste_data();
+    void paste();
+    void acceptsOnlyWhatItCanStore();
+    void copyBetweenPagesKeepsPicturesItCannotDraw();
+};
+
+void tst_richtextbox::storedTextComesBack() {
+    RichTextBox box;
+    box.setRtf(QStringLiteral(
+        "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;}\\qc a{\\b\\cf1 b}\\par\\pard c}"));
+    QCOMPARE(describe(*box.document()), QStringLiteral("c []a[b fg=#ff0000]b | l []c"));
+    QCOMPARE(reopened(box), describe(*box.document()));
+    QVERIFY(!box.document()->isUndoAvailable());
+    box.setRtf(QStringLiteral("Type today's Contents Here"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("Type today's Contents Here"));
+    QVERIFY(rtf::isRtf(box.rtf()));
+}
+
+void tst_richtextbox::paste_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("html")
+        << QStringLiteral("html")
+        << QStringLiteral("l []<[b]bold[] x2 [fg=#ff0000]red | l []A | l []B | l {img 5x4}[]>");
+    QTest::newRow("picture") << QStringLiteral("image") << QStringLiteral("l []<{img 5x4}[]>");
+    QTest::newRow("picture with html that only links to it")
+        << QStringLiteral("linked image") << QStringLiteral("l []<{img 5x4}[]>");
+    QTest::newRow("picture file") << QStringLiteral("file") << QStringLiteral("l []<{img 5x4}[]>");
+    QTest::newRow("rtf") << QStringLiteral("rtf") << QStringLiteral("l []<[i]slanted | c []mid>");
+    QTest::newRow("plain text") << QStringLiteral("text")
+                                << QStringLiteral("l []<plain | l []text>");
+}
+
+void tst_richtextbox::paste() {
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    auto* mime = new QMimeData;
+    if (kind == QLatin1String("html")) {
+        mime->setHtml(
+            QStringLiteral("<b>bold</b> x<sup>2</sup> <span style='color:#ff0000'>red</span>"
+                           "<table><tr><td>A</td><td>B</td></tr></table><img src='%1'>")
+                .arg(dataUrl(testImage())));
+        mime->setText(QStringLiteral("bold x2 red A B"));
+    } else if (kind == QLatin1String("image")) {
+        mime->setImageData(testImage());
+    } else if (kind == QLatin1String("linked image")) {
+        mime->setHtml(QStringLiteral("<img src='https://example.invalid/picture.png'>"));
+        mime->setImageData(testImage());
+    } else if (kind == QLatin1String("file")) {
+        const QString path = dir.filePath(QStringLiteral("picture.png"));
+        QVERIFY(testImage().save(path));
+        mime->setUrls({QUrl::fromLocalFile(path)});
+    } else if (kind == QLatin1String("rtf")) {
+        mime->setData(QStringLiteral("text/rtf"), "{\\rtf1{\\i slanted}\\par\\qc mid\\par}");
+        mime->setText(QStringLiteral("slanted mid"));
+    } else {
+        mime->setText(QStringLiteral("plain\ntext"));
+    }
+    QApplication::clipboard()->setMimeData(mime);
+
+    RichTextBox box;
+    box.setRtf(QStringLiteral("<>"));
+    QTextCursor cursor = box.textCursor();
+    cursor.setPosition(1);
+    box.setTextCursor(cursor);
+    box.paste();
+    QCOMPARE(describe(*box.document()), expected);
+    QCOMPARE(rtf::findLosses(*box.document()), rtf::Losses());
+    // Nothing pasted vanishes at the next save.
+    QCOMPARE(reopened(box), expected);
+    if (expected.contains(QLatin1String("{img"))) {
+        RichTextBox again;
+        again.setRtf(box.rtf());
+        QCOMPARE(images(*again.document()), QList<QImage>{testImage()});
+    }
+    // One undo takes the paste back.
+    box.undo();
+    QCOMPARE(box.toPlainText(), QStringLiteral("<>"));
+}
+
+void tst_richtextbox::acceptsOnlyWhatItCanStore() {
+    RichTextBox box;
+    QMimeData unknown;
+    unknown.setData(QStringLiteral("application/x-something"), "data");
+    QVERIFY(!box.canInsertFromMimeData(&unknown));
+    for (const char* format : {"text/rtf", "application/rtf", "text/html", "text/plain"}) {
+        QMimeData data;
+        data.setData(QLatin1String(format), "x");
+        QVERIFY2(box.canInsertFromMimeData(&data), format);
+    }
+    QMimeData picture;
+    picture.setImageData(testImage());
+    QVERIFY(box.canInsertFromMimeData(&picture));
+}
+
+void tst_richtextbox::copyBetweenPagesKeepsPicturesItCannotDraw() {
+    const QByteArray metafile = "{\\pict\\wmetafile8\\picwgoal300\\pichgoal150 0100090000}";
+    RichTextBox from;
+    from.setRtf(QStringLiteral("{\\rtf1 a") + QLatin1String(metafile) + QStringLiteral("{\\b b}}"));
+    from.selectAll();
+    from.copy();
+    RichTextBox to;
+    to.paste();
+    QCOMPARE(describe(*to.document()), QStringLiteral("l []a{img 20x10}[b]b"));
+    QVERIFY(to.rtf().toLatin1().contains(metafile));
+}
+
+QTEST_MAIN(tst_richtextbox)
+#include "tst_richtextbox.moc"
