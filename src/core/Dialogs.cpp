@@ -1,5 +1,6 @@
 #include "core/Dialogs.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 
 namespace nw {
@@ -11,6 +12,10 @@ Dialogs::MessageHandler& messageHandler() {
 }
 Dialogs::FileHandler& fileHandler() {
     static Dialogs::FileHandler h;
+    return h;
+}
+Dialogs::ColorHandler& colorHandler() {
+    static Dialogs::ColorHandler h;
     return h;
 }
 } // namespace
@@ -39,12 +44,25 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QSt
     return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
 
+std::optional<QColor> Dialogs::color(QWidget* parent, const QColor& initial) {
+    if (colorHandler())
+        return colorHandler()({parent, initial});
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
 void Dialogs::setMessageHandler(MessageHandler handler) {
     messageHandler() = std::move(handler);
 }
 
 void Dialogs::setFileHandler(FileHandler handler) {
     fileHandler() = std::move(handler);
+}
+
+void Dialogs::setColorHandler(ColorHandler handler) {
+    colorHandler() = std::move(handler);
 }
 
 } // namespace nw

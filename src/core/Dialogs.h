@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QMessageBox>
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -26,11 +28,18 @@ struct FileRequest {
     QString filter;
 };
 
-// Message boxes and file dialogs go through here so tests can answer them.
+struct ColorRequest {
+    QWidget* parent = nullptr;
+    QColor initial;
+};
+
+// Message boxes, file and colour dialogs go through here so tests can answer
+// them.
 class Dialogs {
 public:
     using MessageHandler = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
     using FileHandler = std::function<QString(const FileRequest&)>;
+    using ColorHandler = std::function<std::optional<QColor>(const ColorRequest&)>;
 
     // Caption is always the program's title, Nookwell.
     static QMessageBox::StandardButton
@@ -47,9 +56,13 @@ public:
                                 const QString& filter);
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                                 const QString& filter);
+    // The colour picker, starting at `initial`; std::nullopt when the user
+    // cancels.
+    static std::optional<QColor> color(QWidget* parent, const QColor& initial);
 
     static void setMessageHandler(MessageHandler handler); // empty: real message boxes
     static void setFileHandler(FileHandler handler);       // empty: real dialogs
+    static void setColorHandler(ColorHandler handler);     // empty: the real picker
 };
 
 // Runs one handler's work; any failure becomes a message to the user and

@@ -34,6 +34,17 @@ FileAnswer::~FileAnswer() {
     nw::Dialogs::setFileHandler({});
 }
 
+ColorAnswer::ColorAnswer(std::optional<QColor> a) : answer(std::move(a)) {
+    nw::Dialogs::setColorHandler([this](const nw::ColorRequest& request) {
+        requests << request;
+        return answer;
+    });
+}
+
+ColorAnswer::~ColorAnswer() {
+    nw::Dialogs::setColorHandler({});
+}
+
 ModalAnswers::ModalAnswers() {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });

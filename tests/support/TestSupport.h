@@ -35,6 +35,15 @@ struct FileAnswer {
     QList<nw::FileRequest> requests;
 };
 
+// Answers every colour dialog with a fixed colour (std::nullopt: the user
+// cancels) and remembers the requests.
+struct ColorAnswer {
+    explicit ColorAnswer(std::optional<QColor> answer);
+    ~ColorAnswer();
+    std::optional<QColor> answer;
+    QList<nw::ColorRequest> requests;
+};
+
 // Runs the queued actions, one each, on the next modal windows that open
 // within the scope (an editor's exec(), a colour dialog), from inside their
 // own event loops. An action left over when the scope ends fails the test.
