@@ -283,6 +283,10 @@ void RecordListWindow::showMenu(const QPoint& global) {
 
 bool RecordListWindow::eventFilter(QObject* watched, QEvent* event) {
     QWidget* viewport = view_->viewport();
+    // The shares follow the list's own width, which settles only once the
+    // list (and its scroll bar) has its size.
+    if (watched == viewport && event->type() == QEvent::Resize)
+        fitColumns();
     if ((watched == view_ || watched == viewport) && event->type() == QEvent::ContextMenu) {
         auto* menuEvent = static_cast<QContextMenuEvent*>(event);
         QPoint global = menuEvent->globalPos();
@@ -319,14 +323,18 @@ void RecordListWindow::resizeEvent(QResizeEvent* event) {
     const int top = lblTitle->height();
     lblTitle->setGeometry(0, 0, width(), top);
     view_->setGeometry(0, top, width(), qMax(0, height() - top));
-    if (auto* report = qobject_cast<QTreeView*>(view_)) {
-        QList<int> shares;
-        for (const ListColumnSpec& column : std::as_const(spec_.columns))
-            shares << column.share;
-        const QList<int> widths = columnWidths(report->viewport()->width(), shares);
-        for (qsizetype i = 0; i < widths.size(); ++i)
-            report->setColumnWidth(int(i), widths.at(i));
-    }
+}
+
+void RecordListWindow::fitColumns() {
+    auto* report = qobject_cast<QTreeView*>(view_);
+    if (!report)
+        return;
+    QList<int> shares;
+    for (const ListColumnSpec& column : std::as_const(spec_.columns))
+        shares << column.share;
+    const QList<int> widths = columnWidths(report->viewport()->width(), shares);
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        report->setColumnWidth(int(i), widths.at(i));
 }
 
 } // namespace nw

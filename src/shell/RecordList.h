@@ -101,6 +101,7 @@ protected:
 
 private:
     void showMenu(const QPoint& global);
+    void fitColumns();
     void sortBy(int column);
     void openEditor(const QString& id);
 
