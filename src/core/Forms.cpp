@@ -16,12 +16,26 @@ QString dateText(const QDate& date) {
 }
 
 QDate dateFromText(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})\\s*$"));
-    const auto m = form.match(text);
-    if (!m.hasMatch())
+    // Read by hand: the diary reads every day of ten years at each step.
+    const QStringView t = QStringView(text).trimmed();
+    int parts[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
+    int part = 0;
+    for (const QChar c : t) {
+        if (c == QLatin1Char('/')) {
+            if (++part > 2)
+                return {};
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            parts[part] = parts[part] * 10 + (c.unicode() - u'0');
+            ++digits[part];
+        } else {
+            return {};
+        }
+    }
+    if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 ||
+        digits[2] != 4)
         return {};
-    return QDate(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    return QDate(parts[2], parts[0], parts[1]);
 }
 
 QString timeText(const QTime& time) {

@@ -92,7 +92,7 @@ qint64 insertRow(Database& db, const Table& table, qint64 user, const Fields& fi
 }
 
 // The one guarded update: the owner column is never among the changes, and
-// the condition always names the user.
+// the condition always names the user (but for the shared public diary).
 int updateRows(Database& db, const Table& table, const Fields& fields, const QString& condition,
                QVariantList conditionValues) {
     QStringList sets;
@@ -189,6 +189,18 @@ QList<Record> UserData::listWhere(const Table& table, const Fields& where,
     return select(db_, userTable(table), where, userId_, order);
 }
 
+QList<QVariant> UserData::values(const Table& table, const Column& c) const {
+    userTable(table);
+    QVariantList bound;
+    auto st = db_.prepare(QStringLiteral("SELECT ") + column(table, c) + QStringLiteral(" FROM ") +
+                          quoted(table.name) + whereClause(table, {}, bound, userId_));
+    st.bindAll(bound);
+    QList<QVariant> all;
+    while (st.next())
+        all << st.value(0);
+    return all;
+}
+
 std::optional<Record> UserData::load(const Table& table, qint64 id) const {
     return find(table, byId(table, id));
 }
@@ -256,6 +268,24 @@ QList<Record> UserData::listPublic(const Order& order) const {
 std::optional<Record> UserData::loadPublic(qint64 id) const {
     return first(select(db_, tbl::PublicDiary::table, {{tbl::PublicDiary::ID, id}}, std::nullopt,
                         {}, QStringLiteral(" LIMIT 1")));
+}
+
+void UserData::savePublic(qint64 id, const QString& entry) const {
+    namespace P = tbl::PublicDiary;
+    QVariantList values;
+    const QString condition = whereClause(P::table, {{P::ID, id}}, values, std::nullopt);
+    if (updateRows(db_, P::table, {{P::Entry, entry}}, condition, values) == 0)
+        throw DbError(QStringLiteral("The entry was not saved: it no longer exists."));
+}
+
+bool UserData::removePublic(qint64 id) const {
+    namespace P = tbl::PublicDiary;
+    QVariantList values;
+    auto st = db_.prepare(QStringLiteral("DELETE FROM ") + quoted(P::kName) +
+                          whereClause(P::table, {{P::ID, id}}, values, std::nullopt));
+    st.bindAll(values);
+    st.run();
+    return db_.changes() > 0;
 }
 
 namespace U = tbl::Users;

@@ -63,6 +63,9 @@ public:
     // Fill a list.
     QList<Record> list(const Table& table, const Order& order = {}) const;
     QList<Record> listWhere(const Table& table, const Fields& where, const Order& order = {}) const;
+    // One column of the user's rows (a list of days, say), without reading
+    // the rest of each row.
+    QList<QVariant> values(const Table& table, const Column& column) const;
     // Load one record by ID.
     std::optional<Record> load(const Table& table, qint64 id) const;
     // First row that matches (per-user or per-day pages).
@@ -83,6 +86,11 @@ public:
     // The public diary is the one table every user reads.
     QList<Record> listPublic(const Order& order = {}) const;
     std::optional<Record> loadPublic(qint64 id) const;
+    // Any user may rewrite or delete any entry of it. A rewrite changes the
+    // text alone: author and date stay. Throws DbError when the row is gone.
+    void savePublic(qint64 id, const QString& entry) const;
+    // True when a row was deleted.
+    bool removePublic(qint64 id) const;
 
 private:
     Database& db_;

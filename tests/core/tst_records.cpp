@@ -21,6 +21,7 @@ private Q_SLOTS:
     void readingAColumnTheRowLacksIsAnError();
     void nestedTransactionsCommitOrRollBackAsOne();
     void failedWritesAreReported();
+    void publicEntriesAreSharedButNothingElse();
 };
 
 void tst_records::typedTextRoundTripsUnchanged() {
@@ -186,6 +187,47 @@ void tst_records::failedWritesAreReported() {
     QVERIFY_THROWS_EXCEPTION(DbError, rows.add(tbl::ToDo::table, {{tbl::ToDo::HighPriority, 5}}));
     QCOMPARE(rows.list(tbl::ToDo::table, {{tbl::ToDo::HighPriority}, {tbl::ToDo::DueDate}}).size(),
              0);
+}
+
+void tst_records::publicEntriesAreSharedButNothingElse() {
+    nwtest::TempData data;
+    namespace P = tbl::PublicDiary;
+    const qint64 ann = UserAccounts(data.db()).add(QStringLiteral("Ann"), QStringLiteral("x"));
+    const qint64 bob = UserAccounts(data.db()).add(QStringLiteral("Bob"), QStringLiteral("y"));
+    const UserData annRows(data.db(), ann);
+    const UserData bobRows(data.db(), bob);
+    // Same IDs in two tables: only the public one may be touched by Bob.
+    const qint64 note = annRows.add(N::table, {{N::Note, QStringLiteral("Ann's note")}});
+    const qint64 entry = annRows.add(P::table, {{P::UserName, QStringLiteral("Ann")},
+                                                {P::Date, QStringLiteral("2026-12-12")},
+                                                {P::Entry, QStringLiteral("Type Here")}});
+    const qint64 kept = annRows.add(P::table, {{P::Entry, QStringLiteral("kept")}});
+    QCOMPARE(note, entry);
+
+    // Another user rewrites the text; author and date stay as written.
+    bobRows.savePublic(entry, QStringLiteral("Bob's words, O'Brien's too"));
+    const Record row = *bobRows.loadPublic(entry);
+    QCOMPARE(*row.text(P::Entry), QStringLiteral("Bob's words, O'Brien's too"));
+    QCOMPARE(row.value(P::UserID).toLongLong(), ann);
+    QCOMPARE(*row.text(P::UserName), QStringLiteral("Ann"));
+    QCOMPARE(*row.text(P::Date), QStringLiteral("2026-12-12"));
+    // An empty text is a text, not a failure.
+    bobRows.savePublic(entry, QString());
+    QCOMPARE(*bobRows.loadPublic(entry)->text(P::Entry), QString());
+    QCOMPARE(*bobRows.loadPublic(kept)->text(P::Entry), QStringLiteral("kept"));
+
+    // And deletes it: exactly that row, once.
+    QVERIFY(bobRows.removePublic(entry));
+    QVERIFY(!bobRows.removePublic(entry));
+    QVERIFY(!bobRows.loadPublic(entry));
+    QCOMPARE(bobRows.listPublic().size(), 1);
+    QVERIFY_THROWS_EXCEPTION(DbError, bobRows.savePublic(entry, QStringLiteral("lost")));
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("PublicDiary")), 1);
+
+    // Nothing else became shared: Ann's note with the same ID is hers alone.
+    QVERIFY(!bobRows.load(N::table, note));
+    QVERIFY(!bobRows.remove(N::table, note));
+    QCOMPARE(*annRows.load(N::table, note)->text(N::Note), QStringLiteral("Ann's note"));
 }
 
 QTEST_GUILESS_MAIN(tst_records)

@@ -82,10 +82,19 @@ click_on() { # role, name: a left click in its middle
 # A window manager for close requests, and a tray for the icon.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
-trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \
-    --height 28 --transparent false --tint 0x404040 >"$work/trayer.log" 2>&1 &
-pids+=($!)
-until_ok 10 xdotool search --classname '^panel$' || fail "no tray panel"
+start_tray() {
+    trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \
+        --height 28 --transparent false --tint 0x404040 >>"$work/trayer.log" 2>&1 &
+    pids+=($!)
+}
+# The tray sometimes gives up when it starts before the window manager is
+# ready; one more try then.
+start_tray
+if ! until_ok 5 xdotool search --classname '^panel$'; then
+    start_tray
+    until_ok 10 xdotool search --classname '^panel$' ||
+        fail "no tray panel: $(tail -n 3 "$work/trayer.log")"
+fi
 
 "$program" --data-dir "$data" >"$artifacts/program.log" 2>&1 &
 app=$!
@@ -159,6 +168,33 @@ until_ok 10 sql_is "SELECT Title || '|' || Details FROM Business" "Bank: O'Brien
     fail "the entry was not stored as typed: $(sql 'SELECT Title, Details FROM Business')"
 sleep 0.5
 shot business-list
+
+# The daily diary: today's page, written and made bold with the toolbar.
+click_on "check box" "Diaries"
+click_on "push button" "Daily Diary"
+click_on "text" "Diary entry"
+xdotool key ctrl+a
+xdotool type --delay 20 "Rainy day in the park"
+xdotool key ctrl+a
+click_on "check box" "Bold"            # a toggle: pressed while the text is bold
+click_on "push button" "Save"
+today=$(date +%m/%d/%Y)
+until_ok 10 sql_is "SELECT COUNT(*) FROM DailyDiary WHERE Date = '$today' AND Entry LIKE '%\\b %Rainy day in the park%'" 1 ||
+    fail "today's page was not stored in bold: $(sql 'SELECT Date, Entry FROM DailyDiary')"
+sleep 0.3
+shot daily-diary
+
+# The other new windows, as a person first sees them.
+click_on "push button" "Free-Form Diary"
+sleep 0.5
+shot free-form-diary
+click_on "push button" "Public Diary"
+sleep 0.5
+shot public-diary
+click_on "check box" "Keep It Safe"
+click_on "push button" "Daily Expenses"
+sleep 0.5
+shot daily-expenses
 
 stored=$(sql "SELECT Password FROM Users WHERE Name = 'Ada Lovelace'")
 case "$stored" in

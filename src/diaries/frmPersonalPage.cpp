@@ -1,0 +1,93 @@
+#include "diaries/frmPersonalPage.h"
+
+#include "controls/RichTextBox.h"
+#include "controls/TitleLabel.h"
+#include "controls/ToolBar.h"
+#include "core/Dialogs.h"
+#include "core/HelpText.h"
+#include "core/Session.h"
+#include "core/Twips.h"
+#include "diaries/PageLayout.h"
+#include "shell/WindowNames.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace nw {
+
+namespace {
+constexpr int kMarginTwips = 10;
+}
+
+PersonalPage::PersonalPage(const PersonalPageSpec& spec, const ToolContext& context,
+                           QWidget* parent)
+    : QWidget(parent), spec_(spec), context_(context) {
+    setObjectName(QLatin1String(spec.name));
+    setWindowTitle(spec.caption);
+    lblTitle = makeTitleLabel(spec.title, this);
+    ToolBar1 = new ToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    cmdSave = new QPushButton(QStringLiteral("Save"), ToolBar1);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setAccessibleName(QStringLiteral("Save"));
+    cmdSave->setAutoDefault(false);
+    ToolBar1->addToFreeArea(cmdSave);
+    box_ = new RichTextBox(this);
+    box_->setObjectName(QLatin1String(spec.box));
+    box_->setAccessibleName(spec.caption.trimmed());
+    setHelpText(box_, spec.help);
+    setFocusProxy(box_);
+
+    // Load: the user's page, if there is one; otherwise the box stays empty.
+    ToolBar1->setTargetTextBox(box_);
+    std::optional<Record> row;
+    if (guarded(this, QStringLiteral("The page could not be read."),
+                [&] { row = context_.session.data().find(*spec_.table, {}); }) &&
+        row)
+        box_->setRtf(row->text(spec_.entry).value_or(QString()));
+    lblTitle->setText(spec_.title);
+
+    connect(box_, &QTextEdit::textChanged, this, [this] { lblTitle->setText(spec_.title); });
+    connect(cmdSave, &QPushButton::clicked, this, &PersonalPage::Save);
+}
+
+void PersonalPage::Save() {
+    const QString entry = box_->rtf();
+    if (guarded(this, QStringLiteral("The page could not be saved."), [&] {
+            context_.session.data().savePage(*spec_.table, {}, {{spec_.entry, entry}});
+        }))
+        lblTitle->setText(spec_.title + QStringLiteral(" - Saved"));
+}
+
+void PersonalPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const PersonalPageLayout g =
+        personalPageLayout(size(), lblTitle->height(), ToolBar1->sizeHint(),
+                           twipsToPixels(kMarginTwips, logicalDpiX()));
+    lblTitle->setGeometry(g.title);
+    ToolBar1->setGeometry(g.toolbar);
+    box_->setGeometry(g.text);
+}
+
+frmBiography::frmBiography(const ToolContext& context)
+    : PersonalPage({windows::frmBiography, QStringLiteral("Biography"),
+                    QStringLiteral(" Biography"), &tbl::Biography::table, tbl::Biography::Entry,
+                    "rtfBiography",
+                    QStringLiteral("This AutoBiography Section. Write about yourself. Your Steps "
+                                   "in Life, Achivements etc. Click on Save Button to Save.")},
+                   context) {}
+
+frmIdeas::frmIdeas(const ToolContext& context)
+    : PersonalPage({windows::frmIdeas, QStringLiteral("Useful Ideas"),
+                    QStringLiteral(" Useful Ideas"), &tbl::Ideas::table, tbl::Ideas::Entry,
+                    "rtfIdeas", QStringLiteral("Enter any Useful Ideas in Sequention manner.")},
+                   context) {}
+
+frmThoughts::frmThoughts(const ToolContext& context)
+    : PersonalPage({windows::frmThoughts, QStringLiteral(" Cool Thoughts"),
+                    QStringLiteral(" Cool Thoughts"), &tbl::Thoughts::table, tbl::Thoughts::Entry,
+                    "rtfThought",
+                    QStringLiteral("Make a List of Cool Thoughts and Store them in the Diary.")},
+                   context) {}
+
+} // namespace nw

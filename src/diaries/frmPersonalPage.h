@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/Tables.h"
+#include "shell/ToolContext.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace nw {
+
+class RichTextBox;
+class ToolBar;
+
+// What sets one personal page apart from the others.
+struct PersonalPageSpec {
+    const char* name;   // "frmBiography"
+    QString caption;    // window caption
+    QString title;      // " Biography"; " - Saved" follows a save
+    const Table* table; // one row per user
+    Column entry;
+    const char* box; // "rtfBiography"
+    QString help;
+};
+
+// A personal page: one rich-text page per user, saved with "Save" on the
+// toolbar. The row is made by the first save.
+class PersonalPage : public QWidget {
+    Q_OBJECT
+public:
+    PersonalPage(const PersonalPageSpec& spec, const ToolContext& context,
+                 QWidget* parent = nullptr);
+
+    void Save();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    PersonalPageSpec spec_;
+    const ToolContext& context_;
+    QLabel* lblTitle;
+    ToolBar* ToolBar1;
+    QPushButton* cmdSave;
+    RichTextBox* box_;
+};
+
+// The user's life story.
+class frmBiography : public PersonalPage {
+    Q_OBJECT
+public:
+    explicit frmBiography(const ToolContext& context);
+};
+
+// A list of useful ideas.
+class frmIdeas : public PersonalPage {
+    Q_OBJECT
+public:
+    explicit frmIdeas(const ToolContext& context);
+};
+
+// A list of cool thoughts.
+class frmThoughts : public PersonalPage {
+    Q_OBJECT
+public:
+    explicit frmThoughts(const ToolContext& context);
+};
+
+} // namespace nw

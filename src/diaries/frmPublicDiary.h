@@ -1,0 +1,92 @@
+#pragma once
+
+#include "shell/ToolContext.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QModelIndex;
+class QPlainTextEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTreeView;
+
+namespace nw {
+
+// Where the page's controls go for an inner size, all in twips: the title
+// across the top, the list at the left under it (its own width kept), the
+// two buttons right of the list and the text box below them to the corner.
+struct PublicDiaryLayout {
+    QRect title;
+    QRect list;
+    QRect save;
+    QRect clear;
+    QRect text;
+};
+PublicDiaryLayout publicDiaryLayout(const QSize& inner, int titleHeight, int listWidth,
+                                    const QSize& button);
+
+// The creation day is a date value: stored as "yyyy-MM-dd", the form the
+// database's own date functions use. An ISO date-time is read as its day.
+QString publicDiaryDateText(const QDate& day);
+QDate publicDiaryDateFromText(const QString& stored);
+// The "Date" column: the short date; a stored text that is no date is shown
+// as it is rather than hidden.
+QString publicDiaryDateShown(const std::optional<QString>& stored,
+                             const QLocale& locale = QLocale());
+
+// The diary every user of the computer shares: anyone may add, rewrite or
+// delete any entry. Entries are plain text.
+class frmPublicDiary : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmPublicDiary(const ToolContext& context, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadPublicDiary();
+    void ShowEntry(const QModelIndex& current);
+    void Add();
+    void Delete();
+    void Save();
+    void Clear();
+
+    // The entry the commands act on: the list's current row; 0 for none.
+    qint64 currentId() const;
+    void selectQuietly(qint64 id);
+    int rowOf(qint64 id) const;
+    void appendRow(qint64 id, const QString& user, const QString& date);
+    void setSaved(bool saved);
+
+    ToolContext context_;
+    QLabel* lblTitle = nullptr;
+    QTreeView* lstPublicList = nullptr;
+    QStandardItemModel* model_ = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdClear = nullptr;
+    QPlainTextEdit* rtfPublic = nullptr;
+    QMenu* mnuPOP = nullptr;
+    QAction* mnuAdd = nullptr;
+    QAction* mnuDelete = nullptr;
+
+    // The entry whose text the box holds; 0 for none. "Save" writes here
+    // only while it is still the current row.
+    qint64 shownId_ = 0;
+    // Set while the window moves the current row itself, so that the move
+    // does not read the entry again.
+    bool quiet_ = false;
+};
+
+} // namespace nw

@@ -1,0 +1,337 @@
+// The daily diary and the personal pages, driven by objectName.
+#include "core/Forms.h"
+#include "core/Tables.h"
+#include "diaries/DiaryDays.h"
+#include "diaries/PageLayout.h"
+#include "diaries/frmDailyDiary.h"
+#include "diaries/frmPersonalPage.h"
+#include "support/TestSupport.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+using namespace nw;
+
+namespace D = tbl::DailyDiary;
+
+namespace {
+
+const QDate kToday(2026, 12, 12);
+
+struct Diary {
+    Diary() {
+        user = data.logInAs(QStringLiteral("Ann"));
+        owner.show();
+    }
+    frmDailyDiary* open() {
+        window = std::make_unique<frmDailyDiary>(context);
+        window->resize(900, 700);
+        window->show();
+        return window.get();
+    }
+    template <class W> W* get(const char* name) { return nwtest::find<W>(window.get(), name); }
+    QTextEdit* text() { return get<QTextEdit>("rtfDailyDiary"); }
+    QString title() { return get<QLabel>("lblTitle")->text(); }
+    void addPage(const QDate& day, const QString& entry, int rating = 2) {
+        data.session().data().add(D::table,
+                                  {{D::Date, forms::dateText(day)},
+                                   {D::Entry, entry},
+                                   {D::Notes, QString(QStringLiteral("notes of ") + entry)},
+                                   {D::Rating, rating}});
+    }
+    int rows() { return nwtest::countRows(data.db(), QStringLiteral("DailyDiary")); }
+
+    nwtest::ClockScope clock{QDateTime(kToday, QTime(9, 0))};
+    nwtest::LocaleScope locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    nwtest::TempData data;
+    qint64 user = 0;
+    QWidget owner;
+    ToolContext context{data.session(), &owner, {}};
+    std::unique_ptr<frmDailyDiary> window;
+};
+
+} // namespace
+
+class tst_diarypages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void daysInDateOrder_data();
+    void daysInDateOrder();
+    void layouts();
+    void firstOpeningMakesTodaysPageOnce();
+    void dayWithoutAPage();
+    void savingTwiceUpdatesOneRow();
+    void onlyTheEntryEnablesSave();
+    void nextAndPreviousFollowTheDates_data();
+    void nextAndPreviousFollowTheDates();
+    void calendarShowsTheClickedDay();
+    void personalPages_data();
+    void personalPages();
+};
+
+void tst_diarypages::daysInDateOrder_data() {
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QDate>("shown");
+    QTest::addColumn<QDate>("next");     // invalid: none
+    QTest::addColumn<QDate>("previous"); // invalid: none
+
+    QStringList pages;
+    for (const char* text : {"12/31/2002", "01/02/2003", "01/05/2003", "01/09/2003", "garbage", ""})
+        pages << QString::fromLatin1(text);
+    QTest::newRow("between two days")
+        << pages << QDate(2003, 1, 5) << QDate(2003, 1, 9) << QDate(2003, 1, 2);
+    QTest::newRow("across the year")
+        << pages << QDate(2002, 12, 31) << QDate(2003, 1, 2) << QDate();
+    QTest::newRow("last day") << pages << QDate(2003, 1, 9) << QDate() << QDate(2003, 1, 5);
+    QTest::newRow("a day without a page")
+        << pages << QDate(2003, 1, 7) << QDate(2003, 1, 9) << QDate(2003, 1, 5);
+    QTest::newRow("before them all")
+        << pages << QDate(2001, 6, 1) << QDate(2002, 12, 31) << QDate();
+    QTest::newRow("no pages") << QStringList() << QDate(2003, 1, 7) << QDate() << QDate();
+}
+
+void tst_diarypages::daysInDateOrder() {
+    QFETCH(QStringList, stored);
+    QFETCH(QDate, shown);
+    QFETCH(QDate, next);
+    QFETCH(QDate, previous);
+    QList<QVariant> values;
+    for (const QString& s : stored)
+        values << s;
+    const QList<QDate> days = diary::pageDays(values);
+    QCOMPARE(diary::nextDay(days, shown).value_or(QDate()), next);
+    QCOMPARE(diary::previousDay(days, shown).value_or(QDate()), previous);
+}
+
+void tst_diarypages::layouts() {
+    // The text box fills what the title, toolbar and details leave.
+    DailyDiaryLayout d = dailyDiaryLayout(QSize(800, 600), 33, 60, 200);
+    QCOMPARE(d.title, QRect(0, 0, 800, 33));
+    QCOMPARE(d.toolbar, QRect(0, 33, 800, 60));
+    QCOMPARE(d.text, QRect(0, 93, 800, 307));
+    QCOMPARE(d.details, QRect(0, 400, 800, 200));
+    // Too low: nothing overlaps, the text box shrinks to nothing.
+    d = dailyDiaryLayout(QSize(300, 150), 33, 60, 200);
+    QCOMPARE(d.text.height(), 0);
+    QCOMPARE(d.details.top(), 93);
+
+    const PersonalPageLayout p = personalPageLayout(QSize(800, 600), 33, QSize(520, 60), 1);
+    QCOMPARE(p.title, QRect(0, 0, 800, 33));
+    QCOMPARE(p.toolbar, QRect(0, 33, 520, 60));
+    QCOMPARE(p.text, QRect(0, 93, 799, 506));
+}
+
+void tst_diarypages::firstOpeningMakesTodaysPageOnce() {
+    Diary f;
+    f.open();
+    QCOMPARE(f.rows(), 1);
+    const auto row =
+        f.data.session().data().find(D::table, {{D::Date, QStringLiteral("12/12/2026")}});
+    QVERIFY(row);
+    QCOMPARE(*row->text(D::Entry), QStringLiteral("Type today's Contents Here"));
+    QCOMPARE(*row->text(D::Notes), QStringLiteral("Enter Notes Here"));
+    QCOMPARE(row->value(D::Rating).toInt(), 1);
+    QCOMPARE(f.text()->toPlainText(), QStringLiteral("Type today's Contents Here"));
+    QCOMPARE(f.get<QPlainTextEdit>("txtNotes")->toPlainText(), QStringLiteral("Enter Notes Here"));
+    QCOMPARE(f.get<QComboBox>("cboRating")->currentText(), QStringLiteral("Average Day"));
+    QCOMPARE(f.get<QLabel>("lblRatingValue")->palette().color(QPalette::Window),
+             QColor(255, 255, 0));
+    QVERIFY(f.get<QPushButton>("cmdSave")->isEnabled());
+    QCOMPARE(f.title(), QStringLiteral("Daily Diary"));
+    QCOMPARE(f.get<QLabel>("lblDateValue")->text(), QStringLiteral("12/12/26"));
+
+    f.open(); // a second opening the same day
+    QCOMPARE(f.rows(), 1);
+}
+
+void tst_diarypages::dayWithoutAPage() {
+    Diary f;
+    f.open();
+    f.window->setShownDate(QDate(2026, 11, 3));
+    QCOMPARE(f.text()->toPlainText(), QStringLiteral("No Entry"));
+    QCOMPARE(f.get<QPlainTextEdit>("txtNotes")->toPlainText(), QStringLiteral("No Entry"));
+    QCOMPARE(f.get<QComboBox>("cboRating")->currentIndex(), 0);
+    QCOMPARE(f.get<QLabel>("lblRatingValue")->palette().color(QPalette::Window), QColor(255, 0, 0));
+    QVERIFY(f.get<QPushButton>("cmdSave")->isEnabled());
+    f.get<QPushButton>("cmdSave")->click();
+    QCOMPARE(f.rows(), 2);
+    const auto row =
+        f.data.session().data().find(D::table, {{D::Date, QStringLiteral("11/03/2026")}});
+    QVERIFY(row);
+    QCOMPARE(UserData(f.data.db(), f.user)
+                 .listWhere(D::table, {{D::Date, QStringLiteral("11/03/2026")}})
+                 .size(),
+             1);
+}
+
+void tst_diarypages::savingTwiceUpdatesOneRow() {
+    Diary f;
+    f.open();
+    f.text()->setPlainText(QStringLiteral("A good day"));
+    QCOMPARE(f.title(), QStringLiteral("Daily Diary"));
+    f.get<QComboBox>("cboRating")->setCurrentIndex(2);
+    f.get<QPlainTextEdit>("txtNotes")->setPlainText(QStringLiteral("rain"));
+    f.get<QPushButton>("cmdSave")->click();
+    QCOMPARE(f.title(), QStringLiteral("Daily Diary - Saved"));
+    // The saved title stays while the user goes on writing.
+    QTest::keyClicks(f.text(), QStringLiteral("!"));
+    QCOMPARE(f.title(), QStringLiteral("Daily Diary - Saved"));
+    f.get<QPushButton>("cmdSave")->click();
+    QCOMPARE(f.rows(), 1);
+    const auto row =
+        f.data.session().data().find(D::table, {{D::Date, QStringLiteral("12/12/2026")}});
+    QVERIFY(row->text(D::Entry)->startsWith(QStringLiteral("{\\rtf1")));
+    QCOMPARE(row->value(D::Rating).toInt(), 2);
+    QCOMPARE(*row->text(D::Notes), QStringLiteral("rain"));
+    // Reopened, the page reads back as written.
+    f.open();
+    QVERIFY(f.text()->toPlainText().contains(QStringLiteral("A good day")));
+    QCOMPARE(f.get<QComboBox>("cboRating")->currentIndex(), 2);
+    // Another day's title is plain again.
+    f.window->setShownDate(kToday.addDays(-1));
+    QCOMPARE(f.title(), QStringLiteral("Daily Diary"));
+}
+
+void tst_diarypages::onlyTheEntryEnablesSave() {
+    Diary f;
+    f.open();
+    f.text()->setPlainText(QStringLiteral("   \n\t"));
+    QVERIFY(!f.get<QPushButton>("cmdSave")->isEnabled());
+    f.get<QPlainTextEdit>("txtNotes")->setPlainText(QStringLiteral("a changed note"));
+    f.get<QComboBox>("cboRating")->setCurrentIndex(2);
+    QVERIFY(!f.get<QPushButton>("cmdSave")->isEnabled());
+    f.window->Save();
+    QCOMPARE(*f.data.session().data().find(D::table, {})->text(D::Notes),
+             QStringLiteral("Enter Notes Here"));
+    QTest::keyClicks(f.text(), QStringLiteral("x"));
+    QVERIFY(f.get<QPushButton>("cmdSave")->isEnabled());
+}
+
+void tst_diarypages::nextAndPreviousFollowTheDates_data() {
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("next across the year")
+        << QDate(2025, 12, 31) << "cmdNextDay" << QDate(2026, 1, 2);
+    QTest::newRow("previous across the year")
+        << QDate(2026, 1, 2) << "cmdPrevDay" << QDate(2025, 12, 31);
+    QTest::newRow("next across months") << QDate(2026, 1, 2) << "cmdNextDay" << QDate(2026, 3, 9);
+    QTest::newRow("next to today") << QDate(2026, 3, 9) << "cmdNextDay" << kToday;
+    QTest::newRow("next at the last day stays") << kToday << "cmdNextDay" << kToday;
+    QTest::newRow("previous at the first stays")
+        << QDate(2025, 12, 31) << "cmdPrevDay" << QDate(2025, 12, 31);
+    QTest::newRow("next from a day without a page")
+        << QDate(2026, 2, 1) << "cmdNextDay" << QDate(2026, 3, 9);
+    QTest::newRow("previous from a day without a page")
+        << QDate(2026, 2, 1) << "cmdPrevDay" << QDate(2026, 1, 2);
+}
+
+void tst_diarypages::nextAndPreviousFollowTheDates() {
+    QFETCH(QDate, from);
+    QFETCH(QString, button);
+    QFETCH(QDate, to);
+    Diary f;
+    f.addPage(QDate(2026, 1, 2), QStringLiteral("second of January"));
+    f.addPage(QDate(2025, 12, 31), QStringLiteral("new year's eve"));
+    f.addPage(QDate(2026, 3, 9), QStringLiteral("March"));
+    // Another user's page never counts.
+    UserData(f.data.db(), UserAccounts(f.data.db()).add(QStringLiteral("Bob"), QStringLiteral("x")))
+        .add(D::table, {{D::Date, QStringLiteral("02/01/2026")}});
+    f.open();
+    f.window->setShownDate(from);
+    nwtest::find<QPushButton>(f.window.get(), button.toLatin1().constData())->click();
+    QCOMPARE(f.window->shownDate(), to);
+    if (to != kToday)
+        QVERIFY(f.text()->toPlainText() != QStringLiteral("No Entry") || from == to);
+}
+
+void tst_diarypages::calendarShowsTheClickedDay() {
+    Diary f;
+    f.addPage(QDate(2026, 12, 1), QStringLiteral("first of December"));
+    f.open();
+    auto* calendar = f.get<QCalendarWidget>("MonthView1");
+    Q_EMIT calendar->clicked(QDate(2026, 12, 1));
+    QCOMPARE(f.window->shownDate(), QDate(2026, 12, 1));
+    QCOMPARE(f.text()->toPlainText(), QStringLiteral("first of December"));
+    QCOMPARE(f.get<QPlainTextEdit>("txtNotes")->toPlainText(),
+             QStringLiteral("notes of first of December"));
+}
+
+void tst_diarypages::personalPages_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("Biography") << "frmBiography"
+                               << "rtfBiography"
+                               << " Biography"
+                               << "Biography";
+    QTest::newRow("Useful Ideas") << "frmIdeas"
+                                  << "rtfIdeas"
+                                  << " Useful Ideas"
+                                  << "Ideas";
+    QTest::newRow("Cool Thoughts") << "frmThoughts"
+                                   << "rtfThought"
+                                   << " Cool Thoughts"
+                                   << "Thoughts";
+}
+
+void tst_diarypages::personalPages() {
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, title);
+    QFETCH(QString, table);
+    nwtest::TempData data;
+    QWidget owner;
+    const auto make = [&](const ToolContext& c) -> std::unique_ptr<QWidget> {
+        if (window == QLatin1String("frmBiography"))
+            return std::make_unique<frmBiography>(c);
+        if (window == QLatin1String("frmIdeas"))
+            return std::make_unique<frmIdeas>(c);
+        return std::make_unique<frmThoughts>(c);
+    };
+    const qint64 ann = data.logInAs(QStringLiteral("Ann"));
+    const ToolContext context{data.session(), &owner, {}};
+    {
+        auto page = make(context);
+        auto* text = nwtest::find<QTextEdit>(page.get(), box.toLatin1().constData());
+        auto* label = nwtest::find<QLabel>(page.get(), "lblTitle");
+        QVERIFY(text->toPlainText().isEmpty()); // never saved: empty
+        QCOMPARE(label->text(), title);
+        text->setPlainText(QStringLiteral("Ann's page"));
+        nwtest::find<QPushButton>(page.get(), "cmdSave")->click();
+        QCOMPARE(label->text(), title + QStringLiteral(" - Saved"));
+        nwtest::find<QPushButton>(page.get(), "cmdSave")->click(); // unchanged: saved again
+        QCOMPARE(label->text(), title + QStringLiteral(" - Saved"));
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, QStringLiteral("!"));
+        QCOMPARE(label->text(), title);
+        nwtest::find<QPushButton>(page.get(), "cmdSave")->click();
+    }
+    QCOMPARE(nwtest::countRows(data.db(), table), 1);
+    // Another user sees an empty page of their own and makes a second row.
+    const qint64 bob = UserAccounts(data.db()).add(QStringLiteral("Bob"), QStringLiteral("x"));
+    data.session().logIn(bob, QStringLiteral("Bob"));
+    {
+        auto page = make(context);
+        auto* text = nwtest::find<QTextEdit>(page.get(), box.toLatin1().constData());
+        QVERIFY(text->toPlainText().isEmpty());
+        text->setPlainText(QStringLiteral("Bob's page"));
+        nwtest::find<QPushButton>(page.get(), "cmdSave")->click();
+    }
+    QCOMPARE(nwtest::countRows(data.db(), table), 2);
+    data.session().logIn(ann, QStringLiteral("Ann"));
+    auto page = make(context);
+    QCOMPARE(nwtest::find<QTextEdit>(page.get(), box.toLatin1().constData())->toPlainText(),
+             QStringLiteral("Ann's page!"));
+}
+
+QTEST_MAIN(tst_diarypages)
+#include "tst_diarypages.moc"
