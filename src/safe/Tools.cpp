@@ -1,6 +1,7 @@
 #include "safe/Tools.h"
 
 #include "safe/frmBusiness.h"
+#include "safe/frmExpences.h"
 #include "shell/ToolRegistry.h"
 #include "shell/WindowNames.h"
 
@@ -9,6 +10,8 @@ namespace nw {
 void registerSafeTools(ToolRegistry& registry) {
     registry.add(windows::frmBusiness,
                  [](const ToolContext& context) { return new frmBusiness(context); });
+    registry.add(windows::frmExpences,
+                 [](const ToolContext& context) { return new frmExpences(context); });
 }
 
 } // namespace nw

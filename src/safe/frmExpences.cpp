@@ -1,0 +1,299 @@
+#include "safe/frmExpences.h"
+
+#include "controls/Calculator.h"
+#include "controls/TitleLabel.h"
+#include "core/Clock.h"
+#include "core/Dialogs.h"
+#include "core/Forms.h"
+#include "core/HelpText.h"
+#include "core/Session.h"
+#include "safe/ExpensesLayout.h"
+#include "shell/WindowNames.h"
+
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace nw {
+
+namespace E = tbl::Expenses;
+
+namespace {
+
+QLabel* totalLabel(const QString& caption, const char* name, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(9.75);
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAccessibleName(caption);
+    return b;
+}
+
+} // namespace
+
+frmExpences::frmExpences(const ToolContext& context, QWidget* parent)
+    : QWidget(parent), context_(context) {
+    setObjectName(QLatin1String(windows::frmExpences));
+    setWindowTitle(QStringLiteral("Daily Expenses"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/nookwell.svg")));
+
+    lblTitle = makeTitleLabel(QStringLiteral(" Daily Expenses"), this);
+    // The day's title has no leading blank of its own; the indent gives it
+    // the same margin as the other windows' titles.
+    lblTitle->setIndent(lblTitle->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+
+    MonthView1 = new QCalendarWidget(this);
+    MonthView1->setObjectName(QStringLiteral("MonthView1"));
+    MonthView1->setAccessibleName(QStringLiteral("Day"));
+    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // The calendar marks the day the list shows from the start.
+    MonthView1->setSelectedDate(Clock::today());
+    // Only picking a day shows it (a click, or Enter on the day reached with
+    // the arrow keys): paging through months leaves the list alone.
+    connect(MonthView1, &QCalendarWidget::clicked, this, [this](QDate day) { LoadExpenses(day); });
+    connect(MonthView1, &QCalendarWidget::activated, this,
+            [this](QDate day) { LoadExpenses(day); });
+
+    fAdd = new QGroupBox(QStringLiteral("Add Expense"), this);
+    fAdd->setObjectName(QStringLiteral("fAdd"));
+    auto* lblName = new QLabel(QStringLiteral("Name :"), fAdd);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    txtName = new QLineEdit(fAdd);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->setAccessibleName(QStringLiteral("Name"));
+    lblName->setBuddy(txtName);
+    auto* lblValue = new QLabel(QStringLiteral("Amount :"), fAdd);
+    lblValue->setObjectName(QStringLiteral("lblValue"));
+    txtValue = new QLineEdit(fAdd);
+    txtValue->setObjectName(QStringLiteral("txtValue"));
+    txtValue->setAccessibleName(QStringLiteral("Amount"));
+    lblValue->setBuddy(txtValue);
+    cmdSave = button(QStringLiteral("Save"), "cmdSave", fAdd);
+    cmdDelete = button(QStringLiteral("Delete"), "cmdDelete", fAdd);
+    cmdDelete->setEnabled(false); // until an entry is selected
+
+    auto* grid = new QGridLayout(fAdd);
+    grid->addWidget(lblName, 0, 0);
+    grid->addWidget(txtName, 0, 1);
+    grid->addWidget(lblValue, 1, 0);
+    grid->addWidget(txtValue, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdDelete);
+    buttons->addWidget(cmdSave);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    connect(cmdSave, &QPushButton::clicked, this, [this] { Save(); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { Delete(); });
+    // Enter in either box saves, as a click on "Save" would.
+    connect(txtName, &QLineEdit::returnPressed, this, [this] { Save(); });
+    connect(txtValue, &QLineEdit::returnPressed, this, [this] { Save(); });
+
+    Calculator1 = new Calculator(this);
+    Calculator1->setObjectName(QStringLiteral("Calculator1"));
+
+    lstExpense = new QTreeWidget(this);
+    lstExpense->setObjectName(QStringLiteral("lstExpense"));
+    lstExpense->setAccessibleName(QStringLiteral("Daily Expenses"));
+    lstExpense->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Amount Spent")});
+    lstExpense->setRootIsDecorated(false);
+    lstExpense->setUniformRowHeights(true);
+    lstExpense->setAllColumnsShowFocus(true);
+    lstExpense->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstExpense->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstExpense->header()->setSectionsClickable(false);
+    lstExpense->header()->setSectionsMovable(false);
+    lstExpense->header()->setStretchLastSection(true);
+    connect(lstExpense, &QTreeWidget::itemSelectionChanged, this,
+            [this] { cmdDelete->setEnabled(selectedRow() >= 0); });
+    lstExpense->installEventFilter(this); // the Delete key
+
+    lblTotal = totalLabel(QStringLiteral("Total :"), "lblTotal", this);
+    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTotalVal = totalLabel(QStringLiteral("0"), "lblTotalVal", this);
+    lblTotalVal->setAccessibleName(QStringLiteral("Total"));
+    lblTotalVal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    setHelpText(lstExpense, QStringLiteral("Add your Expenses. Keep track of money spent. To add "
+                                           "Items Use Add Expenses Dialog at the left."));
+    setHelpText(txtName, QStringLiteral("Type Name of Item you Purchased today."));
+    setHelpText(txtValue, QStringLiteral("Type total Amount Spent on that Item."));
+    setHelpText(Calculator1,
+                QStringLiteral("Use Calculator to do simple Calculations on today's spendings."));
+
+    setTabOrder(MonthView1, txtName);
+    setTabOrder(txtName, txtValue);
+    setTabOrder(txtValue, cmdSave);
+    setTabOrder(cmdSave, cmdDelete);
+    setTabOrder(cmdDelete, Calculator1);
+    setTabOrder(Calculator1, lstExpense);
+
+    fAdd->setEnabled(false); // until a day is on show
+    LoadExpenses(Clock::today());
+    layoutParts();
+}
+
+void frmExpences::LoadExpenses(const QDate& day) {
+    const UserData data = context_.session.data();
+    const Fields thatDay{{E::Date, forms::dateText(day)}};
+    std::optional<Record> row;
+    // Read first, show after: a failed read leaves the day on show as it was.
+    if (!guarded(this, QStringLiteral("The expenses of that day could not be read."),
+                 [&] { row = data.find(E::table, thatDay, {{E::ID}}); })) {
+        if (day_.isValid())
+            MonthView1->setSelectedDate(day_);
+        return;
+    }
+    ExpenseList list;
+    if (row) {
+        list = ExpenseList::fromText(row->text(E::ExpenseList).value_or(QString()));
+    } else {
+        // The day is shown even when its row cannot be made now: it has no
+        // entries to lose, and the first save makes the row.
+        guarded(this, QStringLiteral("The expenses of that day could not be stored."), [&] {
+            data.add(E::table, thatDay + Fields{{E::ExpenseList, QString()}});
+        });
+    }
+    day_ = day;
+    list_ = std::move(list);
+    showList();
+    const QString title =
+        QStringLiteral("Expenses on ") + QLocale().toString(day, QLocale::LongFormat);
+    lblTitle->setText(title);
+    lblTitle->setAccessibleName(title);
+    if (MonthView1->selectedDate() != day)
+        MonthView1->setSelectedDate(day);
+    fAdd->setEnabled(true);
+}
+
+void frmExpences::refuse(const QString& message, QLineEdit* box) {
+    Dialogs::message(this, QMessageBox::NoIcon, message);
+    box->setFocus();
+}
+
+void frmExpences::Save() {
+    const QString name = txtName->text();
+    const QString amount = txtValue->text();
+    // Either separator would split or merge entries in the stored list.
+    const QString noSeparators = QStringLiteral(
+        "The characters \"#\" and \"~\" cannot be used in the name or the amount of an expense.");
+    if (name.isEmpty()) {
+        refuse(QStringLiteral("Please Enter Name of Expense"), txtName);
+        return;
+    }
+    if (amount.isEmpty()) {
+        refuse(QStringLiteral("Please Enter Amount Spent."), txtValue);
+        return;
+    }
+    if (!ExpenseList::storable(name) || !ExpenseList::storable(amount)) {
+        refuse(noSeparators, ExpenseList::storable(name) ? txtValue : txtName);
+        return;
+    }
+
+    // The boxes keep their text, so the same entry can be added again.
+    list_.add({name, amount});
+    const bool saved = storeDay(QStringLiteral("The expense could not be saved."));
+    if (!saved)
+        list_.removeAt(list_.size() - 1);
+    showList();
+    if (saved)
+        lstExpense->scrollToBottom();
+}
+
+void frmExpences::Delete() {
+    const int row = selectedRow();
+    if (row < 0)
+        return;
+    const Expense removed = list_.at(row);
+    list_.removeAt(row);
+    if (!storeDay(QStringLiteral("The expense could not be deleted."))) {
+        list_.insert(row, removed);
+        showList(row);
+        return;
+    }
+    // The next entry is selected, so several can go one after another.
+    showList(list_.isEmpty() ? -1 : std::min(row, int(list_.size()) - 1));
+}
+
+bool frmExpences::storeDay(const QString& failure) {
+    if (!day_.isValid())
+        return false;
+    // Found by owner and day rather than by a remembered ID: a row that has
+    // gone since the day was shown is made again, with its owner and date.
+    return guarded(this, failure, [&] {
+        context_.session.data().savePage(
+            E::table, {{E::Date, forms::dateText(day_)}},
+            {{E::ExpenseList, BuildExpenseList()}, {E::Total, list_.totalText()}});
+    });
+}
+
+void frmExpences::showList(int selectRow) {
+    lstExpense->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const Expense& entry : list_.entries())
+        items << new QTreeWidgetItem(QStringList{entry.name, entry.amount});
+    lstExpense->addTopLevelItems(items);
+    if (selectRow >= 0 && selectRow < items.size())
+        lstExpense->setCurrentItem(items.at(selectRow));
+    cmdDelete->setEnabled(selectedRow() >= 0);
+    UpdateTotal();
+}
+
+void frmExpences::UpdateTotal() {
+    lblTotalVal->setText(list_.totalText());
+}
+
+int frmExpences::selectedRow() const {
+    const QList<QTreeWidgetItem*> selected = lstExpense->selectedItems();
+    return selected.isEmpty() ? -1 : lstExpense->indexOfTopLevelItem(selected.first());
+}
+
+void frmExpences::layoutParts() {
+    lblTotal->adjustSize();
+    const ExpensesLayout layout =
+        expensesLayout({size(), lblTitle->height(), MonthView1->minimumSizeHint(),
+                        fAdd->minimumSizeHint(), Calculator1->size(), lblTotal->size()},
+                       logicalDpiX(), logicalDpiY());
+    lblTitle->setGeometry(layout.title);
+    MonthView1->setGeometry(layout.calendar);
+    fAdd->setGeometry(layout.frame);
+    Calculator1->setGeometry(layout.calculator);
+    lstExpense->setGeometry(layout.list);
+    lstExpense->setColumnWidth(0, layout.nameWidth);
+    lblTotal->setGeometry(layout.total);
+    lblTotalVal->setGeometry(layout.totalValue);
+}
+
+bool frmExpences::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lstExpense && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Delete)) {
+        Delete();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmExpences::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+} // namespace nw

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "safe/ExpenseList.h"
+#include "shell/ToolContext.h"
+
+#include <QDate>
+#include <QWidget>
+
+class QCalendarWidget;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace nw {
+
+class Calculator;
+
+// Daily expenses: for each day the things bought, what each cost and the
+// total, with a quick calculator for side sums. Each day is one row of its
+// own, made when the day is first shown; every change is stored at once.
+class frmExpences : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmExpences(const ToolContext& context, QWidget* parent = nullptr);
+
+    // Shows the day, making its row when it has none. A day that cannot be
+    // read leaves the window on the day it showed.
+    void LoadExpenses(const QDate& day);
+    // The day on show; invalid until one could be read.
+    QDate shownDay() const { return day_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Save();
+    void Delete();
+    // Writes the list as the row of the day on show, making the row again
+    // if it has gone. False (after telling the user) when it could not.
+    bool storeDay(const QString& failure);
+    void refuse(const QString& message, QLineEdit* box);
+    void showList(int selectRow = -1);
+    void UpdateTotal();
+    QString BuildExpenseList() const { return list_.text(); }
+    int selectedRow() const;
+    void layoutParts();
+
+    const ToolContext context_;
+    QDate day_;
+    ExpenseList list_;
+
+    QLabel* lblTitle;
+    QCalendarWidget* MonthView1;
+    QGroupBox* fAdd;
+    QLineEdit* txtName;
+    QLineEdit* txtValue;
+    QPushButton* cmdDelete;
+    QPushButton* cmdSave;
+    Calculator* Calculator1;
+    QTreeWidget* lstExpense;
+    QLabel* lblTotal;
+    QLabel* lblTotalVal;
+};
+
+} // namespace nw
