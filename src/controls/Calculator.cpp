@@ -24,15 +24,6 @@ constexpr std::array<int, 4> kRows{840, 1320, 1800, 2280};
 const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kLightYellow(0xFF, 0xFF, 0xC0);
 
-QRect toPixels(const QRect& twips, double dpiX, double dpiY) {
-    // Convert the edges, not the sizes, so the keys stay evenly spaced.
-    const int left = twipsToPixels(twips.x(), dpiX);
-    const int top = twipsToPixels(twips.y(), dpiY);
-    const int right = twipsToPixels(twips.x() + twips.width(), dpiX);
-    const int bottom = twipsToPixels(twips.y() + twips.height(), dpiY);
-    return QRect(left, top, right - left, bottom - top);
-}
-
 // The key in `column` (0 to 4) of `row` (0 to 3); the last column is wider.
 QRect keyRect(int column, int row) {
     const int width = column == 4 ? kWideKeyWidth : kKeySize;
@@ -56,7 +47,7 @@ QString operationName(int index) {
 } // namespace
 
 CalculatorGeometry calculatorGeometry(double dpiX, double dpiY) {
-    const auto px = [dpiX, dpiY](const QRect& twips) { return toPixels(twips, dpiX, dpiY); };
+    const auto px = [dpiX, dpiY](const QRect& twips) { return twipsToPixels(twips, dpiX, dpiY); };
     CalculatorGeometry g;
     g.size = QSize(twipsToPixels(kWidth, dpiX), twipsToPixels(kHeight, dpiY));
     // The title is drawn 2775 twips wide in the original layout, past the

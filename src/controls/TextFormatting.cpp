@@ -227,23 +227,11 @@ void TextFormatting::toggleBullets(QTextCursor& cursor) {
 }
 
 std::optional<double> TextFormatting::sizeFromText(const QString& text, const QLocale& locale) {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    // No grouping marks: "1,5" is one and a half or nothing, never fifteen.
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    double points = c.toDouble(t, &ok);
-    if (!ok) {
-        QLocale own = locale;
-        own.setNumberOptions(QLocale::RejectGroupSeparator);
-        points = own.toDouble(t, &ok);
-    }
-    if (!ok || !std::isfinite(points) || points < kMinSize || points > kMaxSize)
+    const auto points = forms::numberFromText(text, locale);
+    if (!points || *points < kMinSize || *points > kMaxSize)
         return std::nullopt;
     // The page stores half points; what is shown is what is saved.
-    return std::round(points * 2) / 2;
+    return std::round(*points * 2) / 2;
 }
 
 QString TextFormatting::sizeText(double points, const QLocale& locale) {

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyleOptionFocusRect>
 #include <QToolBar>
@@ -318,6 +319,15 @@ void ToolBar::setTargetTextBox(RichTextBox* box) {
 
 void ToolBar::addToFreeArea(QWidget* control) {
     freeArea_->layout()->addWidget(control);
+}
+
+QPushButton* ToolBar::addButton(const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, freeArea_);
+    button->setObjectName(QLatin1String(name));
+    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+    button->setAutoDefault(false);
+    addToFreeArea(button);
+    return button;
 }
 
 QSize ToolBar::sizeHint() const {

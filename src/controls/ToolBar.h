@@ -15,6 +15,8 @@ class QMenu;
 class QTextCursor;
 class QToolBar;
 
+class QPushButton;
+
 namespace nw {
 
 class RichTextBox;
@@ -67,6 +69,8 @@ public:
 
     // Puts a control of the host (a "Save" button) on the free area.
     void addToFreeArea(QWidget* control);
+    // The usual such control: a button named `name` ("cmdSave").
+    QPushButton* addButton(const char* name, const QString& caption);
 
     // Sets the buttons, the boxes and the text-colour swatch to the
     // formatting of the target's selection. Runs by itself whenever the

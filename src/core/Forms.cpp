@@ -72,7 +72,7 @@ QString moneyText(double amount) {
     return QString::number(amount, 'g', 15);
 }
 
-std::optional<double> moneyFromText(const QString& text, const QLocale& locale) {
+std::optional<double> numberFromText(const QString& text, const QLocale& locale) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;

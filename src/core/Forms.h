@@ -28,8 +28,12 @@ QString shownTime(const QTime& time, const QLocale& locale = QLocale());
 // An amount of money in its shortest form with up to 15 significant digits
 // and "." as the decimal point, so that sums stay exact to the cent.
 QString moneyText(double amount);
-// An amount typed or stored, with "." or the locale's decimal separator;
-// std::nullopt for anything that is not a finite number.
-std::optional<double> moneyFromText(const QString& text, const QLocale& locale = QLocale());
+// A number typed or stored, with "." or the locale's decimal separator and
+// no grouping marks; std::nullopt for anything that is not a finite number.
+std::optional<double> numberFromText(const QString& text, const QLocale& locale = QLocale());
+// An amount of money, read as any number.
+inline std::optional<double> moneyFromText(const QString& text, const QLocale& locale = QLocale()) {
+    return numberFromText(text, locale);
+}
 
 } // namespace nw::forms

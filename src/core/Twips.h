@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 #include <cmath>
 
 namespace nw {
@@ -15,6 +17,16 @@ constexpr int twipsToPixels(double twips, double logicalDpi) {
 constexpr int pixelsToTwips(double pixels, double logicalDpi) {
     const double tw = pixels * kTwipsPerInch / logicalDpi;
     return int(tw < 0 ? tw - 0.5 : tw + 0.5);
+}
+
+// A rectangle in twips as pixels. The edges are converted, not the sizes, so
+// neighbouring parts stay flush and evenly spaced.
+inline QRect twipsToPixels(const QRect& twips, double dpiX, double dpiY) {
+    const int left = twipsToPixels(twips.x(), dpiX);
+    const int top = twipsToPixels(twips.y(), dpiY);
+    const int right = twipsToPixels(twips.x() + twips.width(), dpiX);
+    const int bottom = twipsToPixels(twips.y() + twips.height(), dpiY);
+    return QRect(left, top, right - left, bottom - top);
 }
 
 } // namespace nw

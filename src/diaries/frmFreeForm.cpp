@@ -71,11 +71,7 @@ frmFreeForm::frmFreeForm(const ToolContext& context, QWidget* parent)
 
     ToolBar1 = new ToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    cmdSave = new QPushButton(QStringLiteral("Save"), ToolBar1);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setAccessibleName(QStringLiteral("Save"));
-    cmdSave->setAutoDefault(false);
-    ToolBar1->addToFreeArea(cmdSave);
+    cmdSave = ToolBar1->addButton("cmdSave", QStringLiteral("Save"));
     rtfFreeForm = new RichTextBox(this);
     rtfFreeForm->setObjectName(QStringLiteral("rtfFreeForm"));
     rtfFreeForm->setAccessibleName(QStringLiteral("Item text"));

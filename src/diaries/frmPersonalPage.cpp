@@ -27,11 +27,7 @@ PersonalPage::PersonalPage(const PersonalPageSpec& spec, const ToolContext& cont
     lblTitle = makeTitleLabel(spec.title, this);
     ToolBar1 = new ToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    cmdSave = new QPushButton(QStringLiteral("Save"), ToolBar1);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setAccessibleName(QStringLiteral("Save"));
-    cmdSave->setAutoDefault(false);
-    ToolBar1->addToFreeArea(cmdSave);
+    cmdSave = ToolBar1->addButton("cmdSave", QStringLiteral("Save"));
     box_ = new RichTextBox(this);
     box_->setObjectName(QLatin1String(spec.box));
     box_->setAccessibleName(spec.caption.trimmed());

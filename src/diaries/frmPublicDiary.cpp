@@ -317,14 +317,7 @@ void frmPublicDiary::resizeEvent(QResizeEvent* event) {
     const PublicDiaryLayout layout =
         publicDiaryLayout(QSize(pixelsToTwips(width(), dx), pixelsToTwips(height(), dy)),
                           kTitleHeightTwips, kListWidth, button);
-    // Edges are converted, not sizes, so neighbours meet and the box
-    // reaches the window's edge to the pixel.
-    const auto toPixels = [dx, dy](const QRect& r) {
-        const int left = twipsToPixels(r.x(), dx);
-        const int top = twipsToPixels(r.y(), dy);
-        return QRect(left, top, twipsToPixels(r.x() + r.width(), dx) - left,
-                     twipsToPixels(r.y() + r.height(), dy) - top);
-    };
+    const auto toPixels = [dx, dy](const QRect& r) { return twipsToPixels(r, dx, dy); };
     lblTitle->setGeometry(toPixels(layout.title));
     lstPublicList->setGeometry(toPixels(layout.list));
     cmdSave->setGeometry(toPixels(layout.save));

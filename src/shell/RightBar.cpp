@@ -31,15 +31,6 @@ namespace {
 
 constexpr int kLogoMargin = 90; // twips between the logo frame and its picture
 
-QRect toPixels(const QRect& twips, double dpiX, double dpiY) {
-    // Convert the edges, not the sizes, so neighbouring parts stay flush.
-    const int left = twipsToPixels(twips.x(), dpiX);
-    const int top = twipsToPixels(twips.y(), dpiY);
-    const int right = twipsToPixels(twips.x() + twips.width(), dpiX);
-    const int bottom = twipsToPixels(twips.y() + twips.height(), dpiY);
-    return QRect(left, top, right - left, bottom - top);
-}
-
 QPushButton* barButton(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
@@ -154,16 +145,16 @@ void RightBar::layoutParts() {
     const RightBarGeometry g =
         rightBarGeometry(QSize(pixelsToTwips(width(), dpiX), pixelsToTwips(height(), dpiY)));
     Image3->setGeometry(rect());
-    Image2->setGeometry(toPixels(g.Image2, dpiX, dpiY));
-    Image1->setGeometry(toPixels(g.Image1, dpiX, dpiY));
-    cmdShow->setGeometry(toPixels(g.cmdShow, dpiX, dpiY));
-    cmdTips->setGeometry(toPixels(g.cmdTips, dpiX, dpiY));
-    cmdBackup->setGeometry(toPixels(g.cmdBackup, dpiX, dpiY));
-    cmdContact->setGeometry(toPixels(g.cmdContact, dpiX, dpiY));
-    QRect logo = toPixels(g.fLogo, dpiX, dpiY);
+    Image2->setGeometry(twipsToPixels(g.Image2, dpiX, dpiY));
+    Image1->setGeometry(twipsToPixels(g.Image1, dpiX, dpiY));
+    cmdShow->setGeometry(twipsToPixels(g.cmdShow, dpiX, dpiY));
+    cmdTips->setGeometry(twipsToPixels(g.cmdTips, dpiX, dpiY));
+    cmdBackup->setGeometry(twipsToPixels(g.cmdBackup, dpiX, dpiY));
+    cmdContact->setGeometry(twipsToPixels(g.cmdContact, dpiX, dpiY));
+    QRect logo = twipsToPixels(g.fLogo, dpiX, dpiY);
     logo.moveBottom(height() - 1 - (logo.left())); // flush with the bottom despite rounding
     fLogo->setGeometry(logo);
-    Image4->setGeometry(toPixels(g.Image4, dpiX, dpiY));
+    Image4->setGeometry(twipsToPixels(g.Image4, dpiX, dpiY));
 }
 
 QWidget* RightBar::focusedControl() const {
