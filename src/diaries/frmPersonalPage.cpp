@@ -19,40 +19,40 @@ namespace {
 constexpr int kMarginTwips = 10;
 }
 
-PersonalPage::PersonalPage(const PersonalPageSpec& spec, const ToolContext& context,
+PersonalPage::PersonalPage(const PersonalPageDesign& design, const ToolContext& context,
                            QWidget* parent)
-    : QWidget(parent), spec_(spec), context_(context) {
-    setObjectName(QLatin1String(spec.name));
-    setWindowTitle(spec.caption);
-    lblTitle = makeTitleLabel(spec.title, this);
+    : QWidget(parent), design_(design), context_(context) {
+    setObjectName(QLatin1String(design.name));
+    setWindowTitle(design.caption);
+    lblTitle = makeTitleLabel(design.title, this);
     ToolBar1 = new ToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     cmdSave = ToolBar1->addButton("cmdSave", QStringLiteral("Save"));
     box_ = new RichTextBox(this);
-    box_->setObjectName(QLatin1String(spec.box));
-    box_->setAccessibleName(spec.caption.trimmed());
-    setHelpText(box_, spec.help);
+    box_->setObjectName(QLatin1String(design.box));
+    box_->setAccessibleName(design.caption.trimmed());
+    setHelpText(box_, design.help);
     setFocusProxy(box_);
 
     // Load: the user's page, if there is one; otherwise the box stays empty.
     ToolBar1->setTargetTextBox(box_);
     std::optional<Record> row;
     if (guarded(this, QStringLiteral("The page could not be read."),
-                [&] { row = context_.session.data().find(*spec_.table, {}); }) &&
+                [&] { row = context_.session.data().find(*design_.table, {}); }) &&
         row)
-        box_->setRtf(row->text(spec_.entry).value_or(QString()));
-    lblTitle->setText(spec_.title);
+        box_->setRtf(row->text(design_.entry).value_or(QString()));
+    lblTitle->setText(design_.title);
 
-    connect(box_, &QTextEdit::textChanged, this, [this] { lblTitle->setText(spec_.title); });
+    connect(box_, &QTextEdit::textChanged, this, [this] { lblTitle->setText(design_.title); });
     connect(cmdSave, &QPushButton::clicked, this, &PersonalPage::Save);
 }
 
 void PersonalPage::Save() {
     const QString entry = box_->rtf();
     if (guarded(this, QStringLiteral("The page could not be saved."), [&] {
-            context_.session.data().savePage(*spec_.table, {}, {{spec_.entry, entry}});
+            context_.session.data().savePage(*design_.table, {}, {{design_.entry, entry}});
         }))
-        lblTitle->setText(spec_.title + QStringLiteral(" - Saved"));
+        lblTitle->setText(design_.title + QStringLiteral(" - Saved"));
 }
 
 void PersonalPage::resizeEvent(QResizeEvent* event) {

@@ -14,7 +14,7 @@ class RichTextBox;
 class ToolBar;
 
 // What sets one personal page apart from the others.
-struct PersonalPageSpec {
+struct PersonalPageDesign {
     const char* name;   // "frmBiography"
     QString caption;    // window caption
     QString title;      // " Biography"; " - Saved" follows a save
@@ -29,7 +29,7 @@ struct PersonalPageSpec {
 class PersonalPage : public QWidget {
     Q_OBJECT
 public:
-    PersonalPage(const PersonalPageSpec& spec, const ToolContext& context,
+    PersonalPage(const PersonalPageDesign& design, const ToolContext& context,
                  QWidget* parent = nullptr);
 
     void Save();
@@ -38,7 +38,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    PersonalPageSpec spec_;
+    PersonalPageDesign design_;
     const ToolContext& context_;
     QLabel* lblTitle;
     ToolBar* ToolBar1;

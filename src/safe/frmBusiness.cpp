@@ -8,7 +8,7 @@ namespace B = tbl::Business;
 
 namespace {
 
-RecordListSpec businessList() {
+RecordListDesign businessList() {
     return {
         .name = windows::frmBusiness,
         .caption = QStringLiteral("Business Data"),

@@ -40,15 +40,16 @@ QString labelName(const QString& label) {
 
 } // namespace
 
-RecordEditor::RecordEditor(const EditorSpec& spec, const Table& table, const ToolContext& context)
+RecordEditor::RecordEditor(const EditorDesign& design, const Table& table,
+                           const ToolContext& context)
     : QDialog(context.owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                                  Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      spec_(spec), table_(table), context_(context) {
-    setObjectName(QLatin1String(spec.name));
-    setWindowTitle(spec.caption);
+      design_(design), table_(table), context_(context) {
+    setObjectName(QLatin1String(design.name));
+    setWindowTitle(design.caption);
     setModal(true);
-    const QSize size(twipsToPixels(spec.twips.width(), logicalDpiX()),
-                     twipsToPixels(spec.twips.height(), logicalDpiY()));
+    const QSize size(twipsToPixels(design.twips.width(), logicalDpiX()),
+                     twipsToPixels(design.twips.height(), logicalDpiY()));
     setFixedSize(size);
 
     auto* layout = new QHBoxLayout(this);
@@ -83,19 +84,19 @@ RecordEditor::RecordEditor(const EditorSpec& spec, const Table& table, const Too
     layout->addWidget(right, 1);
     buildButtons(right);
 
-    if (spec.centred)
+    if (design.centred)
         centreOnScreen(this, context.owner);
 }
 
 void RecordEditor::buildButtons(QWidget* right) {
-    using B = EditorSpec::Buttons;
+    using B = EditorDesign::Buttons;
     auto* outer = new QVBoxLayout(right);
-    if (spec_.buttons != B::None)
+    if (design_.buttons != B::None)
         cmdSave = editorButton("cmdSave", QStringLiteral("Save"), right);
-    if (spec_.buttons != B::None && spec_.buttons != B::SaveOnly)
+    if (design_.buttons != B::None && design_.buttons != B::SaveOnly)
         cmdClose = editorButton("cmdClose", QStringLiteral("Close"), right);
 
-    if (spec_.buttons == B::SaveAboveClose) {
+    if (design_.buttons == B::SaveAboveClose) {
         auto* row = new QHBoxLayout;
         row->addLayout(grid_, 1);
         auto* column = new QVBoxLayout;
@@ -108,7 +109,7 @@ void RecordEditor::buildButtons(QWidget* right) {
         outer->addLayout(grid_, 1);
         auto* row = new QHBoxLayout;
         row->addStretch(1);
-        if (spec_.buttons == B::CloseSave) {
+        if (design_.buttons == B::CloseSave) {
             row->addWidget(cmdClose);
             row->addWidget(cmdSave);
         } else {
@@ -235,7 +236,7 @@ bool RecordEditor::Save() {
 void RecordEditor::reject() {
     // An editor without buttons saves however it is closed; if that fails
     // it stays open with what was typed.
-    if (spec_.buttons == EditorSpec::Buttons::None && !saving_) {
+    if (design_.buttons == EditorDesign::Buttons::None && !saving_) {
         Save();
         return;
     }

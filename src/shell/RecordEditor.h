@@ -15,7 +15,7 @@ class QPushButton;
 namespace nw {
 
 // What sets one record editor apart from the others.
-struct EditorSpec {
+struct EditorDesign {
     const char* name; // class and object name, "frmAddBusiness"
     QString caption;  // window title
     QSize twips;      // fixed size
@@ -38,7 +38,7 @@ struct EditorSpec {
 class RecordEditor : public QDialog {
     Q_OBJECT
 public:
-    RecordEditor(const EditorSpec& spec, const Table& table, const ToolContext& context);
+    RecordEditor(const EditorDesign& design, const Table& table, const ToolContext& context);
 
     // The member `<Thing>ID` of each editor: the row's ID as decimal text.
     QString& idText() { return id_; }
@@ -87,7 +87,7 @@ private:
     void buildButtons(QWidget* right);
     void loadRow();
 
-    EditorSpec spec_;
+    EditorDesign design_;
     const Table& table_;
     const ToolContext& context_;
     QString id_;

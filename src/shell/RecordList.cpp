@@ -35,9 +35,9 @@ QList<int> columnWidths(int width, const QList<int>& shares) {
 // them is one reset, not ten thousand insertions.
 class RecordModel : public QAbstractTableModel {
 public:
-    RecordModel(const RecordListSpec& spec, QObject* parent)
-        : QAbstractTableModel(parent), columns_(spec.columns),
-          icon_(spec.icon.isEmpty() ? QIcon() : QIcon(spec.icon)) {}
+    RecordModel(const RecordListDesign& design, QObject* parent)
+        : QAbstractTableModel(parent), columns_(design.columns),
+          icon_(design.icon.isEmpty() ? QIcon() : QIcon(design.icon)) {}
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(rows_.size());
@@ -126,24 +126,24 @@ public:
     }
 
 private:
-    QList<ListColumnSpec> columns_;
+    QList<ListColumnDesign> columns_;
     QIcon icon_;
     QList<RecordRow> rows_;
     int arrowColumn_ = -1;
     QString arrow_;
 };
 
-RecordListWindow::RecordListWindow(const RecordListSpec& spec, const ToolContext& context,
+RecordListWindow::RecordListWindow(const RecordListDesign& design, const ToolContext& context,
                                    QWidget* parent)
-    : QWidget(parent), spec_(spec), context_(context) {
-    setObjectName(QLatin1String(spec.name));
-    setWindowTitle(spec.caption);
+    : QWidget(parent), design_(design), context_(context) {
+    setObjectName(QLatin1String(design.name));
+    setWindowTitle(design.caption);
     setWindowIcon(QIcon(QStringLiteral(":/icons/nookwell.svg")));
 
-    lblTitle = makeTitleLabel(spec.title, this);
-    model_ = new RecordModel(spec_, this);
+    lblTitle = makeTitleLabel(design.title, this);
+    model_ = new RecordModel(design_, this);
 
-    if (spec.columns.isEmpty()) {
+    if (design.columns.isEmpty()) {
         auto* icons = new QListView(this);
         icons->setViewMode(QListView::IconMode);
         icons->setIconSize(QSize(32, 32));
@@ -162,38 +162,38 @@ RecordListWindow::RecordListWindow(const RecordListSpec& spec, const ToolContext
         report->setItemsExpandable(false);
         report->setAllColumnsShowFocus(true);
         report->header()->setStretchLastSection(false);
-        report->header()->setSectionsClickable(spec.sortable);
+        report->header()->setSectionsClickable(design.sortable);
         report->header()->setSortIndicatorShown(false);
-        if (spec.sortable)
+        if (design.sortable)
             connect(report->header(), &QHeaderView::sectionClicked, this,
                     [this](int column) { sortBy(column); });
         view_ = report;
     }
     view_->setModel(model_);
-    view_->setObjectName(QLatin1String(spec.list));
-    view_->setAccessibleName(spec.caption);
+    view_->setObjectName(QLatin1String(design.list));
+    view_->setAccessibleName(design.caption);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setContextMenuPolicy(Qt::DefaultContextMenu);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
-    setHelpText(view_, spec.help);
+    setHelpText(view_, design.help);
     setFocusProxy(view_);
 
     menu_ = new QMenu(this);
-    menu_->setObjectName(QLatin1String(spec.menu));
+    menu_->setObjectName(QLatin1String(design.menu));
     const auto command = [this](const char* name, const QString& caption, auto slot) {
         QAction* action = menu_->addAction(caption);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    mnuAdd = command("mnuAdd", spec.commands.value(0), [this] { Add(); });
-    mnuEdit = command("mnuEdit", spec.commands.value(1), [this] { Edit(); });
-    mnuDelete = command("mnuDelete", spec.commands.value(2), [this] { Delete(); });
+    mnuAdd = command("mnuAdd", design.commands.value(0), [this] { Add(); });
+    mnuEdit = command("mnuEdit", design.commands.value(1), [this] { Edit(); });
+    mnuDelete = command("mnuDelete", design.commands.value(2), [this] { Delete(); });
 
-    if (spec.doubleClickEdits)
+    if (design.doubleClickEdits)
         connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
             if (index.isValid())
                 Edit();
@@ -203,7 +203,7 @@ RecordListWindow::RecordListWindow(const RecordListSpec& spec, const ToolContext
 RecordListWindow::~RecordListWindow() = default;
 
 QList<Record> RecordListWindow::readRows() const {
-    return context_.session.data().list(*spec_.table, spec_.order);
+    return context_.session.data().list(*design_.table, design_.order);
 }
 
 void RecordListWindow::Load() {
@@ -218,7 +218,7 @@ void RecordListWindow::Load() {
     for (const Record& record : std::as_const(records))
         rows << rowFor(record);
     model_->setRows(std::move(rows));
-    if (spec_.sortable)
+    if (design_.sortable)
         model_->sortRows(sortColumn_, descending_);
     Q_EMIT listChanged();
 }
@@ -247,7 +247,7 @@ void RecordListWindow::openEditor(const QString& id) {
 }
 
 void RecordListWindow::deleteRow(qint64 id) {
-    context_.session.data().remove(*spec_.table, id);
+    context_.session.data().remove(*design_.table, id);
 }
 
 void RecordListWindow::Delete() {
@@ -310,7 +310,7 @@ bool RecordListWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && spec_.doubleClickEdits) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && design_.doubleClickEdits) {
             Edit();
             return true;
         }
@@ -330,7 +330,7 @@ void RecordListWindow::fitColumns() {
     if (!report)
         return;
     QList<int> shares;
-    for (const ListColumnSpec& column : std::as_const(spec_.columns))
+    for (const ListColumnDesign& column : std::as_const(design_.columns))
         shares << column.share;
     const QList<int> widths = columnWidths(report->viewport()->width(), shares);
     for (qsizetype i = 0; i < widths.size(); ++i)

@@ -20,14 +20,14 @@ class RecordEditor;
 class RecordModel;
 
 // One column of a list in report view.
-struct ListColumnSpec {
+struct ListColumnDesign {
     QString header;
     int share;               // per cent of the list's width
     QString headerIcon = {}; // the header's own picture (":/icons/<key>.svg"), if any
 };
 
 // What sets one record list window apart from the others.
-struct RecordListSpec {
+struct RecordListDesign {
     const char* name;     // class and object name, "frmBusiness"
     QString caption;      // window caption, "Business Data"
     QString title;        // the title label, " Business Data"
@@ -38,7 +38,7 @@ struct RecordListSpec {
     Order order = {}; // as read; empty: as the database returns them
     // Icon view: the one picture of every item. Report view: the columns.
     QString icon = {};
-    QList<ListColumnSpec> columns = {};
+    QList<ListColumnDesign> columns = {};
     // A header click sorts by that column, flipping the one direction.
     bool sortable = false;
     QString help = {}; // quick help of the list
@@ -58,12 +58,12 @@ QList<int> columnWidths(int width, const QList<int>& shares);
 
 // A window that lists the current user's rows of one table, with Add, Edit
 // and Delete on a popup menu and a modal editor for one row at a time.
-// Members describe themselves (RecordListSpec), say how a row is shown
+// Members describe themselves (RecordListDesign), say how a row is shown
 // (rowFor) and which editor edits it (createEditor).
 class RecordListWindow : public QWidget {
     Q_OBJECT
 public:
-    RecordListWindow(const RecordListSpec& spec, const ToolContext& context,
+    RecordListWindow(const RecordListDesign& design, const ToolContext& context,
                      QWidget* parent = nullptr);
     ~RecordListWindow() override;
 
@@ -92,7 +92,7 @@ protected:
     virtual void deleteRow(qint64 id);
 
     const ToolContext& context() const { return context_; }
-    const RecordListSpec& spec() const { return spec_; }
+    const RecordListDesign& design() const { return design_; }
     QAbstractItemView* view() const { return view_; }
     QMenu* popupMenu() const { return menu_; }
 
@@ -105,7 +105,7 @@ private:
     void sortBy(int column);
     void openEditor(const QString& id);
 
-    RecordListSpec spec_;
+    RecordListDesign design_;
     const ToolContext& context_;
     QLabel* lblTitle = nullptr;
     QAbstractItemView* view_ = nullptr;

@@ -8,7 +8,7 @@ namespace I = tbl::Intresting;
 
 namespace {
 
-RecordListSpec intrestingList() {
+RecordListDesign intrestingList() {
     return {
         .name = windows::frmIntresting,
         .caption = QStringLiteral("Intresting Things"),
