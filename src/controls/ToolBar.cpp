@@ -14,10 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QStyleOptionFocusRect>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -26,22 +24,6 @@
 namespace nw {
 
 namespace {
-
-// The design, in twips.
-constexpr int kWidth = 7815;
-constexpr int kHeight = 900;
-constexpr int kStripHeight = 360;
-constexpr int kRowTop = 480;
-constexpr int kLabelLeft = 120;
-constexpr int kLabelGap = 45;
-constexpr int kFontLeft = 600;
-constexpr int kFontWidth = 2535;
-constexpr int kSizeLeft = 3240;
-constexpr int kSizeWidth = 735;
-constexpr int kForeLeft = 4080;
-constexpr int kBackLeft = 4560;
-constexpr int kSwatchSize = 315;
-constexpr int kFreeAreaGap = 120;
 
 const QStringList& fontSizes() {
     static const QStringList sizes{
@@ -54,89 +36,6 @@ const QStringList& fontSizes() {
 }
 
 } // namespace
-
-ToolBarGeometry toolBarGeometry(QSize size, int rowHeight, int labelWidth, double dpiX,
-                                double dpiY) {
-    const auto x = [dpiX](int twips) { return twipsToPixels(twips, dpiX); };
-    const auto y = [dpiY](int twips) { return twipsToPixels(twips, dpiY); };
-    ToolBarGeometry g;
-    g.Toolbar1 = QRect(0, 0, size.width(), y(kStripHeight));
-
-    const int top = y(kRowTop);
-    const int row = std::max(rowHeight, y(kSwatchSize));
-    const int labelLeft = x(kLabelLeft);
-    const int shift = std::max(0, labelLeft + labelWidth + x(kLabelGap) - x(kFontLeft));
-    g.lblFont = QRect(labelLeft, top, x(kFontLeft) + shift - labelLeft, row);
-    g.cboFont = QRect(x(kFontLeft) + shift, top, x(kFontWidth), row);
-    g.cboSize = QRect(x(kSizeLeft) + shift, top, x(kSizeWidth), row);
-    // The swatches sit in the middle of the row when the boxes are taller.
-    const int swatchTop = top + (row - y(kSwatchSize)) / 2;
-    g.lblForeColor = QRect(x(kForeLeft) + shift, swatchTop, x(kSwatchSize), y(kSwatchSize));
-    g.lblBackColor = QRect(x(kBackLeft) + shift, swatchTop, x(kSwatchSize), y(kSwatchSize));
-
-    // The free area: the rest of the width, centred on the row, between the
-    // strip and the bottom edge.
-    const int freeLeft = g.lblBackColor.left() + g.lblBackColor.width() + x(kFreeAreaGap);
-    const int centre = top + row / 2;
-    const int half = std::max(0, std::min(centre - g.Toolbar1.height(), size.height() - centre));
-    g.freeArea = QRect(freeLeft, centre - half, std::max(0, size.width() - freeLeft), 2 * half);
-    return g;
-}
-
-QSize toolBarDesignSize(double dpiX, double dpiY) {
-    return QSize(twipsToPixels(kWidth, dpiX), twipsToPixels(kHeight, dpiY));
-}
-
-// ColorSwatch
-
-ColorSwatch::ColorSwatch(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::TabFocus);
-    const QPalette system = palette();
-    setBackColor(system.color(QPalette::Base));
-    setForeColor(system.color(QPalette::Text));
-}
-
-QColor ColorSwatch::backColor() const {
-    return palette().color(QPalette::Window);
-}
-
-QColor ColorSwatch::foreColor() const {
-    return palette().color(QPalette::WindowText);
-}
-
-void ColorSwatch::setBackColor(const QColor& colour) {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colour);
-    setPalette(pal);
-}
-
-void ColorSwatch::setForeColor(const QColor& colour) {
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, colour);
-    setPalette(pal);
-}
-
-void ColorSwatch::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (!isEnabled())
-        painter.setOpacity(0.45);
-    const QRect box = rect().adjusted(0, 0, -1, -1);
-    painter.fillRect(rect(), backColor());
-    painter.setPen(palette().color(QPalette::Shadow));
-    painter.drawRect(box);
-    if (!text().isEmpty()) {
-        painter.setPen(foreColor());
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-    if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(2, 2, -2, -2);
-        option.backgroundColor = backColor();
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-    }
-}
 
 // ToolBar
 
@@ -321,7 +220,7 @@ void ToolBar::addToFreeArea(QWidget* control) {
     freeArea_->layout()->addWidget(control);
 }
 
-QPushButton* ToolBar::addButton(const char* name, const QString& caption) {
+QPushButton* ToolBar::addHostButton(const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, freeArea_);
     button->setObjectName(QLatin1String(name));
     button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));

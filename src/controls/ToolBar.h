@@ -1,8 +1,9 @@
 #pragma once
 
+#include "controls/ColorSwatch.h"
 #include "controls/TextFormatting.h"
+#include "controls/ToolBarLayout.h"
 
-#include <QAbstractButton>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -20,34 +21,6 @@ class QPushButton;
 namespace nw {
 
 class RichTextBox;
-
-// Where the toolbar's parts go, in pixels, for a toolbar of `size` pixels
-// at the given logical DPI. `rowHeight` is the height of the font and size
-// boxes and `labelWidth` the width "Font :" needs; when the label does not
-// fit its place, the rest of the row moves right to make room.
-struct ToolBarGeometry {
-    QRect Toolbar1, lblFont, cboFont, cboSize, lblForeColor, lblBackColor, freeArea;
-};
-ToolBarGeometry toolBarGeometry(QSize size, int rowHeight, int labelWidth, double dpiX,
-                                double dpiY);
-// The toolbar's design size, 7815 x 900 twips, in pixels.
-QSize toolBarDesignSize(double dpiX, double dpiY);
-
-// A colour swatch: a bordered box showing its back colour, with an optional
-// caption in its text colour. It is a button, so it is clicked with the
-// mouse or the keyboard.
-class ColorSwatch : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit ColorSwatch(QWidget* parent = nullptr);
-    QColor backColor() const;
-    QColor foreColor() const;
-    void setBackColor(const QColor& colour);
-    void setForeColor(const QColor& colour);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // The formatting toolbar of a rich-text page: a strip of buttons (cut, copy,
 // paste; bold, italic, underline, strikethrough; left, center, right; the
@@ -70,7 +43,7 @@ public:
     // Puts a control of the host (a "Save" button) on the free area.
     void addToFreeArea(QWidget* control);
     // The usual such control: a button named `name` ("cmdSave").
-    QPushButton* addButton(const char* name, const QString& caption);
+    QPushButton* addHostButton(const char* name, const QString& caption);
 
     // Sets the buttons, the boxes and the text-colour swatch to the
     // formatting of the target's selection. Runs by itself whenever the

@@ -71,7 +71,7 @@ frmFreeForm::frmFreeForm(const ToolContext& context, QWidget* parent)
 
     ToolBar1 = new ToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    cmdSave = ToolBar1->addButton("cmdSave", QStringLiteral("Save"));
+    cmdSave = ToolBar1->addHostButton("cmdSave", QStringLiteral("Save"));
     rtfFreeForm = new RichTextBox(this);
     rtfFreeForm->setObjectName(QStringLiteral("rtfFreeForm"));
     rtfFreeForm->setAccessibleName(QStringLiteral("Item text"));

@@ -27,7 +27,7 @@ PersonalPage::PersonalPage(const PersonalPageDesign& design, const ToolContext& 
     lblTitle = makeTitleLabel(design.title, this);
     ToolBar1 = new ToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    cmdSave = ToolBar1->addButton("cmdSave", QStringLiteral("Save"));
+    cmdSave = ToolBar1->addHostButton("cmdSave", QStringLiteral("Save"));
     box_ = new RichTextBox(this);
     box_->setObjectName(QLatin1String(design.box));
     box_->setAccessibleName(design.caption.trimmed());
