@@ -8,10 +8,13 @@
 //   f=family and the size in points ("11pt"). Line breaks show as "\n",
 //   tabs as "\t", pictures as "{img WxH}".
 
+#include <QBuffer>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QUrl>
 
 namespace rtftest {
 
@@ -172,6 +175,30 @@ inline void build(const QString& notation, QTextDocument& doc) {
             at = next;
         }
     }
+}
+
+// A picture as a data URL, as pasted HTML carries it.
+inline QString dataUrl(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// The pictures of a document, in order, as 32-bit images.
+inline QList<QImage> images(const QTextDocument& doc) {
+    QList<QImage> found;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat())
+                found << doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                             .value<QImage>()
+                             .convertToFormat(QImage::Format_ARGB32);
+        }
+    }
+    return found;
 }
 
 } // namespace rtftest

@@ -11,7 +11,9 @@
 #include <QTest>
 
 using namespace nw;
+using rtftest::dataUrl;
 using rtftest::describe;
+using rtftest::images;
 
 namespace {
 
@@ -21,28 +23,6 @@ QImage testImage() {
         for (int x = 0; x < 5; ++x)
             image.setPixel(x, y, qRgba(50 * x, 60 * y, 90, 255));
     return image;
-}
-
-QString dataUrl(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
-}
-
-QList<QImage> images(const QTextDocument& doc) {
-    QList<QImage> found;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (f.isImageFormat())
-                found << doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
-                             .value<QImage>()
-                             .convertToFormat(QImage::Format_ARGB32);
-        }
-    }
-    return found;
 }
 
 // The page as the next time it is opened: saved and read again.

@@ -16,8 +16,10 @@
 #include <QTextTable>
 
 using namespace nw;
+using rtftest::dataUrl;
 using rtftest::describe;
 using rtftest::Detail;
+using rtftest::images;
 
 namespace {
 
@@ -27,28 +29,6 @@ QImage testImage() {
         for (int x = 0; x < 4; ++x)
             image.setPixel(x, y, qRgba(60 * x, 80 * y, 200, 255));
     return image;
-}
-
-QString dataUrl(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
-}
-
-QList<QImage> images(const QTextDocument& doc) {
-    QList<QImage> found;
-    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (f.isImageFormat())
-                found << doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
-                             .value<QImage>()
-                             .convertToFormat(QImage::Format_ARGB32);
-        }
-    }
-    return found;
 }
 
 // Every character of `before` but blanks is in `after`, in order.
