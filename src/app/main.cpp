@@ -8,7 +8,7 @@
 #include "safe/Tools.h"
 #include "shell/DataFileWatch.h"
 #include "shell/SingleInstance.h"
-#include "shell/ToolRegistry.h"
+#include "kit/ToolRegistry.h"
 #include "shell/frmMain.h"
 #include "tools/Tools.h"
 

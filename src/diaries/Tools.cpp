@@ -4,8 +4,8 @@
 #include "diaries/frmFreeForm.h"
 #include "diaries/frmPersonalPage.h"
 #include "diaries/frmPublicDiary.h"
-#include "shell/ToolRegistry.h"
-#include "shell/WindowNames.h"
+#include "kit/ToolRegistry.h"
+#include "kit/WindowNames.h"
 
 namespace nw {
 

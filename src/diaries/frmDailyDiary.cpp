@@ -1,7 +1,7 @@
 #include "diaries/frmDailyDiary.h"
 
 #include "controls/RichTextBox.h"
-#include "controls/TitleLabel.h"
+#include "kit/TitleLabel.h"
 #include "controls/ToolBar.h"
 #include "core/Clock.h"
 #include "core/Database.h"
@@ -11,7 +11,7 @@
 #include "core/Session.h"
 #include "diaries/DiaryDays.h"
 #include "diaries/PageLayout.h"
-#include "shell/WindowNames.h"
+#include "kit/WindowNames.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "diaries/frmFreeForm.h"
 
 #include "controls/RichTextBox.h"
-#include "controls/TitleLabel.h"
+#include "kit/TitleLabel.h"
 #include "controls/ToolBar.h"
 #include "core/Database.h"
 #include "core/Dialogs.h"
@@ -9,7 +9,7 @@
 #include "core/Session.h"
 #include "core/Twips.h"
 #include "diaries/PageLayout.h"
-#include "shell/WindowNames.h"
+#include "kit/WindowNames.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

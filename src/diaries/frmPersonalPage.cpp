@@ -1,14 +1,14 @@
 #include "diaries/frmPersonalPage.h"
 
 #include "controls/RichTextBox.h"
-#include "controls/TitleLabel.h"
+#include "kit/TitleLabel.h"
 #include "controls/ToolBar.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
 #include "core/Twips.h"
 #include "diaries/PageLayout.h"
-#include "shell/WindowNames.h"
+#include "kit/WindowNames.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Tables.h"
-#include "shell/ToolContext.h"
+#include "kit/ToolContext.h"
 
 #include <QWidget>
 

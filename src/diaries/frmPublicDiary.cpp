@@ -1,14 +1,14 @@
 #include "diaries/frmPublicDiary.h"
 
-#include "controls/TitleLabel.h"
+#include "kit/TitleLabel.h"
 #include "core/Clock.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Records.h"
 #include "core/Session.h"
 #include "core/Twips.h"
-#include "shell/RecordList.h"
-#include "shell/WindowNames.h"
+#include "kit/RecordList.h"
+#include "kit/WindowNames.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "organizers/Tools.h"
 
-#include "shell/ToolRegistry.h"
+#include "kit/ToolRegistry.h"
 
 namespace nw {
 

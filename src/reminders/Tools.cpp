@@ -1,6 +1,6 @@
 #include "reminders/Tools.h"
 
-#include "shell/ToolRegistry.h"
+#include "kit/ToolRegistry.h"
 
 namespace nw {
 

@@ -2,8 +2,8 @@
 
 #include "safe/frmBusiness.h"
 #include "safe/frmExpences.h"
-#include "shell/ToolRegistry.h"
-#include "shell/WindowNames.h"
+#include "kit/ToolRegistry.h"
+#include "kit/WindowNames.h"
 
 namespace nw {
 

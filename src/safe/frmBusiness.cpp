@@ -1,6 +1,6 @@
 #include "safe/frmBusiness.h"
 
-#include "shell/WindowNames.h"
+#include "kit/WindowNames.h"
 
 namespace nw {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/RecordEditor.h"
-#include "shell/RecordList.h"
+#include "kit/RecordEditor.h"
+#include "kit/RecordList.h"
 
 namespace nw {
 

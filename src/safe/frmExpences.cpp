@@ -1,14 +1,14 @@
 #include "safe/frmExpences.h"
 
 #include "controls/Calculator.h"
-#include "controls/TitleLabel.h"
+#include "kit/TitleLabel.h"
 #include "core/Clock.h"
 #include "core/Dialogs.h"
 #include "core/Forms.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
 #include "safe/ExpensesLayout.h"
-#include "shell/WindowNames.h"
+#include "kit/WindowNames.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>

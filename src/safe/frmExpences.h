@@ -1,7 +1,7 @@
 #pragma once
 
 #include "safe/ExpenseList.h"
-#include "shell/ToolContext.h"
+#include "kit/ToolContext.h"
 
 #include <QDate>
 #include <QWidget>

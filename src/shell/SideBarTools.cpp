@@ -1,6 +1,6 @@
 #include "shell/SideBarTools.h"
 
-#include "shell/WindowNames.h"
+#include "kit/WindowNames.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ToolContext.h"
+#include "kit/ToolContext.h"
 
 #include <QMainWindow>
 

@@ -1,7 +1,7 @@
 #include "tools/Tools.h"
 
-#include "shell/ToolRegistry.h"
-#include "shell/WindowNames.h"
+#include "kit/ToolRegistry.h"
+#include "kit/WindowNames.h"
 #include "tools/frmIntresting.h"
 
 namespace nw {

@@ -1,6 +1,6 @@
 #include "tools/frmIntresting.h"
 
-#include "shell/WindowNames.h"
+#include "kit/WindowNames.h"
 
 namespace nw {
 

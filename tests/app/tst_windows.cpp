@@ -3,7 +3,7 @@
 #include "reminders/Tools.h"
 #include "safe/Tools.h"
 #include "shell/SideBarTools.h"
-#include "shell/ToolRegistry.h"
+#include "kit/ToolRegistry.h"
 #include "tools/Tools.h"
 
 #include <QSet>

@@ -3,8 +3,8 @@
 #include "core/Tables.h"
 #include "diaries/Tools.h"
 #include "diaries/frmPublicDiary.h"
-#include "shell/ToolRegistry.h"
-#include "shell/WindowNames.h"
+#include "kit/ToolRegistry.h"
+#include "kit/WindowNames.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "core/Tables.h"
 #include "safe/Tools.h"
 #include "safe/frmExpences.h"
-#include "shell/ToolRegistry.h"
-#include "shell/WindowNames.h"
+#include "kit/ToolRegistry.h"
+#include "kit/WindowNames.h"
 #include "support/TestSupport.h"
 
 #include <QCalendarWidget>

@@ -3,9 +3,9 @@
 #include "core/HelpText.h"
 #include "core/Tables.h"
 #include "safe/Tools.h"
-#include "shell/RecordEditor.h"
-#include "shell/RecordList.h"
-#include "shell/ToolRegistry.h"
+#include "kit/RecordEditor.h"
+#include "kit/RecordList.h"
+#include "kit/ToolRegistry.h"
 #include "support/TestSupport.h"
 #include "tools/Tools.h"
 

@@ -1,11 +1,11 @@
-#include "shell/RecordList.h"
+#include "kit/RecordList.h"
 
-#include "controls/TitleLabel.h"
+#include "kit/TitleLabel.h"
 #include "core/Database.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
-#include "shell/RecordEditor.h"
+#include "kit/RecordEditor.h"
 
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>

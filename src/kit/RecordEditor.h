@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Records.h"
-#include "shell/ToolContext.h"
+#include "kit/ToolContext.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "controls/TitleLabel.h"
+#include "kit/TitleLabel.h"
 
 #include "core/Twips.h"
 

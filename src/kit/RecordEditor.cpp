@@ -1,4 +1,4 @@
-#include "shell/RecordEditor.h"
+#include "kit/RecordEditor.h"
 
 #include "controls/PictureBox.h"
 #include "core/Database.h"

@@ -1,0 +1,32 @@
+# Each library includes only the libraries below it: a feature never reaches
+# into the frame or into another feature, the kit never into either.
+# Run: cmake -DSRC=<src folder> -P layering.cmake
+cmake_minimum_required(VERSION 3.24)
+set(allowed_core "core")
+set(allowed_controls "core;controls")
+set(allowed_kit "core;controls;kit")
+set(allowed_reminders "core;controls;kit;reminders")
+set(allowed_diaries "core;controls;kit;diaries")
+set(allowed_organizers "core;controls;kit;organizers")
+set(allowed_safe "core;controls;kit;safe")
+set(allowed_tools "core;controls;kit;tools")
+set(allowed_shell "core;controls;kit;shell")
+
+set(faults "")
+foreach(lib core controls kit reminders diaries organizers safe tools shell)
+    file(GLOB_RECURSE sources "${SRC}/${lib}/*.h" "${SRC}/${lib}/*.cpp")
+    foreach(source ${sources})
+        file(STRINGS "${source}" includes REGEX "^#include \"[a-z]+/")
+        foreach(line ${includes})
+            string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" used "${line}")
+            if(NOT used IN_LIST allowed_${lib})
+                list(APPEND faults "${source}: ${line}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(faults)
+    list(JOIN faults "\n" text)
+    message(FATAL_ERROR "Includes across the layers:\n${text}")
+endif()
