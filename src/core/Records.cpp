@@ -59,13 +59,43 @@ QString whereClause(const Table& table, const Fields& where, QVariantList& value
                            : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }
 
-QList<Record> select(Database& db, const Table& table, const Fields& where,
-                     std::optional<qint64> user, const Order& order, const QString& limit = {}) {
+// The columns to read: the ID first (when the table has one), then the
+// asked columns, or every declared one. Never "*": a list reads only what
+// it shows and a large column stays on disk until its record is opened.
+QString columnList(const Table& table, const Columns& columns) {
+    QStringList names;
+    if (columns.isEmpty()) {
+        for (const Column& c : table.columns)
+            names << quoted(c.name);
+        return names.join(QStringLiteral(", "));
+    }
+    for (const Column& c : table.columns)
+        if (c.kind == ColumnKind::AutoNumber)
+            names << quoted(c.name);
+    for (const Column& c : columns) {
+        const QString name = column(table, c);
+        if (c.kind != ColumnKind::AutoNumber)
+            names << name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+Statement selectStatement(Database& db, const Table& table, const Columns& columns,
+                          const Fields& where, std::optional<qint64> user, const Order& order,
+                          const QString& limit = {}) {
     QVariantList values;
-    const QString sql = QStringLiteral("SELECT * FROM ") + quoted(table.name) +
+    const QString sql = QStringLiteral("SELECT ") + columnList(table, columns) +
+                        QStringLiteral(" FROM ") + quoted(table.name) +
                         whereClause(table, where, values, user) + orderClause(table, order) + limit;
     auto st = db.prepare(sql);
     st.bindAll(values);
+    return st;
+}
+
+QList<Record> select(Database& db, const Table& table, const Fields& where,
+                     std::optional<qint64> user, const Order& order, const QString& limit = {},
+                     const Columns& columns = {}) {
+    auto st = selectStatement(db, table, columns, where, user, order, limit);
     return readAll(st);
 }
 
@@ -130,19 +160,25 @@ std::optional<Record> first(QList<Record> rows) {
 
 SchemaError::SchemaError(const QString& message) : std::logic_error(message.toStdString()) {}
 
-void Record::insert(const QString& column, const QVariant& value) {
-    values_.insert(column.toLower(), value);
+int Record::indexOf(std::string_view name) const {
+    if (!names_)
+        return -1;
+    const QLatin1String wanted(name.data(), qsizetype(name.size()));
+    for (qsizetype i = 0; i < names_->size(); ++i)
+        if (names_->at(i).compare(wanted, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
 }
 
 bool Record::contains(const Column& column) const {
-    return values_.contains(column.text().toLower());
+    return indexOf(column.name) >= 0;
 }
 
 QVariant Record::value(const Column& column) const {
-    const auto it = values_.constFind(column.text().toLower());
-    if (it == values_.constEnd())
+    const int at = indexOf(column.name);
+    if (at < 0)
         throw SchemaError(QStringLiteral("The row has no column %1.").arg(column.text()));
-    return *it;
+    return values_.at(at);
 }
 
 bool Record::isNull(const Column& column) const {
@@ -158,22 +194,32 @@ std::optional<QString> Record::text(const Column& column) const {
 }
 
 qint64 Record::id() const {
-    const auto it = values_.constFind(QStringLiteral("id"));
-    if (it == values_.constEnd())
+    const int at = indexOf("ID");
+    if (at < 0)
         throw SchemaError(QStringLiteral("The row has no ID column."));
-    return it->toLongLong();
+    return values_.at(at).toLongLong();
+}
+
+Record Record::headerOf(const Statement& st) {
+    QStringList names;
+    const int count = st.columnCount();
+    for (int c = 0; c < count; ++c)
+        names << st.columnName(c);
+    Record r;
+    r.names_ = std::make_shared<const QStringList>(std::move(names));
+    r.values_.resize(count);
+    return r;
 }
 
 QList<Record> readAll(Statement& st) {
     QList<Record> rows;
-    QStringList names;
-    for (int c = 0; c < st.columnCount(); ++c)
-        names << st.columnName(c);
+    const Record header = Record::headerOf(st);
+    const int count = st.columnCount();
     while (st.next()) {
-        Record r;
-        for (int c = 0; c < names.size(); ++c)
-            r.insert(names.at(c), st.value(c));
-        rows << r;
+        Record r = header;
+        for (int c = 0; c < count; ++c)
+            r.values_[c] = st.value(c);
+        rows << std::move(r);
     }
     return rows;
 }
@@ -189,6 +235,20 @@ QList<Record> UserData::listWhere(const Table& table, const Fields& where,
     return select(db_, userTable(table), where, userId_, order);
 }
 
+void UserData::forEach(const Table& table, const Columns& columns, const Fields& where,
+                       const Order& order, const std::function<void(const Record&)>& row) const {
+    auto st = selectStatement(db_, userTable(table), columns, where, userId_, order);
+    // One record for the whole read: each row overwrites the values of the
+    // one before, so a long list costs no allocation per row beyond its text.
+    Record r = Record::headerOf(st);
+    const int count = st.columnCount();
+    while (st.next()) {
+        for (int c = 0; c < count; ++c)
+            r.values_[c] = st.value(c);
+        row(r);
+    }
+}
+
 QList<QVariant> UserData::values(const Table& table, const Column& c) const {
     userTable(table);
     QVariantList bound;
@@ -201,13 +261,14 @@ QList<QVariant> UserData::values(const Table& table, const Column& c) const {
     return all;
 }
 
-std::optional<Record> UserData::load(const Table& table, qint64 id) const {
-    return find(table, byId(table, id));
+std::optional<Record> UserData::load(const Table& table, qint64 id, const Columns& columns) const {
+    return find(table, byId(table, id), {}, columns);
 }
 
-std::optional<Record> UserData::find(const Table& table, const Fields& where,
-                                     const Order& order) const {
-    return first(select(db_, userTable(table), where, userId_, order, QStringLiteral(" LIMIT 1")));
+std::optional<Record> UserData::find(const Table& table, const Fields& where, const Order& order,
+                                     const Columns& columns) const {
+    return first(
+        select(db_, userTable(table), where, userId_, order, QStringLiteral(" LIMIT 1"), columns));
 }
 
 qint64 UserData::save(const Table& table, qint64 id, const Fields& fields) const {

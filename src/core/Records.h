@@ -2,11 +2,12 @@
 
 #include "core/Tables.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -22,10 +23,13 @@ public:
     explicit SchemaError(const QString& message);
 };
 
-// One row as read.
+using Columns = QList<Column>;
+
+// One row as read: the values in the order of the columns asked for, and
+// the names of those columns, shared by every row of one read.
 class Record {
 public:
-    void insert(const QString& column, const QVariant& value);
+    Record() = default;
     bool contains(const Column& column) const;
     // Null for NULL; throws SchemaError for a column the row does not have.
     QVariant value(const Column& column) const;
@@ -37,7 +41,14 @@ public:
     qint64 id() const;
 
 private:
-    QHash<QString, QVariant> values_; // keyed by lower-case column name
+    friend QList<Record> readAll(Statement& st);
+    friend class UserData;
+    // An empty row with the statement's column names, values all null.
+    static Record headerOf(const Statement& st);
+    int indexOf(std::string_view name) const;
+
+    std::shared_ptr<const QStringList> names_;
+    QVariantList values_;
 };
 
 struct Field {
@@ -60,17 +71,22 @@ public:
 
     qint64 userId() const { return userId_; }
 
-    // Fill a list.
+    // Every declared column of the user's rows.
     QList<Record> list(const Table& table, const Order& order = {}) const;
     QList<Record> listWhere(const Table& table, const Fields& where, const Order& order = {}) const;
+    // Fill a list: the ID and `columns` of each matching row, handed over
+    // one at a time as they are read (the record is reused: copy it to keep
+    // it). Nothing else of the rows is read.
+    void forEach(const Table& table, const Columns& columns, const Fields& where,
+                 const Order& order, const std::function<void(const Record&)>& row) const;
     // One column of the user's rows (a list of days, say), without reading
     // the rest of each row.
     QList<QVariant> values(const Table& table, const Column& column) const;
-    // Load one record by ID.
-    std::optional<Record> load(const Table& table, qint64 id) const;
+    // Load one record by ID: `columns`, or every declared column.
+    std::optional<Record> load(const Table& table, qint64 id, const Columns& columns = {}) const;
     // First row that matches (per-user or per-day pages).
-    std::optional<Record> find(const Table& table, const Fields& where,
-                               const Order& order = {}) const;
+    std::optional<Record> find(const Table& table, const Fields& where, const Order& order = {},
+                               const Columns& columns = {}) const;
     // Save an editor: id 0 adds a row, any other id changes that row. Returns
     // the row's ID. Throws when the row to change is gone.
     qint64 save(const Table& table, qint64 id, const Fields& fields) const;
