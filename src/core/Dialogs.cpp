@@ -1,5 +1,6 @@
 #include "core/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QFileDialog>
 
@@ -23,11 +24,24 @@ Dialogs::ColorHandler& colorHandler() {
 QMessageBox::StandardButton Dialogs::message(QWidget* parent, QMessageBox::Icon icon,
                                              const QString& text,
                                              QMessageBox::StandardButtons buttons) {
-    const MessageRequest request{parent, icon, QStringLiteral("Nookwell"), text, buttons};
+    return message(MessageRequest{parent, icon, QStringLiteral("Nookwell"), text, buttons});
+}
+
+QMessageBox::StandardButton Dialogs::message(const MessageRequest& request) {
     if (messageHandler())
         return messageHandler()(request);
-    QMessageBox box(icon, request.title, text, buttons, parent);
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);
+    for (const auto& [which, text] : request.buttonTexts)
+        if (QAbstractButton* button = box.button(which))
+            button->setText(text);
     return QMessageBox::StandardButton(box.exec());
+}
+
+QMessageBox::StandardButton Dialogs::askToSave(QWidget* parent, const QString& text) {
+    MessageRequest request{parent, QMessageBox::Question, QStringLiteral("Nookwell"), text,
+                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel};
+    request.buttonTexts = {{QMessageBox::Discard, QStringLiteral("Don't Save")}};
+    return message(request);
 }
 
 QString Dialogs::openFileName(QWidget* parent, const QString& caption, const QString& proposed,

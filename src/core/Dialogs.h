@@ -18,6 +18,8 @@ struct MessageRequest {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // Buttons whose standard text does not fit ("Don't Save").
+    QList<QPair<QMessageBox::StandardButton, QString>> buttonTexts = {};
 };
 
 struct FileRequest {
@@ -45,12 +47,16 @@ public:
     static QMessageBox::StandardButton
     message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
             QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    static QMessageBox::StandardButton message(const MessageRequest& request);
     static void error(QWidget* parent, const QString& text) {
         message(parent, QMessageBox::Critical, text);
     }
     static void information(QWidget* parent, const QString& text) {
         message(parent, QMessageBox::Information, text);
     }
+    // "Save changes?": Save, Don't Save (QMessageBox::Discard) or Cancel.
+    static QMessageBox::StandardButton
+    askToSave(QWidget* parent, const QString& text = QStringLiteral("Save changes?"));
     // Empty text when the user cancels.
     static QString openFileName(QWidget* parent, const QString& caption, const QString& proposed,
                                 const QString& filter);

@@ -60,8 +60,37 @@ QTime timeFromText(const QString& text) {
     return QTime(hour, minute, second); // invalid when out of range
 }
 
+namespace {
+
+// The locale's long time format without its time-zone part.
+QString longTimeFormat(const QLocale& locale) {
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString kept;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (!quoted && c == QLatin1Char('t'))
+            continue;
+        kept += c;
+    }
+    return kept.simplified();
+}
+
+} // namespace
+
 QString shownTime(const QTime& time, const QLocale& locale) {
-    return time.isValid() ? locale.toString(time, QLocale::LongFormat) : QString();
+    return time.isValid() ? locale.toString(time, longTimeFormat(locale)) : QString();
+}
+
+QTime timeFromTyped(const QString& text, const QLocale& locale) {
+    if (const QTime stored = timeFromText(text); stored.isValid())
+        return stored;
+    const QString typed = text.trimmed();
+    for (const QString& format : {longTimeFormat(locale), locale.timeFormat(QLocale::ShortFormat)})
+        if (const QTime time = locale.toTime(typed, format); time.isValid())
+            return time;
+    return {};
 }
 
 QString moneyText(double amount) {

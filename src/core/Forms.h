@@ -22,8 +22,12 @@ QString timeText(const QTime& time);
 // Reads the canonical form and the long-time forms older rows may carry
 // ("h:mm:ss AM"); an invalid time for anything else.
 QTime timeFromText(const QString& text);
-// A stored time as the user reads it: the locale's long time format.
+// A stored time as the user reads it: the locale's long time format,
+// without a time zone (a reminder rings at the wall clock's time).
 QString shownTime(const QTime& time, const QLocale& locale = QLocale());
+// A time as a person types it: the stored forms ("22:30", "10:30 PM",
+// "10:30:00") or the locale's own long or short form; invalid otherwise.
+QTime timeFromTyped(const QString& text, const QLocale& locale = QLocale());
 
 // An amount of money in its shortest form with up to 15 significant digits
 // and "." as the decimal point, so that sums stay exact to the cent.

@@ -387,22 +387,29 @@ void tst_textformatting::dateTexts_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("shortTime");
-    QTest::newRow("en_US afternoon") << "en_US" << QTime(14, 5, 9) << "14:05";
-    QTest::newRow("en_US morning") << "en_US" << QTime(9, 5, 0) << "9:05";
-    QTest::newRow("de_DE morning") << "de_DE" << QTime(9, 5, 0) << "09:05";
-    QTest::newRow("fi_FI") << "fi_FI" << QTime(21, 30, 0) << "21.30";
-    QTest::newRow("C") << "C" << QTime(23, 59, 59) << "23:59";
+    // The wall clock's time: no time zone after it.
+    QTest::addColumn<QString>("longTime");
+    QTest::newRow("en_US afternoon") << "en_US" << QTime(14, 5, 9) << "14:05"
+                                     << "2:05:09 PM";
+    QTest::newRow("en_US morning") << "en_US" << QTime(9, 5, 0) << "9:05"
+                                   << "9:05:00 AM";
+    QTest::newRow("de_DE morning") << "de_DE" << QTime(9, 5, 0) << "09:05"
+                                   << "09:05:00";
+    QTest::newRow("fi_FI") << "fi_FI" << QTime(21, 30, 0) << "21.30"
+                           << "21.30.00";
+    QTest::newRow("C") << "C" << QTime(23, 59, 59) << "23:59"
+                       << "23:59:59";
 }
 
 void tst_textformatting::dateTexts() {
     QFETCH(QString, locale);
     QFETCH(QTime, time);
     QFETCH(QString, shortTime);
+    QFETCH(QString, longTime);
     const QLocale l(locale);
     const QDate date(2026, 3, 7);
     const QStringList texts = TextFormatting::dateTexts(QDateTime(date, time), l);
     QCOMPARE(texts.size(), 7);
-    const QString longTime = l.toString(time, QLocale::LongFormat);
     QCOMPARE(texts[0], l.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') + longTime);
     QCOMPARE(texts[1], l.toString(date, QLocale::LongFormat));
     QCOMPARE(texts[2], l.toString(date, QLocale::ShortFormat));
