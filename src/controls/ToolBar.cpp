@@ -1,5 +1,7 @@
 #include "controls/ToolBar.h"
 
+#include "controls/Commands.h"
+#include "controls/ContextMenu.h"
 #include "controls/RichTextBox.h"
 #include "core/Clipboard.h"
 #include "core/Clock.h"
@@ -8,7 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QContextMenuEvent>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -170,9 +172,7 @@ void ToolBar::buildMenu() {
     mnuPOP = new QMenu(this);
     mnuPOP->setObjectName(QStringLiteral("mnuPOP"));
     const auto item = [this](const char* name, const QString& caption, auto work) {
-        QAction* action = mnuPOP->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, work);
+        addCommand(mnuPOP, name, caption, this, work);
     };
     item("mnuCut", QStringLiteral("C&ut"), [this] { cut(); });
     item("mnuCopy", QStringLiteral("&Copy"), [this] { copy(); });
@@ -201,8 +201,8 @@ void ToolBar::setTargetTextBox(RichTextBox* box) {
         return;
     if (RTB) {
         disconnect(RTB, nullptr, this, nullptr);
-        RTB->removeEventFilter(this);
         RTB->viewport()->removeEventFilter(this);
+        contextMenu::detach(RTB);
     }
     RTB = box;
     if (!box)
@@ -211,8 +211,13 @@ void ToolBar::setTargetTextBox(RichTextBox* box) {
     connect(box, &QTextEdit::cursorPositionChanged, this, [this] { syncToSelection(); });
     // Formatting changes too (undo, a page loaded into the box).
     connect(box, &QTextEdit::textChanged, this, [this] { syncToSelection(); });
-    box->installEventFilter(this);
     box->viewport()->installEventFilter(this);
+    // From the keyboard the menu opens at the text cursor; a disabled
+    // toolbar has no menu either.
+    contextMenu::attach(
+        box, mnuPOP,
+        [this] { return RTB->viewport()->mapToGlobal(RTB->cursorRect().bottomLeft()); },
+        [this] { return isEnabled(); });
     syncToSelection();
 }
 
@@ -221,10 +226,7 @@ void ToolBar::addToFreeArea(QWidget* control) {
 }
 
 QPushButton* ToolBar::addHostButton(const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, freeArea_);
-    button->setObjectName(QLatin1String(name));
-    button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
-    button->setAutoDefault(false);
+    QPushButton* button = makeButton(name, caption, freeArea_);
     addToFreeArea(button);
     return button;
 }
@@ -345,25 +347,9 @@ void ToolBar::chooseBackColor() {
     RTB->setPalette(pal);
 }
 
-void ToolBar::showMenu(const QPoint& global) {
-    mnuPOP->popup(global);
-}
-
 bool ToolBar::eventFilter(QObject* watched, QEvent* event) {
-    if (RTB && (watched == RTB || watched == RTB->viewport())) {
-        if (event->type() == QEvent::ContextMenu && isEnabled()) {
-            auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-            // From the keyboard: at the text cursor.
-            const QPoint global =
-                menuEvent->reason() == QContextMenuEvent::Mouse
-                    ? menuEvent->globalPos()
-                    : RTB->viewport()->mapToGlobal(RTB->cursorRect().bottomLeft());
-            showMenu(global);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease)
-            syncToSelection();
-    }
+    if (RTB && watched == RTB->viewport() && event->type() == QEvent::MouseButtonRelease)
+        syncToSelection();
     return QWidget::eventFilter(watched, event);
 }
 

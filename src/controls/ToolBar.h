@@ -77,7 +77,6 @@ private:
     void typeSize(const QString& text);
     void chooseForeColor();
     void chooseBackColor();
-    void showMenu(const QPoint& global);
 
     QPointer<RichTextBox> RTB;
     QWidget* freeArea_ = nullptr;
