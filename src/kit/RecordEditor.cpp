@@ -1,42 +1,52 @@
 #include "kit/RecordEditor.h"
 
+#include "controls/Commands.h"
 #include "controls/PictureBox.h"
+#include "controls/SecretBox.h"
+#include "core/Clock.h"
 #include "core/Database.h"
 #include "core/Dialogs.h"
+#include "core/Forms.h"
+#include "core/Schema.h"
 #include "core/Session.h"
 #include "core/Twips.h"
 #include "core/WindowPlacement.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace nw {
 
 namespace {
 
 constexpr int kBandTwips = 1335;
+// Shown empty: the date of a record whose stored date is not one.
+const QDate kNoDate(1752, 9, 14);
 
-QPushButton* editorButton(const char* name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAccessibleName(caption);
-    // Enter belongs to the fields: no button saves by accident.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
 }
 
-QString labelName(const QString& label) {
-    QString name = label;
-    name.remove(QLatin1Char('&'));
-    name.remove(QLatin1Char(':'));
-    return name.trimmed();
-}
+// What a binding keeps of the stored value: it goes back unchanged while
+// the control still shows what loading put there.
+struct Kept {
+    QVariant stored;
+    bool readable = true;
+};
 
 } // namespace
 
@@ -88,13 +98,15 @@ RecordEditor::RecordEditor(const EditorDesign& design, const Table& table,
         centreOnScreen(this, context.owner);
 }
 
+RecordEditor::~RecordEditor() = default;
+
 void RecordEditor::buildButtons(QWidget* right) {
     using B = EditorDesign::Buttons;
     auto* outer = new QVBoxLayout(right);
     if (design_.buttons != B::None)
-        cmdSave = editorButton("cmdSave", QStringLiteral("Save"), right);
+        cmdSave = makeButton("cmdSave", QStringLiteral("Save"), right);
     if (design_.buttons != B::None && design_.buttons != B::SaveOnly)
-        cmdClose = editorButton("cmdClose", QStringLiteral("Close"), right);
+        cmdClose = makeButton("cmdClose", QStringLiteral("Close"), right);
 
     if (design_.buttons == B::SaveAboveClose) {
         auto* row = new QHBoxLayout;
@@ -123,14 +135,56 @@ void RecordEditor::buildButtons(QWidget* right) {
     if (cmdSave)
         connect(cmdSave, &QPushButton::clicked, this, [this] { Save(); });
     if (cmdClose)
-        connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+        connect(cmdClose, &QPushButton::clicked, this, [this] { leave(Leaving::Own); });
+}
+
+QGridLayout* RecordEditor::fields() const {
+    return frameGrid_ ? frameGrid_ : grid_;
+}
+
+void RecordEditor::beginFrame(const char* name, const QString& title) {
+    auto* frame = new QGroupBox(title, this);
+    frame->setObjectName(QLatin1String(name));
+    frameGrid_ = new QGridLayout(frame);
+    frameGrid_->setColumnStretch(1, 1);
+    const int row = grid_->rowCount();
+    grid_->addWidget(frame, row, 0, 1, 2);
+}
+
+void RecordEditor::endFrame() {
+    frameGrid_ = nullptr;
+}
+
+void RecordEditor::addField(const QString& label, QWidget* field, int stretch) {
+    QGridLayout* grid = fields();
+    const int row = grid->rowCount();
+    if (label.isEmpty()) {
+        grid->addWidget(field, row, 1);
+    } else {
+        QLabel* caption = captionFor(label, field, this);
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(field, row, 1);
+    }
+    grid->setRowStretch(row, stretch);
+    if (frameGrid_)
+        grid_->setRowStretch(grid_->rowCount() - 1, qMax(stretch, 0));
+}
+
+void RecordEditor::addBinding(const QString& label, Binding binding, int stretch) {
+    addField(label, binding.widget, stretch);
+    bindings_ << std::move(binding);
 }
 
 QLineEdit* RecordEditor::addLine(const char* name, const QString& label, const Column& column) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    addField(label, edit);
-    bindings_ << Binding{edit, column};
+    addBinding(label, {column, edit,
+                       [edit](const QVariant& v) {
+                           if (!isNull(v))
+                               edit->setText(v.toString());
+                       },
+                       [edit] { return QVariant(edit->text()); }});
     return edit;
 }
 
@@ -144,25 +198,194 @@ QPlainTextEdit* RecordEditor::addText(const char* name, const QString& label,
     yellow.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xC0));
     yellow.setColor(QPalette::Text, Qt::black);
     edit->setPalette(yellow);
-    addField(label, edit, 1);
-    bindings_ << Binding{edit, column};
+    addBinding(label,
+               {column, edit,
+                [edit](const QVariant& v) {
+                    if (!isNull(v))
+                        edit->setPlainText(v.toString());
+                },
+                [edit] { return QVariant(edit->toPlainText()); }},
+               1);
     return edit;
 }
 
-void RecordEditor::addField(const QString& label, QWidget* field, int stretch) {
-    const int row = grid_->rowCount();
-    auto* caption = new QLabel(label, this);
-    caption->setBuddy(field);
-    caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    field->setAccessibleName(labelName(label));
-    grid_->addWidget(caption, row, 0);
-    grid_->addWidget(field, row, 1);
-    grid_->setRowStretch(row, stretch);
+QComboBox* RecordEditor::addCombo(const char* name, const QString& label, const Column& column,
+                                  const QStringList& items, ComboStores stores) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(QLatin1String(name));
+    box->addItems(items);
+    auto kept = std::make_shared<Kept>();
+    addBinding(label, {column, box,
+                       [box, kept, stores](const QVariant& v) {
+                           kept->stored = v;
+                           int index = -1;
+                           if (stores == ComboStores::Index) {
+                               bool ok = false;
+                               const qint64 stored = v.toLongLong(&ok);
+                               if (ok && stored >= 0 && stored < box->count())
+                                   index = int(stored);
+                           } else if (!isNull(v)) {
+                               index = box->findText(v.toString());
+                           }
+                           // A new record starts at the first entry.
+                           kept->readable = index >= 0 || isNull(v);
+                           box->setCurrentIndex(isNull(v) ? 0 : index);
+                       },
+                       [box, kept, stores] {
+                           if (!kept->readable && box->currentIndex() < 0)
+                               return kept->stored;
+                           if (stores == ComboStores::Index)
+                               return QVariant(box->currentIndex());
+                           return QVariant(box->currentText());
+                       }});
+    return box;
+}
+
+QComboBox* RecordEditor::addEditableCombo(const char* name, const QString& label,
+                                          const Column& column, const QStringList& items) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->addItems(items);
+    box->setEditText(QString());
+    addBinding(label, {column, box,
+                       [box](const QVariant& v) {
+                           if (!isNull(v))
+                               box->setEditText(v.toString());
+                       },
+                       [box] { return QVariant(box->currentText()); }});
+    return box;
+}
+
+QDateEdit* RecordEditor::addDate(const char* name, const QString& label, const Column& column) {
+    auto* picker = new QDateEdit(this);
+    picker->setObjectName(QLatin1String(name));
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    // The first day it can show stands for "no date": it shows empty.
+    picker->setMinimumDate(kNoDate);
+    picker->setSpecialValueText(QStringLiteral(" "));
+    picker->setDate(Clock::today());
+    auto kept = std::make_shared<Kept>();
+    addBinding(label, {column, picker,
+                       [picker, kept](const QVariant& v) {
+                           kept->stored = v;
+                           const QDate day = forms::dateFromText(v.toString());
+                           kept->readable = isNull(v) ? false : day.isValid();
+                           picker->setDate(day.isValid() ? day : kNoDate);
+                       },
+                       [picker, kept] {
+                           if (!kept->readable && picker->date() == kNoDate)
+                               return kept->stored;
+                           return QVariant(forms::dateText(picker->date()));
+                       }});
+    return picker;
+}
+
+QLineEdit* RecordEditor::addTime(const char* name, const QString& label, const Column& column) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QLatin1String(name));
+    edit->setPlaceholderText(forms::shownTime(QTime(10, 30)));
+    auto kept = std::make_shared<Kept>();
+    // What loading put in the box: unchanged, an unreadable stored time is
+    // written back as it was.
+    auto shown = std::make_shared<QString>();
+    const auto typed = [edit] { return forms::timeFromTyped(edit->text()); };
+    // Typing settles into the locale's form when the box is left.
+    connect(edit, &QLineEdit::editingFinished, edit, [edit, typed] {
+        if (const QTime time = typed(); time.isValid())
+            edit->setText(forms::shownTime(time));
+    });
+    addBinding(label, {column, edit,
+                       [edit, kept, shown](const QVariant& v) {
+                           kept->stored = v;
+                           const QTime time = forms::timeFromText(v.toString());
+                           kept->readable = isNull(v) || time.isValid();
+                           edit->setText(time.isValid() ? forms::shownTime(time)
+                                                        : (isNull(v) ? QString() : v.toString()));
+                           *shown = edit->text();
+                       },
+                       [edit, kept, shown, typed] {
+                           if (!kept->readable && edit->text() == *shown)
+                               return kept->stored;
+                           if (edit->text().trimmed().isEmpty())
+                               return QVariant(QString());
+                           return QVariant(forms::timeText(typed()));
+                       },
+                       [edit, kept, shown, typed, label] {
+                           const bool unchanged = !kept->readable && edit->text() == *shown;
+                           if (unchanged || edit->text().trimmed().isEmpty() || typed().isValid())
+                               return QString();
+                           return QStringLiteral("\"%1\" is not a time. Type it as %2 or %3.")
+                               .arg(edit->text(), forms::shownTime(QTime(10, 30)),
+                                    QStringLiteral("22:30"));
+                       }});
+    return edit;
+}
+
+QSpinBox* RecordEditor::addNumber(const char* name, const QString& label, const Column& column,
+                                  int minimum, int maximum) {
+    auto* box = new QSpinBox(this);
+    box->setObjectName(QLatin1String(name));
+    box->setRange(minimum, maximum);
+    auto kept = std::make_shared<Kept>();
+    auto shown = std::make_shared<int>(minimum);
+    const bool asText = column.kind == ColumnKind::Text;
+    addBinding(label, {column, box,
+                       [box, kept, shown](const QVariant& v) {
+                           kept->stored = v;
+                           bool ok = false;
+                           const qint64 number = v.toString().trimmed().toLongLong(&ok);
+                           kept->readable =
+                               ok && number >= box->minimum() && number <= box->maximum();
+                           box->setValue(kept->readable ? int(number) : box->minimum());
+                           *shown = box->value();
+                       },
+                       [box, kept, shown, asText] {
+                           if (!kept->readable && box->value() == *shown)
+                               return kept->stored;
+                           return asText ? QVariant(QString::number(box->value()))
+                                         : QVariant(box->value());
+                       }});
+    return box;
+}
+
+QCheckBox* RecordEditor::addCheck(const char* name, const QString& caption, const Column& column) {
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(QLatin1String(name));
+    box->setAccessibleName(fieldName(caption));
+    const bool yesNo = column.kind == ColumnKind::YesNo;
+    addBinding(QString(), {column, box,
+                           [box](const QVariant& v) {
+                               if (!isNull(v))
+                                   box->setChecked(schema::isYes(v.toLongLong()));
+                           },
+                           [box, yesNo] {
+                               return QVariant(yesNo ? schema::yesNo(box->isChecked())
+                                                     : int(box->isChecked()));
+                           }});
+    return box;
+}
+
+SecretBox* RecordEditor::addSecret(const char* name, const QString& label, const Column& column) {
+    auto* box = new SecretBox(this);
+    box->setObjectName(QLatin1String(name));
+    addBinding(label, {column, box,
+                       [box](const QVariant& v) {
+                           if (!isNull(v))
+                               box->setText(v.toString());
+                       },
+                       [box] { return QVariant(box->text()); }});
+    // The box a person types in carries the field's name.
+    box->lineEdit()->setAccessibleName(box->accessibleName());
+    return box;
 }
 
 void RecordEditor::open(const QString& id) {
     id_ = id;
     loadRow();
+    takeSnapshot();
     exec();
 }
 
@@ -176,7 +399,7 @@ void RecordEditor::loadRow() {
     std::optional<Record> row;
     // A failed read leaves the fields as they are, after saying so.
     if (!guarded(this, QStringLiteral("The entry could not be read."),
-                 [&] { row = context_.session.data().load(table_, id); }))
+                 [&] { row = context_.session.data().load(table_, id, columnsToLoad()); }))
         return;
     if (!row) {
         Dialogs::error(this, QStringLiteral("This entry no longer exists."));
@@ -186,33 +409,47 @@ void RecordEditor::loadRow() {
 }
 
 void RecordEditor::loadRecord(const Record& row) {
-    for (const Binding& b : std::as_const(bindings_)) {
-        const auto text = row.text(b.column);
-        if (!text)
-            continue; // NULL: the box keeps its text
-        if (auto* line = qobject_cast<QLineEdit*>(b.widget))
-            line->setText(*text);
-        else if (auto* box = qobject_cast<QPlainTextEdit*>(b.widget))
-            box->setPlainText(*text);
-    }
+    for (const Binding& b : std::as_const(bindings_))
+        if (row.contains(b.column))
+            b.load(row.value(b.column));
 }
 
 Fields RecordEditor::fieldsToSave() const {
     Fields fields;
-    for (const Binding& b : bindings_) {
-        if (auto* line = qobject_cast<QLineEdit*>(b.widget))
-            fields << Field{b.column, line->text()};
-        else if (auto* box = qobject_cast<QPlainTextEdit*>(b.widget))
-            fields << Field{b.column, box->toPlainText()};
-    }
+    for (const Binding& b : bindings_)
+        fields << Field{b.column, b.read()};
     return fields;
+}
+
+void RecordEditor::takeSnapshot() {
+    snapshot_.clear();
+    for (const Binding& b : std::as_const(bindings_))
+        snapshot_ << b.read();
+    memberModified_ = false;
+}
+
+bool RecordEditor::isModified() const {
+    if (memberModified_)
+        return true;
+    for (qsizetype i = 0; i < bindings_.size(); ++i)
+        if (i >= snapshot_.size() || bindings_.at(i).read() != snapshot_.at(i))
+            return true;
+    return false;
 }
 
 qint64 RecordEditor::saveRecord(qint64 id, const Fields& fields) {
     return context_.session.data().save(table_, id, fields);
 }
 
-bool RecordEditor::Save() {
+bool RecordEditor::write() {
+    for (const Binding& b : std::as_const(bindings_)) {
+        const QString problem = b.problem ? b.problem() : QString();
+        if (!problem.isEmpty()) {
+            Dialogs::error(this, problem);
+            b.widget->setFocus();
+            return false;
+        }
+    }
     if (!validate())
         return false;
     const qint64 id = id_.isEmpty() ? 0 : id_.toLongLong();
@@ -226,21 +463,70 @@ bool RecordEditor::Save() {
     if (!ok)
         return false; // the editor stays, with everything typed
     id_.clear();
+    takeSnapshot();
+    if (design_.changesAlarms && context_.LoadAlarms)
+        context_.LoadAlarms();
     Q_EMIT saved(savedId);
-    saving_ = true;
-    accept();
-    saving_ = false;
     return true;
 }
 
-void RecordEditor::reject() {
-    // An editor without buttons saves however it is closed; if that fails
-    // it stays open with what was typed.
-    if (design_.buttons == EditorDesign::Buttons::None && !saving_) {
-        Save();
-        return;
+bool RecordEditor::Save() {
+    if (!write())
+        return false;
+    finish(true);
+    return true;
+}
+
+void RecordEditor::finish(bool accepted) {
+    finishing_ = true;
+    done(accepted ? QDialog::Accepted : QDialog::Rejected);
+    finishing_ = false;
+}
+
+bool RecordEditor::leave(Leaving how) {
+    if (!isVisible())
+        return true;
+    if (design_.buttons == EditorDesign::Buttons::None) {
+        // Saved however it is closed. When that fails the user decides:
+        // stay and try again, or close and lose the changes.
+        if (isModified() && !write() && how != Leaving::Quit &&
+            Dialogs::message(this, QMessageBox::Warning,
+                             QStringLiteral("Close anyway? Your changes will be lost."),
+                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return false;
+        finish(true);
+        return true;
     }
-    QDialog::reject();
+    if (how == Leaving::Own || !isModified()) {
+        finish(false);
+        return true;
+    }
+    if (how == Leaving::Quit) {
+        write();
+        finish(false);
+        return true;
+    }
+    switch (Dialogs::askToSave(this)) {
+    case QMessageBox::Save:
+        return Save();
+    case QMessageBox::Discard:
+        finish(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RecordEditor::reject() {
+    // Escape: a way out like any other.
+    leave(Leaving::Window);
+}
+
+void RecordEditor::closeEvent(QCloseEvent* event) {
+    if (finishing_ || leave(Leaving::Window))
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace nw

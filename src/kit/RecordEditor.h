@@ -2,17 +2,27 @@
 
 #include "core/Records.h"
 #include "kit/ToolContext.h"
+#include "kit/WayOut.h"
 
 #include <QDialog>
 #include <QList>
 #include <QSize>
+#include <QStringList>
 
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
 class QGridLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace nw {
+
+class SecretBox;
 
 // What sets one record editor apart from the others.
 struct EditorDesign {
@@ -29,16 +39,39 @@ struct EditorDesign {
     };
     Buttons buttons = Buttons::SaveClose;
     bool centred = true;
+    // A save changes today's alarms.
+    bool changesAlarms = false;
 };
+
+// How one column is shown in a control and read back: `load` puts the
+// stored value (null for a new record) into the control, `read` gives the
+// value to store. A value the control cannot show is kept as stored unless
+// the user changes the control. `problem` says why what was typed cannot
+// be stored (empty: it can).
+struct Binding {
+    Column column;
+    QWidget* widget;
+    std::function<void(const QVariant& stored)> load;
+    std::function<QVariant()> read;
+    std::function<QString()> problem = {};
+};
+
+// How a combo box over a fixed list stores its choice.
+enum class ComboStores { Index, Text };
 
 // The modal editor of one row: a fixed dialog owned by the main window, a
 // white band at its left with two pictures, the fields, and its buttons.
 // It edits the row whose ID the opener puts in idText() (empty: a new row);
 // a successful save empties it, tells the list (saved()) and closes.
-class RecordEditor : public QDialog {
+//
+// Every way out goes through leave(): an editor without buttons saves
+// however it is closed; one with "Save" and "Close" asks "Save changes?"
+// when something changed and the way out is not its own "Close".
+class RecordEditor : public QDialog, public Leavable {
     Q_OBJECT
 public:
     RecordEditor(const EditorDesign& design, const Table& table, const ToolContext& context);
+    ~RecordEditor() override;
 
     // The member `<Thing>ID` of each editor: the row's ID as decimal text.
     QString& idText() { return id_; }
@@ -47,19 +80,48 @@ public:
     // editor modally; returns when it has closed.
     void open(const QString& id);
 
+    // Whether anything changed since the fields were loaded or saved.
+    bool isModified() const;
+
+    bool leave(Leaving how) override;
+
 Q_SIGNALS:
+    // After the save was committed.
     void saved(qint64 id);
 
 protected:
-    // A one-line box and a light-yellow multi-line box, each bound to a
-    // column: loaded and saved without more code.
+    // Fields bound to a column, loaded and saved without more code. Each is
+    // named by its label (without the colon) on the accessibility bus.
     QLineEdit* addLine(const char* name, const QString& label, const Column& column);
+    // A light-yellow multi-line box.
     QPlainTextEdit* addText(const char* name, const QString& label, const Column& column);
+    QComboBox* addCombo(const char* name, const QString& label, const Column& column,
+                        const QStringList& items, ComboStores stores);
+    // Takes typing as well as the listed entries; stores the text.
+    QComboBox* addEditableCombo(const char* name, const QString& label, const Column& column,
+                                const QStringList& items);
+    // Stores "mm/dd/yyyy"; a new record starts at today.
+    QDateEdit* addDate(const char* name, const QString& label, const Column& column);
+    // Stores the canonical long time; empty for none. Shows the locale's.
+    QLineEdit* addTime(const char* name, const QString& label, const Column& column);
+    QSpinBox* addNumber(const char* name, const QString& label, const Column& column, int minimum,
+                        int maximum);
+    QCheckBox* addCheck(const char* name, const QString& caption, const Column& column);
+    // Masked, with a toggle that shows it.
+    SecretBox* addSecret(const char* name, const QString& label, const Column& column);
+    // A binding of the member's own control.
+    void addBinding(const QString& label, Binding binding, int stretch = 0);
     // A field of the member's own, loaded and saved by its overrides.
     void addField(const QString& label, QWidget* field, int stretch = 0);
-    QGridLayout* fields() const { return grid_; }
+
+    // Fields added between these two go into a titled frame, in order.
+    void beginFrame(const char* name, const QString& title);
+    void endFrame();
+    QGridLayout* fields() const;
 
     // Member hooks, all with sensible defaults.
+    // The columns to read for the row: empty for every declared one.
+    virtual Columns columnsToLoad() const { return {}; }
     virtual void loadRecord(const Record& row);
     virtual Fields fieldsToSave() const;
     // False (after telling the user) keeps the editor open.
@@ -67,6 +129,8 @@ protected:
     // Writes the row; returns its ID. Runs inside one transaction, so a
     // member that writes more rows saves them all or none.
     virtual qint64 saveRecord(qint64 id, const Fields& fields);
+    // A member with state outside its bindings reports its changes here.
+    void setModified(bool modified) { memberModified_ = modified; }
 
     const ToolContext& context() const { return context_; }
     const Table& table() const { return table_; }
@@ -75,27 +139,28 @@ protected:
     // write keeps the editor open with what was typed.
     bool Save();
 
-    // Escape and the window's close button: "Close".
     void reject() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    struct Binding {
-        QWidget* widget;
-        Column column;
-    };
-
     void buildButtons(QWidget* right);
     void loadRow();
+    void takeSnapshot();
+    bool write();
+    void finish(bool accepted);
 
     EditorDesign design_;
     const Table& table_;
     const ToolContext& context_;
     QString id_;
     QGridLayout* grid_ = nullptr;
+    QGridLayout* frameGrid_ = nullptr;
     QList<Binding> bindings_;
+    QVariantList snapshot_;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdClose = nullptr;
-    bool saving_ = false;
+    bool memberModified_ = false;
+    bool finishing_ = false;
 };
 
 } // namespace nw

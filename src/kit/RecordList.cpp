@@ -1,28 +1,56 @@
 #include "kit/RecordList.h"
 
-#include "kit/TitleLabel.h"
+#include "controls/Commands.h"
+#include "controls/ContextMenu.h"
 #include "core/Database.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
 #include "kit/RecordEditor.h"
+#include "kit/TitleLabel.h"
 
 #include <QAbstractTableModel>
-#include <QContextMenuEvent>
 #include <QFont>
 #include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 
-#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace nw {
+
+namespace {
+
+const QString& emptyHint() {
+    static const QString text = QStringLiteral("Right-click here or press Insert to add an entry");
+    return text;
+}
+
+// A list view that tells a new user how to begin while it is empty.
+template <class View> class HintedView : public View {
+public:
+    using View::View;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        View::paintEvent(event);
+        if (!this->model() || this->model()->rowCount() > 0)
+            return;
+        QPainter painter(this->viewport());
+        painter.setPen(this->palette().color(QPalette::PlaceholderText));
+        const QRect area = this->viewport()->rect().adjusted(12, 12, -12, -12);
+        painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, emptyHint());
+    }
+};
+
+} // namespace
 
 QList<int> columnWidths(int width, const QList<int>& shares) {
     QList<int> widths;
@@ -36,8 +64,7 @@ QList<int> columnWidths(int width, const QList<int>& shares) {
 class RecordModel : public QAbstractTableModel {
 public:
     RecordModel(const RecordListDesign& design, QObject* parent)
-        : QAbstractTableModel(parent), columns_(design.columns),
-          icon_(design.icon.isEmpty() ? QIcon() : QIcon(design.icon)) {}
+        : QAbstractTableModel(parent), columns_(design.columns), icon_(design.icon) {}
 
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : int(rows_.size());
@@ -53,9 +80,13 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return index.column() < row.cells.size() ? row.cells.at(index.column()) : QString();
-        case Qt::DecorationRole:
-            return index.column() == 0 && !icon_.isNull() ? QVariant(icon_) : QVariant();
+            return row.cells.value(index.column());
+        case Qt::DecorationRole: {
+            if (index.column() != 0)
+                return {};
+            const QString& picture = row.icon.isEmpty() ? icon_ : row.icon;
+            return picture.isEmpty() ? QVariant() : QVariant(iconOf(picture));
+        }
         case Qt::FontRole:
             if (row.bold) {
                 QFont font;
@@ -80,7 +111,7 @@ public:
         if (role == Qt::DecorationRole) {
             const QString picture =
                 section == arrowColumn_ ? arrow_ : columns_.at(section).headerIcon;
-            return picture.isEmpty() ? QVariant() : QVariant(QIcon(picture));
+            return picture.isEmpty() ? QVariant() : QVariant(iconOf(picture));
         }
         return {};
     }
@@ -88,28 +119,17 @@ public:
     void setRows(QList<RecordRow> rows) {
         beginResetModel();
         rows_ = std::move(rows);
+        keys_.clear();
         endResetModel();
     }
 
     void removeRowAt(int row) {
         beginRemoveRows({}, row, row);
         rows_.removeAt(row);
+        for (auto& column : keys_)
+            if (column.size() > row)
+                column.removeAt(row);
         endRemoveRows();
-    }
-
-    // Orders the rows by one column's text, as a list view does.
-    void sortRows(int column, bool descending) {
-        Q_EMIT layoutAboutToBeChanged();
-        std::stable_sort(rows_.begin(), rows_.end(),
-                         [column, descending](const RecordRow& a, const RecordRow& b) {
-                             const QString x =
-                                 column < a.cells.size() ? a.cells[column] : QString();
-                             const QString y =
-                                 column < b.cells.size() ? b.cells[column] : QString();
-                             const int order = x.compare(y, Qt::CaseInsensitive);
-                             return descending ? order > 0 : order < 0;
-                         });
-        Q_EMIT layoutChanged();
     }
 
     void showArrow(int column, const QString& picture) {
@@ -125,12 +145,62 @@ public:
         return -1;
     }
 
+    // Whether row `a` sorts before row `b` by `column`. The keys of a
+    // column are made once, at its first sort.
+    bool less(int a, int b, int column) const {
+        const QList<SortKey>& keys = keysOf(column);
+        return keys.at(a) < keys.at(b);
+    }
+
 private:
+    const QList<SortKey>& keysOf(int column) const {
+        auto it = keys_.find(column);
+        if (it != keys_.end())
+            return *it;
+        const SortKind kind = column < columns_.size() ? columns_.at(column).kind : SortKind::Text;
+        const QCollator collator = textCollator();
+        QList<SortKey> keys;
+        keys.reserve(rows_.size());
+        for (const RecordRow& row : rows_) {
+            const QStringList& texts = row.sortCells.isEmpty() ? row.cells : row.sortCells;
+            keys.append(SortKey(texts.value(column), kind, collator));
+        }
+        return *keys_.insert(column, std::move(keys));
+    }
+
+    QIcon iconOf(const QString& picture) const {
+        auto it = icons_.find(picture);
+        if (it == icons_.end())
+            it = icons_.insert(picture, QIcon(picture));
+        return *it;
+    }
+
     QList<ListColumnDesign> columns_;
-    QIcon icon_;
+    QString icon_;
     QList<RecordRow> rows_;
+    mutable QHash<int, QList<SortKey>> keys_;
+    mutable QHash<QString, QIcon> icons_;
     int arrowColumn_ = -1;
     QString arrow_;
+};
+
+// Orders the rows by the typed keys of the source; the rows themselves
+// never move, so the selection follows its record.
+class RecordSortProxy : public QSortFilterProxyModel {
+public:
+    RecordSortProxy(RecordModel* source, QObject* parent)
+        : QSortFilterProxyModel(parent), source_(source) {
+        setSourceModel(source);
+        setDynamicSortFilter(true);
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        return source_->less(left.row(), right.row(), left.column());
+    }
+
+private:
+    RecordModel* source_;
 };
 
 RecordListWindow::RecordListWindow(const RecordListDesign& design, const ToolContext& context,
@@ -142,9 +212,10 @@ RecordListWindow::RecordListWindow(const RecordListDesign& design, const ToolCon
 
     lblTitle = makeTitleLabel(design.title, this);
     model_ = new RecordModel(design_, this);
+    proxy_ = new RecordSortProxy(model_, this);
 
     if (design.columns.isEmpty()) {
-        auto* icons = new QListView(this);
+        auto* icons = new HintedView<QListView>(this);
         icons->setViewMode(QListView::IconMode);
         icons->setIconSize(QSize(32, 32));
         icons->setGridSize(QSize(110, 76));
@@ -156,7 +227,7 @@ RecordListWindow::RecordListWindow(const RecordListDesign& design, const ToolCon
         icons->setBatchSize(500);
         view_ = icons;
     } else {
-        auto* report = new QTreeView(this);
+        auto* report = new HintedView<QTreeView>(this);
         report->setRootIsDecorated(false);
         report->setUniformRowHeights(true);
         report->setItemsExpandable(false);
@@ -169,57 +240,52 @@ RecordListWindow::RecordListWindow(const RecordListDesign& design, const ToolCon
                     [this](int column) { sortBy(column); });
         view_ = report;
     }
-    view_->setModel(model_);
+    view_->setModel(proxy_);
+    if (design.sortable)
+        proxy_->sort(sortColumn_, Qt::AscendingOrder);
     view_->setObjectName(QLatin1String(design.list));
     view_->setAccessibleName(design.caption);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setContextMenuPolicy(Qt::DefaultContextMenu);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     setHelpText(view_, design.help);
     setFocusProxy(view_);
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selectionChanged(); });
 
     menu_ = new QMenu(this);
     menu_->setObjectName(QLatin1String(design.menu));
-    const auto command = [this](const char* name, const QString& caption, auto slot) {
-        QAction* action = menu_->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, slot);
-        return action;
-    };
-    mnuAdd = command("mnuAdd", design.commands.value(0), [this] { Add(); });
-    mnuEdit = command("mnuEdit", design.commands.value(1), [this] { Edit(); });
-    mnuDelete = command("mnuDelete", design.commands.value(2), [this] { Delete(); });
+    mnuAdd = addCommand(menu_, "mnuAdd", design.commands.value(0), this, [this] { Add(); });
+    mnuEdit = addCommand(menu_, "mnuEdit", design.commands.value(1), this, [this] { Edit(); });
+    mnuDelete =
+        addCommand(menu_, "mnuDelete", design.commands.value(2), this, [this] { Delete(); });
+    contextMenu::attach(view_, menu_);
 
     if (design.doubleClickEdits)
         connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
             if (index.isValid())
                 Edit();
         });
+    showHint();
 }
 
 RecordListWindow::~RecordListWindow() = default;
 
-QList<Record> RecordListWindow::readRows() const {
-    return context_.session.data().list(*design_.table, design_.order);
-}
-
 void RecordListWindow::Load() {
-    QList<Record> records;
+    QList<RecordRow> rows;
     // The rows are read before the list is touched: a failed read says so
     // and leaves the list as it was.
-    if (!guarded(this, QStringLiteral("The list could not be read."),
-                 [&] { records = readRows(); }))
+    if (!guarded(this, QStringLiteral("The list could not be read."), [&] {
+            context_.session.data().forEach(*design_.table, design_.reads, {}, design_.order,
+                                            [&](const Record& record) { rows << rowFor(record); });
+        }))
         return;
-    QList<RecordRow> rows;
-    rows.reserve(records.size());
-    for (const Record& record : std::as_const(records))
-        rows << rowFor(record);
+    const qint64 selected = selectedId();
     model_->setRows(std::move(rows));
-    if (design_.sortable)
-        model_->sortRows(sortColumn_, descending_);
+    selectId(selected);
+    showHint();
     Q_EMIT listChanged();
 }
 
@@ -228,6 +294,17 @@ qint64 RecordListWindow::selectedId() const {
     if (selected.isEmpty())
         return 0;
     return selected.first().data(Qt::UserRole).toLongLong();
+}
+
+void RecordListWindow::selectId(qint64 id) {
+    const int row = id == 0 ? -1 : model_->rowOf(id);
+    if (row < 0) {
+        view_->clearSelection();
+        return;
+    }
+    const QModelIndex index = proxy_->mapFromSource(model_->index(row, 0));
+    view_->setCurrentIndex(index);
+    view_->scrollTo(index);
 }
 
 void RecordListWindow::Add() {
@@ -242,7 +319,11 @@ void RecordListWindow::Edit() {
 
 void RecordListWindow::openEditor(const QString& id) {
     std::unique_ptr<RecordEditor> editor(createEditor());
-    connect(editor.get(), &RecordEditor::saved, this, [this] { Load(); });
+    connect(editor.get(), &RecordEditor::saved, this, [this](qint64 savedId) {
+        Load();
+        // A new record is the one the user just made: it is the selected one.
+        selectId(savedId);
+    });
     editor->open(id);
 }
 
@@ -265,6 +346,9 @@ void RecordListWindow::Delete() {
     if (row >= 0)
         model_->removeRowAt(row);
     view_->clearSelection();
+    showHint();
+    if (design_.changesAlarms && context_.LoadAlarms)
+        context_.LoadAlarms();
     Q_EMIT listChanged();
 }
 
@@ -274,44 +358,46 @@ void RecordListWindow::sortBy(int column) {
     descending_ = !descending_;
     model_->showArrow(column, descending_ ? QStringLiteral(":/icons/down.svg")
                                           : QStringLiteral(":/icons/up.svg"));
-    model_->sortRows(sortColumn_, descending_);
+    proxy_->sort(sortColumn_, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    const QModelIndex current = view_->currentIndex();
+    if (current.isValid() && view_->selectionModel()->isSelected(current))
+        view_->scrollTo(current);
 }
 
-void RecordListWindow::showMenu(const QPoint& global) {
-    menu_->popup(global);
+void RecordListWindow::showHint() {
+    // Read on the accessibility bus as well as drawn in the empty list.
+    view_->setAccessibleDescription(model_->rowCount() == 0 ? emptyHint() : QString());
+}
+
+void RecordListWindow::selectionChanged() {
+    const qint64 id = selectedId();
+    if (id == chosen_)
+        return;
+    chosen_ = id;
+    recordChosen(id);
+    Q_EMIT selectionMoved(id);
+}
+
+void RecordListWindow::setPane(QWidget* pane) {
+    pane_ = pane;
+    pane_->setParent(this);
+    pane_->show();
+    resizeEvent(nullptr);
 }
 
 bool RecordListWindow::eventFilter(QObject* watched, QEvent* event) {
-    QWidget* viewport = view_->viewport();
     // The shares follow the list's own width, which settles only once the
     // list (and its scroll bar) has its size.
-    if (watched == viewport && event->type() == QEvent::Resize)
+    if (watched == view_->viewport() && event->type() == QEvent::Resize)
         fitColumns();
-    if ((watched == view_ || watched == viewport) && event->type() == QEvent::ContextMenu) {
-        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-        QPoint global = menuEvent->globalPos();
-        if (menuEvent->reason() == QContextMenuEvent::Mouse) {
-            // A right click picks what is under the mouse, or nothing.
-            const QPoint at =
-                watched == viewport ? menuEvent->pos() : viewport->mapFrom(view_, menuEvent->pos());
-            const QModelIndex index = view_->indexAt(at);
-            if (index.isValid())
-                view_->setCurrentIndex(index);
-            else
-                view_->clearSelection();
-        } else {
-            // From the keyboard: beside the selected item, if there is one.
-            const QRect item = view_->visualRect(view_->currentIndex());
-            global = item.isValid() ? viewport->mapToGlobal(item.center())
-                                    : view_->mapToGlobal(QPoint(0, 0));
-        }
-        showMenu(global);
-        return true;
-    }
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && design_.doubleClickEdits) {
             Edit();
+            return true;
+        }
+        if (key == Qt::Key_Insert) {
+            Add();
             return true;
         }
     }
@@ -319,10 +405,15 @@ bool RecordListWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void RecordListWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
+    if (event)
+        QWidget::resizeEvent(event);
     const int top = lblTitle->height();
     lblTitle->setGeometry(0, 0, width(), top);
-    view_->setGeometry(0, top, width(), qMax(0, height() - top));
+    const int height = qMax(0, this->height() - top);
+    const int listWidth = pane_ ? int(qint64(width()) * design_.listShare / 100) : width();
+    view_->setGeometry(0, top, listWidth, height);
+    if (pane_)
+        pane_->setGeometry(listWidth, top, qMax(0, width() - listWidth), height);
 }
 
 void RecordListWindow::fitColumns() {

@@ -1,29 +1,32 @@
 #pragma once
 
 #include "core/Records.h"
+#include "kit/SortKeys.h"
 #include "kit/ToolContext.h"
 
 #include <QColor>
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 class QAbstractItemView;
 class QAction;
-class QLabel;
 class QMenu;
+class QModelIndex;
 
 namespace nw {
 
 class RecordEditor;
 class RecordModel;
+class RecordSortProxy;
+class TitleLabel;
 
 // One column of a list in report view.
 struct ListColumnDesign {
     QString header;
     int share;               // per cent of the list's width
     QString headerIcon = {}; // the header's own picture (":/icons/<key>.svg"), if any
+    SortKind kind = SortKind::Text;
 };
 
 // What sets one record list window apart from the others.
@@ -35,6 +38,9 @@ struct RecordListDesign {
     const char* menu;     // "mnuBusiness"
     QStringList commands; // captions of mnuAdd, mnuEdit, mnuDelete
     const Table* table;
+    // The columns the list shows (the ID comes with them): nothing else of
+    // a row is read to fill it.
+    Columns reads = {};
     Order order = {}; // as read; empty: as the database returns them
     // Icon view: the one picture of every item. Report view: the columns.
     QString icon = {};
@@ -43,6 +49,10 @@ struct RecordListDesign {
     bool sortable = false;
     QString help = {}; // quick help of the list
     bool doubleClickEdits = true;
+    // A pane beside the list (a preview): the list's share of the width.
+    int listShare = 100;
+    // Saving or deleting a row changes today's alarms.
+    bool changesAlarms = false;
 };
 
 // One row as the list shows it.
@@ -51,6 +61,10 @@ struct RecordRow {
     QStringList cells; // the item's text, or one text per column
     bool bold = false;
     QColor colour = {};
+    QString icon = {}; // the row's own picture, instead of the list's
+    // What a column sorts by when it is not what it shows (a stored time
+    // shown in the locale's form); empty: the cells.
+    QStringList sortCells = {};
 };
 
 // Column widths for a report view `width` wide: each its share of it.
@@ -67,11 +81,15 @@ public:
                      QWidget* parent = nullptr);
     ~RecordListWindow() override;
 
-    // Fills the list from the database (each member's `Load…`).
+    // Fills the list from the database (each member's `Load…`). The
+    // selected record stays selected, wherever it moves.
     void Load();
 
     // The ID of the selected row; 0 when no row is selected.
     qint64 selectedId() const;
+    // Selects the row of record `id` and shows it; nothing when it is not
+    // listed.
+    void selectId(qint64 id);
 
     void Add();
     void Edit();
@@ -80,16 +98,22 @@ public:
 Q_SIGNALS:
     // After every load, and after a delete removed its row.
     void listChanged();
+    // The selected record changed; 0: none.
+    void selectionMoved(qint64 id);
 
 protected:
+    // `row` holds the ID and the design's `reads`.
     virtual RecordRow rowFor(const Record& row) const = 0;
     // A new editor for one showing; the window deletes it afterwards.
     virtual RecordEditor* createEditor() = 0;
-    // Reads the rows; a member that reads more than one table overrides it.
-    virtual QList<Record> readRows() const;
     // Deletes the row; a member with dependent rows overrides it (the
     // window runs it inside one transaction).
     virtual void deleteRow(qint64 id);
+    // The selected record changed (0: none), after the list shows it.
+    virtual void recordChosen(qint64 id) { Q_UNUSED(id) }
+
+    // The pane beside the list (design.listShare below 100).
+    void setPane(QWidget* pane);
 
     const ToolContext& context() const { return context_; }
     const RecordListDesign& design() const { return design_; }
@@ -100,22 +124,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showMenu(const QPoint& global);
     void fitColumns();
     void sortBy(int column);
     void openEditor(const QString& id);
+    void showHint();
+    void selectionChanged();
 
     RecordListDesign design_;
     const ToolContext& context_;
-    QLabel* lblTitle = nullptr;
+    TitleLabel* lblTitle = nullptr;
     QAbstractItemView* view_ = nullptr;
     RecordModel* model_ = nullptr;
+    RecordSortProxy* proxy_ = nullptr;
+    QWidget* pane_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* mnuAdd = nullptr;
     QAction* mnuEdit = nullptr;
     QAction* mnuDelete = nullptr;
     int sortColumn_ = 0;
     bool descending_ = false;
+    qint64 chosen_ = 0;
 };
 
 } // namespace nw

@@ -18,6 +18,7 @@ RecordListDesign businessList() {
         .commands = {QStringLiteral("&New Entry"), QStringLiteral("&Edit Entry"),
                      QStringLiteral("&Delete")},
         .table = &B::table,
+        .reads = {B::Title},
         .icon = QStringLiteral(":/icons/business.svg"),
         .help = QStringLiteral("To Add Business Data Right Click and Select Add. Enter any "
                                "Business Data. viz. Bank Account Details, ATM Card Details, "

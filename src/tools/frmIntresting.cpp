@@ -18,6 +18,7 @@ RecordListDesign intrestingList() {
         .commands = {QStringLiteral("&New Entry"), QStringLiteral("&Edit Entry"),
                      QStringLiteral("&Delete")},
         .table = &I::table,
+        .reads = {I::Title},
         .icon = QStringLiteral(":/icons/intrest.svg"),
         .help = QStringLiteral(
             "Make a List of Intresting things. Right Click to Add/Edit/Delete Items."),

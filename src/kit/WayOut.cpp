@@ -1,0 +1,43 @@
+#include "kit/WayOut.h"
+
+#include "core/Dialogs.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace nw {
+
+bool leavePage(QWidget* page, bool modified, Leaving how, const std::function<bool()>& save) {
+    if (!modified || how == Leaving::Own)
+        return true;
+    if (how == Leaving::Quit) {
+        save(); // nothing more can be done if it fails
+        return true;
+    }
+    switch (Dialogs::askToSave(page)) {
+    case QMessageBox::Save:
+        return save();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool leaveOpenWork(Leaving how, QWidget* page) {
+    // Editors are modal: the one on top is the one the user sees.
+    QWidget* previous = nullptr;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* work = dynamic_cast<Leavable*>(modal);
+        if (!work || modal == previous)
+            break;
+        if (!work->leave(how))
+            return false;
+        previous = modal;
+    }
+    if (auto* work = dynamic_cast<Leavable*>(page))
+        return work->leave(how);
+    return true;
+}
+
+} // namespace nw

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace nw {
+
+// How a window is being left. Whatever the way, typed text is saved or the
+// user is asked first.
+enum class Leaving {
+    Own,    // the window's own "Close": the user chose not to save
+    Window, // Escape, the title bar's close button, another day or item
+    Switch, // the side bar opens another tool
+    Exit,   // "Exit Nookwell", or the desktop session ends and may ask
+    Quit,   // the program ends and nobody can be asked: save what can be
+};
+
+// A window that holds typed work: an editor, a page.
+class Leavable {
+public:
+    virtual ~Leavable() = default;
+    // Saves, asks or discards as the window's rule says; false when the
+    // user chose to stay (or a save failed and the user wants to stay).
+    virtual bool leave(Leaving how) = 0;
+};
+
+// The rule of a page: with changes, "Save changes?" (Save, Don't Save,
+// Cancel); Quit saves without asking. `save` reports its own failure and
+// returns false, which keeps the page. True when the page may be left.
+bool leavePage(QWidget* page, bool modified, Leaving how, const std::function<bool()>& save);
+
+// Leaves every open editor, the topmost first, then `page`. False as soon
+// as one of them stays.
+bool leaveOpenWork(Leaving how, QWidget* page);
+
+} // namespace nw
