@@ -69,10 +69,35 @@ constexpr std::string_view kVersion1[] = {
     R"(CREATE INDEX "DailyDiary_UserDate" ON "DailyDiary" ("UserID", "Date"))",
 };
 
+// Every list of a user's rows asks for "UserID" = ?: an index on the owner
+// of each table whose owner leads no index yet, so that one user's list
+// does not read every user's rows. A folder's items are found by owner and
+// folder together.
+constexpr std::string_view kVersion2[] = {
+    R"(CREATE INDEX "ToDo_User" ON "ToDo" ("UserID"))",
+    R"(CREATE INDEX "Notes_User" ON "Notes" ("UserID"))",
+    R"(CREATE INDEX "AddressBook_User" ON "AddressBook" ("UserID"))",
+    R"(CREATE INDEX "FreeFormFolder_User" ON "FreeFormFolder" ("UserID"))",
+    R"(CREATE INDEX "FreeFormItems_UserFolder" ON "FreeFormItems" ("UserID", "FolderID"))",
+    R"(CREATE INDEX "PublicDiary_User" ON "PublicDiary" ("UserID"))",
+    R"(CREATE INDEX "Biography_User" ON "Biography" ("UserID"))",
+    R"(CREATE INDEX "Ideas_User" ON "Ideas" ("UserID"))",
+    R"(CREATE INDEX "Thoughts_User" ON "Thoughts" ("UserID"))",
+    R"(CREATE INDEX "Passwords_User" ON "Passwords" ("UserID"))",
+    R"(CREATE INDEX "Expenses_User" ON "Expenses" ("UserID"))",
+    R"(CREATE INDEX "Insurance_User" ON "Insurance" ("UserID"))",
+    R"(CREATE INDEX "PhotoAlbum_User" ON "PhotoAlbum" ("UserID"))",
+    R"(CREATE INDEX "Recepies_User" ON "Recepies" ("UserID"))",
+    R"(CREATE INDEX "WWW_User" ON "WWW" ("UserID"))",
+    R"(CREATE INDEX "Business_User" ON "Business" ("UserID"))",
+    R"(CREATE INDEX "Intresting_User" ON "Intresting" ("UserID"))",
+};
+
 // Run in this order from the file's version up, in the one transaction that
 // opens the file.
 constexpr Step kSteps[] = {
     {1, kVersion1},
+    {2, kVersion2},
 };
 
 constexpr bool numberedUpToVersion() {

@@ -40,12 +40,32 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
+// Every row a statement returns, one text a row.
+QStringList rowsOf(Database& db, const QString& sql, const QVariantList& values = {}) {
+    QStringList rows;
+    auto st = db.prepare(sql);
+    st.bindAll(values);
+    while (st.next()) {
+        QStringList row;
+        for (int c = 0; c < st.columnCount(); ++c) {
+            const QVariant v = st.value(c);
+            row << (v.isNull() ? QStringLiteral("NULL")
+                    : v.typeId() == QMetaType::QByteArray
+                        ? QString::fromLatin1(v.toByteArray().toHex())
+                        : v.toString());
+        }
+        rows << row.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 } // namespace
 
 class tst_schema : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void everyTableAndColumnAsSpelled();
+    void perUserListsUseAnIndex();
     void secondStartChangesNothing();
     void foreignFilesAreRefusedUntouched_data();
     void foreignFilesAreRefusedUntouched();
@@ -109,6 +129,27 @@ void tst_schema::everyTableAndColumnAsSpelled() {
     auto st = db->prepare(QStringLiteral("INSERT INTO Business (UserID, Title) VALUES (1, 'a')"));
     st.run();
     QCOMPARE(db->lastInsertId(), 1);
+}
+
+void tst_schema::perUserListsUseAnIndex() {
+    QTemporaryDir dir;
+    auto db = openDataFile(dir.filePath(QStringLiteral("data.mdb")));
+    // A lookup and what the index must serve of it.
+    QList<std::pair<QString, QString>> lookups;
+    for (const Table& table : schema::tables())
+        if (table.perUser())
+            lookups.append(
+                {QStringLiteral("SELECT * FROM \"%1\" WHERE \"UserID\" = ?").arg(table.text()),
+                 QStringLiteral("(UserID=?")});
+    lookups.append({QStringLiteral("SELECT * FROM FreeFormItems WHERE UserID = ? AND FolderID = ?"),
+                    QStringLiteral("(UserID=? AND FolderID=?)")});
+    for (const auto& [sql, served] : lookups) {
+        const QStringList plan = rowsOf(*db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        const QString shown = sql + QStringLiteral(": ") + plan.join(QStringLiteral("; "));
+        QVERIFY2(plan.size() == 1 && plan.first().contains(QStringLiteral(" USING INDEX ")) &&
+                     plan.first().contains(served),
+                 qPrintable(shown));
+    }
 }
 
 void tst_schema::secondStartChangesNothing() {
