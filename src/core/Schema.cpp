@@ -2,32 +2,131 @@
 
 #include "core/Database.h"
 
+#include <optional>
+#include <string_view>
+#include <utility>
+
 namespace nw {
 
 namespace {
 
-using K = ColumnKind;
+// Each step changes the layout of an older file into the next version's.
+// A step that has shipped is never edited: files in use were made by it.
+// A change is a new step at the end of kSteps, and kVersion its number.
+struct Step {
+    int version;
+    std::span<const std::string_view> statements;
+};
 
-QString columnSql(const Column& column) {
-    const QString name = QLatin1Char('"') + column.text() + QLatin1Char('"');
-    switch (column.kind) {
-    case K::AutoNumber:
-        // AUTOINCREMENT: a new row's ID is always above every ID ever given,
-        // so the newest row is also the last in ID order.
-        return name + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
-    case K::Text:
-        return name + QStringLiteral(" TEXT");
-    case K::Long:
-    case K::Short:
-        return name + QStringLiteral(" INTEGER");
-    case K::YesNo:
-        return name + QStringLiteral(" INTEGER NOT NULL DEFAULT 0 CHECK (%1 IN (0, -1))").arg(name);
-    case K::Bytes:
-        return name + QStringLiteral(" BLOB");
-    case K::DateValue:
-        return name + QStringLiteral(" DATETIME");
-    }
-    return name;
+// Version 1, as the first release wrote it. Yes/no columns keep -1 and 0
+// only; AUTOINCREMENT: a new row's ID is always above every ID ever given,
+// so the newest row is also the last in ID order.
+constexpr std::string_view kVersion1[] = {
+    R"(CREATE TABLE "Users" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "Name" TEXT, )"
+    R"("Password" TEXT))",
+    R"(CREATE TABLE "Reminders" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Date" TEXT, "Time" TEXT, "Reminder" TEXT, "Period" TEXT, "Type" INTEGER, )"
+    R"("ToDoID" INTEGER))",
+    R"(CREATE TABLE "ToDo" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Name" TEXT, "Description" TEXT, "Status" INTEGER, "DueDate" TEXT, "DueTime" TEXT, )"
+    R"("PercentCompleted" TEXT, "HighPriority" INTEGER NOT NULL DEFAULT 0 )"
+    R"(CHECK ("HighPriority" IN (0, -1))))",
+    R"(CREATE TABLE "Notes" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Note" TEXT))",
+    R"(CREATE TABLE "AddressBook" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Name" TEXT, "Address" TEXT, "HomePhone" TEXT, "BusinessPhone" TEXT, "Mobile" TEXT, )"
+    R"("Fax" TEXT, "Email" TEXT, "WebSite" TEXT, "Nickname" TEXT, "BirthDay" TEXT, )"
+    R"("Aniversary" TEXT))",
+    R"(CREATE TABLE "DailyDiary" ("UserID" INTEGER, "Date" TEXT, "Entry" TEXT, "Notes" TEXT, )"
+    R"("Rating" INTEGER))",
+    R"(CREATE TABLE "FreeFormFolder" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, )"
+    R"("UserID" INTEGER, "FolderName" TEXT))",
+    R"(CREATE TABLE "FreeFormItems" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, )"
+    R"("UserID" INTEGER, "FolderID" INTEGER, "ItemName" TEXT, "Entry" TEXT))",
+    R"(CREATE TABLE "PublicDiary" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("UserName" TEXT, "Date" DATETIME, "Entry" TEXT))",
+    R"(CREATE TABLE "Biography" ("UserID" INTEGER, "Entry" TEXT))",
+    R"(CREATE TABLE "Ideas" ("UserID" INTEGER, "Entry" TEXT))",
+    R"(CREATE TABLE "Thoughts" ("UserID" INTEGER, "Entry" TEXT))",
+    R"(CREATE TABLE "Passwords" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Title" TEXT, "Username" TEXT, "Password" TEXT, "Website" TEXT, "Details" TEXT))",
+    R"(CREATE TABLE "Expenses" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Date" TEXT, "ExpenseList" TEXT, "Total" TEXT))",
+    R"(CREATE TABLE "Insurance" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Company" TEXT, "Type" TEXT, "MaturityDate" TEXT, "Amount" TEXT, "Plan" TEXT, )"
+    R"("Agent" TEXT))",
+    R"(CREATE TABLE "PhotoAlbum" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Title" TEXT, "Details" TEXT, "Photo" BLOB))",
+    R"(CREATE TABLE "Recepies" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Name" TEXT, "CookingTime" TEXT, "Ingradients" TEXT, "Procedure" TEXT))",
+    R"(CREATE TABLE "WWW" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Name" TEXT, "URL" TEXT, "Rating" INTEGER, "Details" TEXT))",
+    R"(CREATE TABLE "Business" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Title" TEXT, "Details" TEXT))",
+    R"(CREATE TABLE "Intresting" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Title" TEXT, "Details" TEXT))",
+    R"(CREATE INDEX "Reminders_UserDate" ON "Reminders" ("UserID", "Date"))",
+    R"(CREATE INDEX "DailyDiary_UserDate" ON "DailyDiary" ("UserID", "Date"))",
+};
+
+// Every list of a user's rows asks for "UserID" = ?: an index on the owner
+// of each table whose owner leads no index yet, so that one user's list
+// does not read every user's rows. A folder's items are found by owner and
+// folder together.
+constexpr std::string_view kVersion2[] = {
+    R"(CREATE INDEX "ToDo_User" ON "ToDo" ("UserID"))",
+    R"(CREATE INDEX "Notes_User" ON "Notes" ("UserID"))",
+    R"(CREATE INDEX "AddressBook_User" ON "AddressBook" ("UserID"))",
+    R"(CREATE INDEX "FreeFormFolder_User" ON "FreeFormFolder" ("UserID"))",
+    R"(CREATE INDEX "FreeFormItems_UserFolder" ON "FreeFormItems" ("UserID", "FolderID"))",
+    R"(CREATE INDEX "PublicDiary_User" ON "PublicDiary" ("UserID"))",
+    R"(CREATE INDEX "Biography_User" ON "Biography" ("UserID"))",
+    R"(CREATE INDEX "Ideas_User" ON "Ideas" ("UserID"))",
+    R"(CREATE INDEX "Thoughts_User" ON "Thoughts" ("UserID"))",
+    R"(CREATE INDEX "Passwords_User" ON "Passwords" ("UserID"))",
+    R"(CREATE INDEX "Expenses_User" ON "Expenses" ("UserID"))",
+    R"(CREATE INDEX "Insurance_User" ON "Insurance" ("UserID"))",
+    R"(CREATE INDEX "PhotoAlbum_User" ON "PhotoAlbum" ("UserID"))",
+    R"(CREATE INDEX "Recepies_User" ON "Recepies" ("UserID"))",
+    R"(CREATE INDEX "WWW_User" ON "WWW" ("UserID"))",
+    R"(CREATE INDEX "Business_User" ON "Business" ("UserID"))",
+    R"(CREATE INDEX "Intresting_User" ON "Intresting" ("UserID"))",
+};
+
+// Run in this order from the file's version up, in the one transaction that
+// opens the file.
+constexpr Step kSteps[] = {
+    {1, kVersion1},
+    {2, kVersion2},
+};
+
+constexpr bool numberedUpToVersion() {
+    int expected = 1;
+    for (const Step& step : kSteps)
+        if (step.version != expected++)
+            return false;
+    return expected - 1 == schema::kVersion;
+}
+static_assert(numberedUpToVersion(), "steps are numbered 1, 2, ... and the last is kVersion");
+
+QString text(std::string_view sql) {
+    return QString::fromLatin1(sql.data(), qsizetype(sql.size()));
+}
+
+// The object a step's statement makes, or nothing for one that makes none.
+std::optional<schema::SchemaObject> madeBy(std::string_view sql) {
+    constexpr std::pair<std::string_view, const char*> kMakers[] = {
+        {R"(CREATE TABLE ")", "table"},        {R"(CREATE INDEX ")", "index"},
+        {R"(CREATE UNIQUE INDEX ")", "index"}, {R"(CREATE VIEW ")", "view"},
+        {R"(CREATE TRIGGER ")", "trigger"},
+    };
+    for (const auto& [start, type] : kMakers)
+        if (sql.starts_with(start)) {
+            sql.remove_prefix(start.size());
+            return schema::SchemaObject{QString::fromLatin1(type),
+                                        text(sql.substr(0, sql.find('"')))};
+        }
+    return std::nullopt;
 }
 
 int pragmaInt(Database& db, const char* pragma) {
@@ -35,21 +134,13 @@ int pragmaInt(Database& db, const char* pragma) {
     return st.next() ? st.value(0).toInt() : 0;
 }
 
-void createVersion1(Database& db) {
-    for (const Table& table : schema::tables()) {
-        QStringList columns;
-        for (const Column& column : table.columns)
-            columns << columnSql(column);
-        db.execScript(QStringLiteral("CREATE TABLE \"%1\" (%2)")
-                          .arg(table.text(), columns.join(QStringLiteral(", "))));
-    }
-    db.execScript(QStringLiteral(
-        "CREATE INDEX \"Reminders_UserDate\" ON \"Reminders\" (\"UserID\", \"Date\");"
-        "CREATE INDEX \"DailyDiary_UserDate\" ON \"DailyDiary\" (\"UserID\", \"Date\");"));
+// The version whose objects a file may hold: a file not yet marked as ours,
+// or too new to open, is judged by the newest.
+qint64 versionOf(const schema::FileFacts& facts) {
+    return facts.appId == schema::kApplicationId && facts.version <= schema::kVersion
+               ? facts.version
+               : schema::kVersion;
 }
-
-// Indexes this program makes, by version.
-constexpr std::string_view kIndexes[] = {"Reminders_UserDate", "DailyDiary_UserDate"};
 
 } // namespace
 
@@ -63,21 +154,21 @@ int version(Database& db) {
     return pragmaInt(db, "user_version");
 }
 
-bool isOurs(const SchemaObject& object) {
+bool isOurs(const SchemaObject& object, qint64 version) {
     const QString& name = object.name;
     // SQLite's own bookkeeping, named exactly as SQLite names it.
     if (name == QLatin1String("sqlite_sequence") ||
         name.startsWith(QLatin1String("sqlite_autoindex_")) ||
         name.startsWith(QLatin1String("sqlite_stat")))
         return true;
-    if (object.type == QLatin1String("table")) {
-        for (const Table& t : tables())
-            if (name == t.text())
+    for (const Step& step : kSteps) {
+        if (step.version > version)
+            break;
+        for (std::string_view sql : step.statements) {
+            const auto made = madeBy(sql);
+            if (made && made->type == object.type && made->name == name)
                 return true;
-    } else if (object.type == QLatin1String("index")) {
-        for (std::string_view index : kIndexes)
-            if (name == QLatin1String(index.data(), qsizetype(index.size())))
-                return true;
+        }
     }
     return false;
 }
@@ -95,7 +186,7 @@ FileFacts readFacts(Database& db) {
 QString refusal(const FileFacts& facts) {
     QStringList foreign;
     for (const SchemaObject& object : facts.objects)
-        if (!isOurs(object))
+        if (!isOurs(object, versionOf(facts)))
             foreign << QStringLiteral("%1 \"%2\"").arg(object.type, object.name);
     if (facts.appId != 0 && facts.appId != kApplicationId)
         return QStringLiteral("it belongs to another program.");
@@ -123,20 +214,28 @@ QString refusal(const FileFacts& facts) {
 }
 
 void prepare(Database& db) {
-    const FileFacts facts = readFacts(db);
-    const QString refused = refusal(facts);
-    if (!refused.isEmpty())
-        throw DbError(db.path() + QStringLiteral(" cannot be used: ") + refused);
+    // The version the file is at; throws for a file that is not ours.
+    auto stored = [&db] {
+        const FileFacts facts = readFacts(db);
+        const QString refused = refusal(facts);
+        if (!refused.isEmpty())
+            throw DbError(db.path() + QStringLiteral(" cannot be used: ") + refused);
+        return facts.appId == 0 ? 0 : facts.version;
+    };
+    const qint64 before = stored();
 
     db.execScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"));
-    const qint64 current = facts.appId == 0 ? 0 : facts.version;
-    if (current == kVersion)
+    if (before == kVersion)
         return;
 
     Transaction tx(db);
-    if (current < 1)
-        createVersion1(db);
-    // Later versions add their steps here, each guarded by `current < N`.
+    // Read again under the write lock: another copy of the program may have
+    // upgraded the file in the meantime.
+    const qint64 current = stored();
+    for (const Step& step : kSteps)
+        if (step.version > current)
+            for (std::string_view sql : step.statements)
+                db.execScript(text(sql));
     db.execScript(QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
                       .arg(kApplicationId)
                       .arg(kVersion));

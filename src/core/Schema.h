@@ -13,11 +13,14 @@ class Database;
 
 namespace schema {
 
-// The version this build writes. Older files are upgraded step by step.
-constexpr int kVersion = 1;
+// The version this build writes: the number of the last step in
+// Schema.cpp. Older files are upgraded step by step.
+constexpr int kVersion = 2;
 // Marks a file as ours ("NOOK") in SQLite's application_id.
 constexpr int kApplicationId = 0x4E4F4F4B;
 
+// The tables as the program declares them (Tables.h). Files are laid out by
+// the steps, which these declarations must match.
 std::span<const Table> tables();
 
 // Yes/no columns keep the stored convention: -1 for yes, 0 for no, so that
@@ -42,8 +45,9 @@ struct FileFacts {
 };
 
 FileFacts readFacts(Database& db);
-// True for the tables and indexes this program makes, and SQLite's own.
-bool isOurs(const SchemaObject& object);
+// True for SQLite's own objects and for those the steps up to `version`
+// make.
+bool isOurs(const SchemaObject& object, qint64 version = kVersion);
 // Why the file must not be opened ("it belongs to another program."), or
 // an empty text when it is ours, or empty and free to be made ours.
 QString refusal(const FileFacts& facts);

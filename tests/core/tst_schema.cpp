@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -40,13 +41,92 @@ QByteArray readFile(const QString& path) {
     return f.readAll();
 }
 
+// Every row a statement returns, one text a row.
+QStringList rowsOf(Database& db, const QString& sql, const QVariantList& values = {}) {
+    QStringList rows;
+    auto st = db.prepare(sql);
+    st.bindAll(values);
+    while (st.next()) {
+        QStringList row;
+        for (int c = 0; c < st.columnCount(); ++c) {
+            const QVariant v = st.value(c);
+            row << (v.isNull() ? QStringLiteral("NULL")
+                    : v.typeId() == QMetaType::QByteArray
+                        ? QString::fromLatin1(v.toByteArray().toHex())
+                        : v.toString());
+        }
+        rows << row.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The layout of a file as SQLite describes it: its objects, each table's
+// columns and indexes, and each index's columns.
+QStringList layoutOf(Database& db) {
+    QStringList layout;
+    const QStringList objects = rowsOf(
+        db, QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master ORDER BY type, name"));
+    for (const QString& object : objects) {
+        layout << object;
+        const QString type = object.section(QLatin1Char('|'), 0, 0);
+        const QVariantList name{object.section(QLatin1Char('|'), 1, 1)};
+        const QString prefix = QStringLiteral("  ");
+        if (type == QLatin1String("table")) {
+            for (const QString& column :
+                 rowsOf(db,
+                        QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value, pk "
+                                       "FROM pragma_table_info(?) ORDER BY cid"),
+                        name))
+                layout << prefix + column;
+            for (const QString& index :
+                 rowsOf(db,
+                        QStringLiteral("SELECT name, \"unique\", origin, partial "
+                                       "FROM pragma_index_list(?) ORDER BY name"),
+                        name))
+                layout << prefix + index;
+        } else if (type == QLatin1String("index")) {
+            for (const QString& column :
+                 rowsOf(db,
+                        QStringLiteral("SELECT seqno, cid, name FROM pragma_index_info(?) "
+                                       "ORDER BY seqno"),
+                        name))
+                layout << prefix + column;
+        }
+    }
+    return layout;
+}
+
+// Every row of every table, the numbering of IDs included.
+QStringList contentsOf(Database& db) {
+    QStringList contents;
+    QStringList tables{QStringLiteral("sqlite_sequence")};
+    for (const Table& table : schema::tables())
+        tables << table.text();
+    for (const QString& table : tables)
+        for (const QString& row :
+             rowsOf(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))
+            contents << table + QLatin1Char('|') + row;
+    return contents;
+}
+
+// A data file as version 1 wrote it (see tests/data/schema/README.md).
+void copyVersion1(const QString& path) {
+    const QString sample = QStringLiteral(NOOKWELL_SCHEMA_SAMPLES "/v1.mdb");
+    if (!QFile::copy(sample, path))
+        qFatal("cannot copy %s", qPrintable(sample));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 } // namespace
 
 class tst_schema : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void everyTableAndColumnAsSpelled();
+    void perUserListsUseAnIndex();
     void secondStartChangesNothing();
+    void version1FileIsUpgraded();
+    void failedStepLeavesTheFileAsItWas();
     void foreignFilesAreRefusedUntouched_data();
     void foreignFilesAreRefusedUntouched();
     void fileInUseByAnotherProgram();
@@ -109,6 +189,72 @@ void tst_schema::everyTableAndColumnAsSpelled() {
     auto st = db->prepare(QStringLiteral("INSERT INTO Business (UserID, Title) VALUES (1, 'a')"));
     st.run();
     QCOMPARE(db->lastInsertId(), 1);
+
+    // The declarations every statement is built from match the file, kind
+    // by kind: type, not null, default, part of the key.
+    const auto declaredAs = [](ColumnKind kind) {
+        switch (kind) {
+        case ColumnKind::AutoNumber:
+            return QStringLiteral("INTEGER|0|NULL|1");
+        case ColumnKind::Text:
+            return QStringLiteral("TEXT|0|NULL|0");
+        case ColumnKind::Long:
+        case ColumnKind::Short:
+            return QStringLiteral("INTEGER|0|NULL|0");
+        case ColumnKind::YesNo:
+            return QStringLiteral("INTEGER|1|0|0");
+        case ColumnKind::Bytes:
+            return QStringLiteral("BLOB|0|NULL|0");
+        case ColumnKind::DateValue:
+            return QStringLiteral("DATETIME|0|NULL|0");
+        }
+        return QString();
+    };
+    QStringList declaredTables;
+    QStringList numbered;
+    for (const Table& table : schema::tables()) {
+        QStringList declared;
+        for (const Column& column : table.columns)
+            declared << column.text() + QLatin1Char('|') + declaredAs(column.kind);
+        QCOMPARE(rowsOf(*db,
+                        QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk "
+                                       "FROM pragma_table_info(?) ORDER BY cid"),
+                        {table.text()}),
+                 declared);
+        declaredTables << table.text();
+        if (table.hasId()) {
+            // An AutoNumber never gives an ID twice: SQLite keeps the
+            // highest one given.
+            db->execScript(QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table.text()));
+            numbered << table.text();
+        }
+    }
+    declaredTables.sort();
+    QCOMPARE(present, declaredTables);
+    numbered.sort();
+    QCOMPARE(rowsOf(*db, QStringLiteral("SELECT name FROM sqlite_sequence ORDER BY name")),
+             numbered);
+}
+
+void tst_schema::perUserListsUseAnIndex() {
+    QTemporaryDir dir;
+    auto db = openDataFile(dir.filePath(QStringLiteral("data.mdb")));
+    // A lookup and what the index must serve of it.
+    QList<std::pair<QString, QString>> lookups;
+    for (const Table& table : schema::tables())
+        if (table.perUser())
+            lookups.append(
+                {QStringLiteral("SELECT * FROM \"%1\" WHERE \"UserID\" = ?").arg(table.text()),
+                 QStringLiteral("(UserID=?")});
+    lookups.append({QStringLiteral("SELECT * FROM FreeFormItems WHERE UserID = ? AND FolderID = ?"),
+                    QStringLiteral("(UserID=? AND FolderID=?)")});
+    for (const auto& [sql, served] : lookups) {
+        const QStringList plan = rowsOf(*db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        const QString shown = sql + QStringLiteral(": ") + plan.join(QStringLiteral("; "));
+        QVERIFY2(plan.size() == 1 && plan.first().contains(QStringLiteral(" USING INDEX ")) &&
+                     plan.first().contains(served),
+                 qPrintable(shown));
+    }
 }
 
 void tst_schema::secondStartChangesNothing() {
@@ -126,6 +272,66 @@ void tst_schema::secondStartChangesNothing() {
     QVERIFY(st.next());
     QCOMPARE(st.value(0).toString(), QStringLiteral("Ann"));
     QVERIFY(!st.next());
+}
+
+void tst_schema::version1FileIsUpgraded() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    copyVersion1(path);
+    QStringList before;
+    {
+        auto db = Database::open(path, false);
+        QCOMPARE(schema::version(*db), 1);
+        before = contentsOf(*db);
+    }
+    // Ann and her rows, as the sample was made.
+    QVERIFY(!before.filter(QRegularExpression(QStringLiteral("^Users\\|1\\|Ann\\|"))).isEmpty());
+    for (const QString& row : {
+             QStringLiteral("DailyDiary|1|03/14/2024|{\\rtf1\\ansi A quiet day by the river.\\par}|"
+                            "Bring the blue notebook.|4"),
+             QStringLiteral("Business|1|1|Quarterly review|Figures due on Friday."),
+             QStringLiteral("FreeFormFolder|1|1|Garden"),
+             QStringLiteral(
+                 "FreeFormItems|1|1|1|Seeds to buy|{\\rtf1\\ansi Tomatoes, basil.\\par}"),
+         })
+        QVERIFY2(before.contains(row), qPrintable(row));
+
+    auto db = openDataFile(path);
+    QCOMPARE(schema::version(*db), schema::kVersion);
+    QCOMPARE(contentsOf(*db), before);
+    auto fresh = openDataFile(dir.filePath(QStringLiteral("fresh.mdb")));
+    QCOMPARE(layoutOf(*db), layoutOf(*fresh));
+}
+
+void tst_schema::failedStepLeavesTheFileAsItWas() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    copyVersion1(path);
+    QStringList before;
+    {
+        auto db = Database::open(path, false);
+        before = layoutOf(*db) + contentsOf(*db);
+    }
+    {
+        auto db = Database::open(path, false);
+        // A view of this connection alone hides the table Business, so the
+        // upgrade fails at Business's index, after making the indexes before it.
+        db->execScript(QStringLiteral("CREATE TEMP VIEW \"Business\" AS SELECT 1 AS \"UserID\""));
+        try {
+            schema::prepare(*db);
+            QFAIL("the upgrade went through");
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("views may not be indexed")),
+                     qPrintable(e.message()));
+        }
+    }
+    {
+        auto db = Database::open(path, false);
+        QCOMPARE(schema::version(*db), 1);
+        QCOMPARE(layoutOf(*db) + contentsOf(*db), before);
+    }
+    // Nothing is left in the way of the next start.
+    QCOMPARE(schema::version(*openDataFile(path)), schema::kVersion);
 }
 
 // Makes one kind of file at `path`, as another program or a crash left it.
@@ -223,6 +429,10 @@ void tst_schema::foreignFilesAreRefusedUntouched_data() {
         if (!QFile::exists(p + QStringLiteral("-journal")))
             qWarning("no journal was left behind");
     }) << false << QStringLiteral("accounts") << QString();
+    QTest::newRow("version 1 with an index of a later version") << Maker([](const QString& p) {
+        copyVersion1(p);
+        sqlScript(p, QStringLiteral("CREATE INDEX \"Business_User\" ON Business (UserID)"));
+    }) << false << QStringLiteral("index \"Business_User\"") << QString();
     QTest::newRow("data version -1") << Maker([](const QString& p) {
         { auto db = openDataFile(p); }
         sqlScript(p, QStringLiteral("PRAGMA user_version = -1"));
