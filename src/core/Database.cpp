@@ -180,6 +180,9 @@ std::unique_ptr<Database> Database::open(const QString& path, bool create) {
     }
     std::unique_ptr<Database> db(new Database(raw, path));
     sqlite3_extended_result_codes(raw, 1);
+    // A misspelled quoted name must fail, not turn into a text value.
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_busy_timeout(raw, 5000);
     if (sqlite3_db_readonly(raw, "main") == 1)
         throw DbError(QStringLiteral("%1 cannot be opened for writing.").arg(path));

@@ -4,6 +4,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 
+#include <utility>
+
 namespace nw {
 
 namespace {
@@ -67,8 +69,8 @@ std::optional<QColor> Dialogs::color(QWidget* parent, const QColor& initial) {
     return chosen;
 }
 
-void Dialogs::setMessageHandler(MessageHandler handler) {
-    messageHandler() = std::move(handler);
+Dialogs::MessageHandler Dialogs::setMessageHandler(MessageHandler handler) {
+    return std::exchange(messageHandler(), std::move(handler));
 }
 
 void Dialogs::setFileHandler(FileHandler handler) {

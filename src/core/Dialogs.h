@@ -66,9 +66,10 @@ public:
     // cancels.
     static std::optional<QColor> color(QWidget* parent, const QColor& initial);
 
-    static void setMessageHandler(MessageHandler handler); // empty: real message boxes
-    static void setFileHandler(FileHandler handler);       // empty: real dialogs
-    static void setColorHandler(ColorHandler handler);     // empty: the real picker
+    // Empty: real message boxes. Returns the handler it replaces.
+    static MessageHandler setMessageHandler(MessageHandler handler);
+    static void setFileHandler(FileHandler handler);   // empty: real dialogs
+    static void setColorHandler(ColorHandler handler); // empty: the real picker
 };
 
 // Runs one handler's work; any failure becomes a message to the user and

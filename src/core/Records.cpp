@@ -322,13 +322,13 @@ int UserData::removeWhere(const Table& table, const Fields& where) const {
     return db_.changes();
 }
 
-QList<Record> UserData::listPublic(const Order& order) const {
-    return select(db_, tbl::PublicDiary::table, {}, std::nullopt, order);
+QList<Record> UserData::listPublic(const Order& order, const Columns& columns) const {
+    return select(db_, tbl::PublicDiary::table, {}, std::nullopt, order, {}, columns);
 }
 
-std::optional<Record> UserData::loadPublic(qint64 id) const {
+std::optional<Record> UserData::loadPublic(qint64 id, const Columns& columns) const {
     return first(select(db_, tbl::PublicDiary::table, {{tbl::PublicDiary::ID, id}}, std::nullopt,
-                        {}, QStringLiteral(" LIMIT 1")));
+                        {}, QStringLiteral(" LIMIT 1"), columns));
 }
 
 void UserData::savePublic(qint64 id, const QString& entry) const {

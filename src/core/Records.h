@@ -70,6 +70,8 @@ public:
     UserData(Database& db, qint64 userId);
 
     qint64 userId() const { return userId_; }
+    // The connection, for a unit of several writes (Transaction).
+    Database& db() const { return db_; }
 
     // Every declared column of the user's rows.
     QList<Record> list(const Table& table, const Order& order = {}) const;
@@ -100,8 +102,8 @@ public:
     int removeWhere(const Table& table, const Fields& where) const;
 
     // The public diary is the one table every user reads.
-    QList<Record> listPublic(const Order& order = {}) const;
-    std::optional<Record> loadPublic(qint64 id) const;
+    QList<Record> listPublic(const Order& order = {}, const Columns& columns = {}) const;
+    std::optional<Record> loadPublic(qint64 id, const Columns& columns = {}) const;
     // Any user may rewrite or delete any entry of it. A rewrite changes the
     // text alone: author and date stay. Throws DbError when the row is gone.
     void savePublic(qint64 id, const QString& entry) const;

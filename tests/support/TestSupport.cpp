@@ -6,14 +6,14 @@
 namespace nwtest {
 
 MessageAnswers::MessageAnswers(QMessageBox::StandardButton fb) : fallback(fb) {
-    nw::Dialogs::setMessageHandler([this](const nw::MessageRequest& request) {
+    previous_ = nw::Dialogs::setMessageHandler([this](const nw::MessageRequest& request) {
         messages << request;
         return next.isEmpty() ? fallback : next.dequeue();
     });
 }
 
 MessageAnswers::~MessageAnswers() {
-    nw::Dialogs::setMessageHandler({});
+    nw::Dialogs::setMessageHandler(std::move(previous_));
 }
 
 QStringList MessageAnswers::texts() const {

@@ -25,6 +25,9 @@ struct MessageAnswers {
     QList<nw::MessageRequest> messages;
     QQueue<QMessageBox::StandardButton> next;
     QMessageBox::StandardButton fallback;
+
+private:
+    nw::Dialogs::MessageHandler previous_;
 };
 
 // Answers every file dialog with a fixed path and remembers the requests.

@@ -1,0 +1,33 @@
+#include "support/WindowFixture.h"
+
+#include <QTest>
+
+namespace nwtest {
+
+WindowFixture::WindowFixture(const QDateTime& now) : clock(now) {
+    user = data.logInAs(QStringLiteral("Ann"));
+    owner.resize(800, 600);
+    previous_ = nw::Dialogs::setMessageHandler([](const nw::MessageRequest& request) {
+        QTest::qFail(qPrintable(QStringLiteral("unexpected message: ") + request.text), __FILE__,
+                     __LINE__);
+        return request.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
+                                                             : QMessageBox::Ok;
+    });
+}
+
+WindowFixture::~WindowFixture() {
+    window.reset();
+    nw::Dialogs::setMessageHandler(std::move(previous_));
+}
+
+QWidget* WindowFixture::open(const char* name, const QSize& size) {
+    window.reset();
+    window.reset(tools.create(QLatin1String(name), context));
+    if (!window)
+        qFatal("no window %s", name);
+    window->resize(size);
+    window->show();
+    return window.get();
+}
+
+} // namespace nwtest

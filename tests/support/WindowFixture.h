@@ -1,0 +1,48 @@
+#pragma once
+
+#include "kit/ToolContext.h"
+#include "kit/ToolRegistry.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QWidget>
+
+#include <memory>
+
+namespace nwtest {
+
+// A tool window over a fresh data file: the user "Ann" logged in, the
+// program's clock standing still at `now`, the US English locale, an owner
+// window for the editors and the context every tool window is given. A
+// message box nobody expected fails the test instead of waiting forever.
+// Each test registers the windows it needs in `tools`.
+struct WindowFixture {
+    explicit WindowFixture(const QDateTime& now = QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    virtual ~WindowFixture();
+
+    // Opens the window afresh, as the side bar does.
+    QWidget* open(const char* window, const QSize& size = QSize(900, 600));
+    template <class W> W* open(const char* window, const QSize& size = QSize(900, 600)) {
+        return qobject_cast<W*>(open(window, size));
+    }
+    // A child of the window by objectName; fails the test if none.
+    template <class W> W* get(const char* name) const { return find<W>(window.get(), name); }
+    QString title() const { return get<QLabel>("lblTitle")->text(); }
+
+    ClockScope clock;
+    LocaleScope locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    mutable TempData data;
+    qint64 user = 0;
+    QWidget owner;
+    // How often the window asked for today's alarms to be read again.
+    int alarmLoads = 0;
+    nw::ToolContext context{data.session(), &owner, [this] { ++alarmLoads; }};
+    nw::ToolRegistry tools;
+    std::unique_ptr<QWidget> window;
+
+private:
+    nw::Dialogs::MessageHandler previous_;
+};
+
+} // namespace nwtest
