@@ -1,19 +1,19 @@
 #include "diaries/frmDailyDiary.h"
 
+#include "controls/Commands.h"
 #include "controls/RichTextBox.h"
-#include "kit/TitleLabel.h"
 #include "controls/ToolBar.h"
 #include "core/Clock.h"
-#include "core/Database.h"
 #include "core/Dialogs.h"
-#include "core/Forms.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
-#include "diaries/DiaryDays.h"
+#include "diaries/DailyDiaryStore.h"
 #include "diaries/PageLayout.h"
+#include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
 #include <QCalendarWidget>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,12 +25,8 @@
 
 namespace nw {
 
-namespace D = tbl::DailyDiary;
-
 namespace {
 
-const QString kNewEntry = QStringLiteral("Type today's Contents Here");
-const QString kNewNotes = QStringLiteral("Enter Notes Here");
 const QString kNoEntry = QStringLiteral("No Entry");
 
 QColor ratingColour(int index) {
@@ -44,22 +40,6 @@ QColor ratingColour(int index) {
     default:
         return QColor(255, 255, 128);
     }
-}
-
-QLabel* captionFor(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    QString name = text;
-    buddy->setAccessibleName(name.remove(QLatin1Char(':')).remove(QLatin1Char('&')).trimmed());
-    return label;
-}
-
-QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAccessibleName(caption);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -93,15 +73,8 @@ frmDailyDiary::frmDailyDiary(const ToolContext& context, QWidget* parent)
     // Load: today's page is made at once if it does not exist yet.
     ToolBar1->setTargetTextBox(rtfDailyDiary);
     const QDate today = Clock::today();
-    guarded(this, QStringLiteral("Today's page could not be made."), [&] {
-        const UserData data = context_.session.data();
-        Transaction unit(context_.session.db());
-        const Fields day{{D::Date, forms::dateText(today)}};
-        if (!data.find(D::table, day))
-            data.add(D::table,
-                     day + Fields{{D::Rating, 1}, {D::Notes, kNewNotes}, {D::Entry, kNewEntry}});
-        unit.commit();
-    });
+    guarded(this, QStringLiteral("Today's page could not be made."),
+            [&] { DailyDiaryStore(context_.session.data()).ensurePage(today); });
     setShownDate(today);
     setFocusProxy(rtfDailyDiary);
 }
@@ -135,9 +108,9 @@ void frmDailyDiary::buildDetails() {
     setHelpText(
         txtNotes,
         QStringLiteral("Any Footnotes for the diary. Points to remember. Mistakes done etc."));
-    cmdPrevDay = button("cmdPrevDay", QStringLiteral("<< Previous"), fDetails);
-    cmdNextDay = button("cmdNextDay", QStringLiteral("Next >>"), fDetails);
-    cmdSave = button("cmdSave", QStringLiteral("Save"), fDetails);
+    cmdPrevDay = makeButton("cmdPrevDay", QStringLiteral("<< Previous"), fDetails);
+    cmdNextDay = makeButton("cmdNextDay", QStringLiteral("Next >>"), fDetails);
+    cmdSave = makeButton("cmdSave", QStringLiteral("Save"), fDetails);
     cmdSave->setEnabled(false);
     MonthView1 = new QCalendarWidget(fDetails);
     MonthView1->setObjectName(QStringLiteral("MonthView1"));
@@ -145,7 +118,8 @@ void frmDailyDiary::buildDetails() {
     MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(captionFor(QStringLiteral("Date :"), lblDateValue, fDetails), 0, 0);
+    // The date label shows a value: the bus reads the date itself.
+    fields->addWidget(new QLabel(QStringLiteral("Date :"), fDetails), 0, 0);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(lblDateValue);
     dateRow->addSpacing(16);
@@ -176,32 +150,62 @@ void frmDailyDiary::buildDetails() {
 void frmDailyDiary::setShownDate(const QDate& day) {
     if (!day.isValid())
         return;
+    // The page on show is left first: its changes are saved or dropped as
+    // the user says, or the day stays.
+    if (shown_.isValid() && !leave(Leaving::Window)) {
+        MonthView1->setSelectedDate(shown_);
+        return;
+    }
+    std::optional<DayPage> page;
+    // A page that cannot be read leaves the page on show as it was.
+    if (!guarded(this, QStringLiteral("The page of this day could not be read."),
+                 [&] { page = DailyDiaryStore(context_.session.data()).page(day); })) {
+        if (shown_.isValid())
+            MonthView1->setSelectedDate(shown_);
+        return;
+    }
     shown_ = day;
     lblDateValue->setText(QLocale().toString(day, QLocale::ShortFormat));
-    loadPage();
-}
-
-void frmDailyDiary::loadPage() {
-    std::optional<Record> row;
-    // A page that cannot be read leaves the boxes as they were.
-    if (!guarded(this, QStringLiteral("The page of this day could not be read."), [&] {
-            row = context_.session.data().find(D::table, {{D::Date, forms::dateText(shown_)}});
-        }))
-        return;
-    if (row) {
-        rtfDailyDiary->setRtf(row->text(D::Entry).value_or(QString()));
-        txtNotes->setPlainText(row->text(D::Notes).value_or(QString()));
-        const int rating = int(row->value(D::Rating).toLongLong());
+    if (page) {
+        rtfDailyDiary->setRtf(page->entry);
+        txtNotes->setPlainText(page->notes);
         // A rating outside the list keeps the one selected.
-        if (rating >= 0 && rating < cboRating->count())
-            cboRating->setCurrentIndex(rating);
+        if (page->rating >= 0 && page->rating < cboRating->count())
+            cboRating->setCurrentIndex(page->rating);
     } else {
         rtfDailyDiary->setPlainText(kNoEntry);
         txtNotes->setPlainText(kNoEntry);
         cboRating->setCurrentIndex(0);
     }
     showRating(cboRating->currentIndex());
-    lblTitle->setText(QStringLiteral("Daily Diary"));
+    lblTitle->setCaption(QStringLiteral("Daily Diary"));
+    markUnchanged();
+}
+
+void frmDailyDiary::markUnchanged() {
+    rtfDailyDiary->document()->setModified(false);
+    txtNotes->document()->setModified(false);
+    loadedRating_ = cboRating->currentIndex();
+}
+
+bool frmDailyDiary::isModified() const {
+    return rtfDailyDiary->document()->isModified() || txtNotes->document()->isModified() ||
+           cboRating->currentIndex() != loadedRating_;
+}
+
+bool frmDailyDiary::leave(Leaving how) {
+    // A blank page is never saved, so there is nothing to ask about.
+    if (!leavePage(this, isModified() && cmdSave->isEnabled(), how, [this] { return Save(); }))
+        return false;
+    markUnchanged(); // saved or given up: nothing is left to ask about
+    return true;
+}
+
+void frmDailyDiary::closeEvent(QCloseEvent* event) {
+    if (leave(Leaving::Window))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void frmDailyDiary::showRating(int index) {
@@ -215,34 +219,33 @@ void frmDailyDiary::textChanged() {
     cmdSave->setEnabled(!rtfDailyDiary->toPlainText().trimmed().isEmpty());
 }
 
-void frmDailyDiary::Save() {
+bool frmDailyDiary::Save() {
     if (!cmdSave->isEnabled())
-        return;
-    const QString entry = rtfDailyDiary->rtf();
+        return false;
+    const DayPage page{rtfDailyDiary->rtf(), txtNotes->toPlainText(), cboRating->currentIndex()};
     const bool saved = guarded(this, QStringLiteral("The page could not be saved."), [&] {
-        context_.session.data().savePage(D::table, {{D::Date, forms::dateText(shown_)}},
-                                         {{D::Entry, entry},
-                                          {D::Rating, cboRating->currentIndex()},
-                                          {D::Notes, txtNotes->toPlainText()}});
+        DailyDiaryStore(context_.session.data()).save(shown_, page);
     });
-    if (saved)
-        lblTitle->setText(QStringLiteral("Daily Diary - Saved"));
-}
-
-QList<QDate> frmDailyDiary::pageDays() const {
-    QList<QVariant> stored;
-    guarded(const_cast<frmDailyDiary*>(this), QStringLiteral("The list of days could not be read."),
-            [&] { stored = context_.session.data().values(D::table, D::Date); });
-    return diary::pageDays(stored);
+    if (saved) {
+        lblTitle->setSaved(true);
+        markUnchanged();
+    }
+    return saved;
 }
 
 void frmDailyDiary::NextDay() {
-    if (const auto day = diary::nextDay(pageDays(), shown_))
+    std::optional<QDate> day;
+    if (guarded(this, QStringLiteral("The list of days could not be read."),
+                [&] { day = DailyDiaryStore(context_.session.data()).next(shown_); }) &&
+        day)
         setShownDate(*day);
 }
 
 void frmDailyDiary::PreviousDay() {
-    if (const auto day = diary::previousDay(pageDays(), shown_))
+    std::optional<QDate> day;
+    if (guarded(this, QStringLiteral("The list of days could not be read."),
+                [&] { day = DailyDiaryStore(context_.session.data()).previous(shown_); }) &&
+        day)
         setShownDate(*day);
 }
 

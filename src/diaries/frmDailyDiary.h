@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/ToolContext.h"
+#include "kit/WayOut.h"
 
 #include <QDate>
 #include <QWidget>
@@ -15,11 +16,14 @@ class QPushButton;
 namespace nw {
 
 class RichTextBox;
+class TitleLabel;
 class ToolBar;
 
 // The daily diary: one page per user and day, with its notes and a rating
 // of the day. It opens on today, making today's page if there is none.
-class frmDailyDiary : public QWidget {
+// Leaving a page with unsaved changes (another day, another tool, closing)
+// asks whether to save them.
+class frmDailyDiary : public QWidget, public Leavable {
     Q_OBJECT
 public:
     explicit frmDailyDiary(const ToolContext& context, QWidget* parent = nullptr);
@@ -28,24 +32,30 @@ public:
     QDate shownDate() const { return shown_; }
     void setShownDate(const QDate& day);
 
-    void Save();
+    // False when nothing was written (a blank page, or a failed write,
+    // which the user is told of).
+    bool Save();
     void NextDay();
     void PreviousDay();
 
+    bool isModified() const;
+    bool leave(Leaving how) override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildDetails();
-    void loadPage();
     void showRating(int index);
     void textChanged();
-    QList<QDate> pageDays() const;
+    void markUnchanged();
 
     const ToolContext& context_;
     QDate shown_;
+    int loadedRating_ = -1;
 
-    QLabel* lblTitle;
+    TitleLabel* lblTitle;
     ToolBar* ToolBar1;
     RichTextBox* rtfDailyDiary;
     QGroupBox* fDetails;

@@ -1,17 +1,19 @@
 #include "diaries/frmFreeForm.h"
 
+#include "controls/Commands.h"
+#include "controls/ContextMenu.h"
 #include "controls/RichTextBox.h"
-#include "kit/TitleLabel.h"
 #include "controls/ToolBar.h"
-#include "core/Database.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
 #include "core/Twips.h"
+#include "diaries/FreeFormStore.h"
 #include "diaries/PageLayout.h"
+#include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
-#include <QContextMenuEvent>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -20,9 +22,6 @@
 #include <QTreeWidget>
 
 namespace nw {
-
-namespace F = tbl::FreeFormFolder;
-namespace I = tbl::FreeFormItems;
 
 namespace {
 
@@ -33,6 +32,17 @@ constexpr int kStoredName = Qt::UserRole + 1; // the name as stored, for a refus
 
 const QString kRoot = QStringLiteral("Root");
 const QString kTitle = QStringLiteral(" Free Form Diary");
+
+// One picture for every folder and one for every item: a big tree makes no
+// picture per node.
+const QIcon& folderIcon() {
+    static const QIcon icon(QStringLiteral(":/icons/folder.svg"));
+    return icon;
+}
+const QIcon& itemIcon() {
+    static const QIcon icon(QStringLiteral(":/icons/item.svg"));
+    return icon;
+}
 
 QString keyOf(const QTreeWidgetItem* node) {
     return node ? node->data(0, kKey).toString() : QString();
@@ -61,8 +71,6 @@ frmFreeForm::frmFreeForm(const ToolContext& context, QWidget* parent)
     TreeView1->setAccessibleName(QStringLiteral("Free-Form Diary"));
     TreeView1->header()->hide();
     TreeView1->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    TreeView1->installEventFilter(this);
-    TreeView1->viewport()->installEventFilter(this);
     setHelpText(TreeView1,
                 QStringLiteral("This is Free-Form Diary. You can write the Diary in any random "
                                "format. Useful for writting Journy/Trip Details, Memories in "
@@ -78,16 +86,13 @@ frmFreeForm::frmFreeForm(const ToolContext& context, QWidget* parent)
 
     mnuTree = new QMenu(this);
     mnuTree->setObjectName(QStringLiteral("mnuTree"));
-    const auto command = [this](const char* name, const QString& caption, auto slot) {
-        QAction* action = mnuTree->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, slot);
-    };
-    command("mnuNewFolder", QStringLiteral("New Folder"), [this] { NewFolder(); });
-    command("mnuNewItem", QStringLiteral("New Item"), [this] { NewItem(); });
+    addCommand(mnuTree, "mnuNewFolder", QStringLiteral("New Folder"), this,
+               [this] { NewFolder(); });
+    addCommand(mnuTree, "mnuNewItem", QStringLiteral("New Item"), this, [this] { NewItem(); });
     mnuTree->addSeparator();
-    command("mnuRename", QStringLiteral("Rename"), [this] { Rename(); });
-    command("mnuDelete", QStringLiteral("Delete"), [this] { Delete(); });
+    addCommand(mnuTree, "mnuRename", QStringLiteral("Rename"), this, [this] { Rename(); });
+    addCommand(mnuTree, "mnuDelete", QStringLiteral("Delete"), this, [this] { Delete(); });
+    contextMenu::attach(TreeView1, mnuTree);
 
     ToolBar1->setTargetTextBox(rtfFreeForm);
     loadTree();
@@ -98,42 +103,41 @@ frmFreeForm::frmFreeForm(const ToolContext& context, QWidget* parent)
             [this](QTreeWidgetItem* node) { nodeChosen(node); });
     connect(TreeView1, &QTreeWidget::itemChanged, this,
             [this](QTreeWidgetItem* node) { labelEdited(node); });
-    connect(rtfFreeForm, &QTextEdit::textChanged, this, [this] { lblTitle->setText(kTitle); });
+    connect(rtfFreeForm, &QTextEdit::textChanged, this, [this] { lblTitle->setSaved(false); });
     connect(cmdSave, &QPushButton::clicked, this, &frmFreeForm::Save);
 }
 
 QTreeWidgetItem* frmFreeForm::addNode(QTreeWidgetItem* parent, const QString& key,
                                       const QString& text, bool folder) {
+    // A node being built is no rename: its text and key are set quietly.
+    const bool building = building_;
+    building_ = true;
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
-    node->setText(0, text);
     node->setData(0, kKey, key);
     node->setData(0, kStoredName, text);
-    node->setIcon(0, QIcon(folder ? QStringLiteral(":/icons/folder.svg")
-                                  : QStringLiteral(":/icons/item.svg")));
+    node->setText(0, text);
+    node->setIcon(0, folder ? folderIcon() : itemIcon());
     if (key != kRoot)
         node->setFlags(node->flags() | Qt::ItemIsEditable);
+    building_ = building;
     return node;
 }
 
 void frmFreeForm::loadTree() {
     building_ = true;
     QTreeWidgetItem* root = addNode(nullptr, kRoot, QStringLiteral("Free-Form Diary"), true);
-    QList<Record> folders;
-    QList<Record> items;
-    guarded(this, QStringLiteral("The free-form diary could not be read."), [&] {
-        folders = context_.session.data().list(F::table);
-        items = context_.session.data().list(I::table);
-    });
+    FreeFormTree stored;
+    guarded(this, QStringLiteral("The free-form diary could not be read."),
+            [&] { stored = FreeFormStore(context_.session.data()).tree(); });
     QHash<qint64, QTreeWidgetItem*> byId;
-    for (const Record& folder : std::as_const(folders))
-        byId.insert(folder.id(), addNode(root, QStringLiteral("FLD%1").arg(folder.id()),
-                                         folder.text(F::FolderName).value_or(QString()), true));
-    for (const Record& item : std::as_const(items)) {
+    byId.reserve(stored.folders.size());
+    for (const FreeFormTree::Folder& folder : std::as_const(stored.folders))
+        byId.insert(folder.id,
+                    addNode(root, QStringLiteral("FLD%1").arg(folder.id), folder.name, true));
+    for (const FreeFormTree::Item& item : std::as_const(stored.items)) {
         // An item whose folder is gone has nowhere to show.
-        QTreeWidgetItem* folder = byId.value(item.value(I::FolderID).toLongLong());
-        if (folder)
-            addNode(folder, QStringLiteral("ITM%1").arg(item.id()),
-                    item.text(I::ItemName).value_or(QString()), false);
+        if (QTreeWidgetItem* folder = byId.value(item.folder))
+            addNode(folder, QStringLiteral("ITM%1").arg(item.id), item.name, false);
     }
     root->setExpanded(true);
     TreeView1->setCurrentItem(root);
@@ -145,35 +149,56 @@ void frmFreeForm::closeItem() {
     rtfFreeForm->setEnabled(false);
 }
 
+QTreeWidgetItem* frmFreeForm::nodeOfItem(qint64 id) const {
+    const QString key = QStringLiteral("ITM%1").arg(id);
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
+        if (keyOf(*it) == key)
+            return *it;
+    return nullptr;
+}
+
 void frmFreeForm::nodeChosen(QTreeWidgetItem* node) {
     if (building_)
         return;
+    if (openItem_ != 0 && !(isItem(node) && idOf(node) == openItem_) && !leave(Leaving::Window)) {
+        // The user stays on the open item: the tree says so too.
+        building_ = true;
+        if (QTreeWidgetItem* open = nodeOfItem(openItem_))
+            TreeView1->setCurrentItem(open);
+        building_ = false;
+        return;
+    }
     if (!isItem(node)) {
         // A folder or the root: nothing to write in; the text stays shown.
         closeItem();
         return;
     }
-    std::optional<Record> row;
+    std::optional<QString> entry;
     if (!guarded(this, QStringLiteral("The item could not be read."),
-                 [&] { row = context_.session.data().load(I::table, idOf(node)); }))
+                 [&] { entry = FreeFormStore(context_.session.data()).entry(idOf(node)); }))
         return;
-    if (!row) {
+    if (!entry) {
         closeItem();
         return;
     }
-    rtfFreeForm->setRtf(row->text(I::Entry).value_or(QString()));
-    openItem_ = row->id();
+    rtfFreeForm->setRtf(*entry);
+    rtfFreeForm->document()->setModified(false);
+    openItem_ = idOf(node);
     ToolBar1->setEnabled(true);
     rtfFreeForm->setEnabled(true);
-    lblTitle->setText(kTitle);
+    lblTitle->setSaved(false);
+}
+
+QTreeWidgetItem* frmFreeForm::selectedNode() const {
+    const QList<QTreeWidgetItem*> selected = TreeView1->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
 }
 
 void frmFreeForm::NewFolder() {
     const QString name = QStringLiteral("New Folder");
     qint64 id = 0;
-    if (!guarded(this, QStringLiteral("The folder could not be made."), [&] {
-            id = context_.session.data().add(F::table, {{F::FolderName, name}});
-        }))
+    if (!guarded(this, QStringLiteral("The folder could not be made."),
+                 [&] { id = FreeFormStore(context_.session.data()).addFolder(name); }))
         return;
     // Always under the root, whatever is selected.
     QTreeWidgetItem* node =
@@ -192,26 +217,26 @@ QTreeWidgetItem* frmFreeForm::folderOf(QTreeWidgetItem* node) const {
 
 void frmFreeForm::NewItem() {
     // With the root or nothing selected there is no folder to put it in.
-    QTreeWidgetItem* folder = folderOf(TreeView1->currentItem());
+    QTreeWidgetItem* folder = folderOf(selectedNode());
     if (!folder)
         return;
     const QString name = QStringLiteral("New Item");
     qint64 id = 0;
     if (!guarded(this, QStringLiteral("The item could not be made."), [&] {
-            id = context_.session.data().add(I::table,
-                                             {{I::ItemName, name},
-                                              {I::FolderID, idOf(folder)},
-                                              {I::Entry, QStringLiteral("Type your Data Here.")}});
+            id = FreeFormStore(context_.session.data())
+                     .addItem(idOf(folder), name, FreeFormStore::newEntry());
         }))
         return;
     folder->setExpanded(true);
     QTreeWidgetItem* node = addNode(folder, QStringLiteral("ITM%1").arg(id), name, false);
     TreeView1->setCurrentItem(node);
-    TreeView1->editItem(node);
+    // The user may have chosen to stay on the item open before.
+    if (TreeView1->currentItem() == node)
+        TreeView1->editItem(node);
 }
 
 void frmFreeForm::Rename() {
-    QTreeWidgetItem* node = TreeView1->currentItem();
+    QTreeWidgetItem* node = selectedNode();
     if (node && keyOf(node) != kRoot)
         TreeView1->editItem(node);
 }
@@ -234,20 +259,23 @@ void frmFreeForm::labelEdited(QTreeWidgetItem* node) {
         return;
     }
     const bool saved = guarded(this, QStringLiteral("The new name could not be saved."), [&] {
-        const UserData data = context_.session.data();
+        const FreeFormStore store(context_.session.data());
         if (isFolder(node))
-            data.save(F::table, idOf(node), {{F::FolderName, typed}});
-        else
-            data.save(I::table, idOf(node), {{I::ItemName, typed}});
+            store.renameFolder(idOf(node), typed);
+        else if (isItem(node))
+            store.renameItem(idOf(node), typed);
     });
-    if (saved)
+    if (saved) {
+        building_ = true;
         node->setData(0, kStoredName, typed);
-    else
+        building_ = false;
+    } else {
         restore(); // the tree shows what is stored
+    }
 }
 
 void frmFreeForm::Delete() {
-    QTreeWidgetItem* node = TreeView1->currentItem();
+    QTreeWidgetItem* node = selectedNode();
     if (!node || keyOf(node) == kRoot)
         return;
     const qint64 id = idOf(node);
@@ -257,56 +285,55 @@ void frmFreeForm::Delete() {
         for (int i = 0; i < node->childCount(); ++i)
             holdsOpenItem = holdsOpenItem || idOf(node->child(i)) == openItem_;
     if (!guarded(this, QStringLiteral("It could not be deleted."), [&] {
-            const UserData data = context_.session.data();
-            // A folder and its items go together or not at all.
-            Transaction unit(context_.session.db());
-            if (folder) {
-                data.remove(F::table, id);
-                data.removeWhere(I::table, {{I::FolderID, id}});
-            } else {
-                data.remove(I::table, id);
-            }
-            unit.commit();
+            const FreeFormStore store(context_.session.data());
+            if (folder)
+                store.removeFolder(id);
+            else
+                store.removeItem(id);
         }))
         return;
     if (holdsOpenItem) {
         // The page is gone: nothing is left to save.
         openItem_ = 0;
         rtfFreeForm->clear();
+        rtfFreeForm->document()->setModified(false);
         closeItem();
     }
+    building_ = true;
     delete node;
+    building_ = false;
+    nodeChosen(TreeView1->currentItem());
 }
 
-void frmFreeForm::Save() {
+bool frmFreeForm::Save() {
     if (openItem_ == 0)
-        return;
+        return false;
     const QString entry = rtfFreeForm->rtf();
-    if (guarded(this, QStringLiteral("The item could not be saved."), [&] {
-            context_.session.data().save(I::table, openItem_, {{I::Entry, entry}});
-        }))
-        lblTitle->setText(kTitle + QStringLiteral(" - Saved"));
+    if (!guarded(this, QStringLiteral("The item could not be saved."),
+                 [&] { FreeFormStore(context_.session.data()).saveEntry(openItem_, entry); }))
+        return false;
+    lblTitle->setSaved(true);
+    rtfFreeForm->document()->setModified(false);
+    return true;
 }
 
-bool frmFreeForm::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == TreeView1 || watched == TreeView1->viewport()) &&
-        event->type() == QEvent::ContextMenu) {
-        auto* request = static_cast<QContextMenuEvent*>(event);
-        QPoint global = request->globalPos();
-        if (request->reason() == QContextMenuEvent::Mouse) {
-            // A right click picks the node under the mouse, as in every list.
-            const QPoint at = watched == TreeView1
-                                  ? TreeView1->viewport()->mapFrom(TreeView1, request->pos())
-                                  : request->pos();
-            if (QTreeWidgetItem* node = TreeView1->itemAt(at))
-                TreeView1->setCurrentItem(node);
-        } else if (QTreeWidgetItem* node = TreeView1->currentItem()) {
-            global = TreeView1->viewport()->mapToGlobal(TreeView1->visualItemRect(node).center());
-        }
-        mnuTree->popup(global);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+bool frmFreeForm::isModified() const {
+    return openItem_ != 0 && rtfFreeForm->document()->isModified();
+}
+
+bool frmFreeForm::leave(Leaving how) {
+    if (!leavePage(this, isModified(), how, [this] { return Save(); }))
+        return false;
+    // Saved or given up: either way nothing is left to ask about.
+    rtfFreeForm->document()->setModified(false);
+    return true;
+}
+
+void frmFreeForm::closeEvent(QCloseEvent* event) {
+    if (leave(Leaving::Window))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void frmFreeForm::resizeEvent(QResizeEvent* event) {

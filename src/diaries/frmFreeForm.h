@@ -1,10 +1,10 @@
 #pragma once
 
 #include "kit/ToolContext.h"
+#include "kit/WayOut.h"
 
 #include <QWidget>
 
-class QLabel;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
@@ -13,24 +13,32 @@ class QTreeWidgetItem;
 namespace nw {
 
 class RichTextBox;
+class TitleLabel;
 class ToolBar;
 
 // The free-form diary: the user's folders of items, each item a rich-text
 // page. Tree commands are written at once; an item's text by "Save".
-class frmFreeForm : public QWidget {
+// Leaving an item with unsaved changes asks whether to save them.
+class frmFreeForm : public QWidget, public Leavable {
     Q_OBJECT
 public:
     explicit frmFreeForm(const ToolContext& context, QWidget* parent = nullptr);
 
+    // The commands act on the selected node.
     void NewFolder();
     void NewItem();
     void Rename();
     void Delete();
-    void Save();
+    // False when nothing was written (no item open, or a failed write,
+    // which the user is told of).
+    bool Save();
+
+    bool isModified() const;
+    bool leave(Leaving how) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void loadTree();
@@ -40,12 +48,14 @@ private:
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& key, const QString& text,
                              bool folder);
     QTreeWidgetItem* folderOf(QTreeWidgetItem* node) const;
+    QTreeWidgetItem* selectedNode() const;
+    QTreeWidgetItem* nodeOfItem(qint64 id) const;
 
     const ToolContext& context_;
     qint64 openItem_ = 0; // the item whose text the box holds; 0: none
     bool building_ = false;
 
-    QLabel* lblTitle;
+    TitleLabel* lblTitle;
     QTreeWidget* TreeView1;
     ToolBar* ToolBar1;
     QPushButton* cmdSave;

@@ -1,16 +1,17 @@
 #include "diaries/frmPersonalPage.h"
 
 #include "controls/RichTextBox.h"
-#include "kit/TitleLabel.h"
 #include "controls/ToolBar.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
 #include "core/Twips.h"
 #include "diaries/PageLayout.h"
+#include "diaries/PageStores.h"
+#include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
-#include <QLabel>
+#include <QCloseEvent>
 #include <QPushButton>
 
 namespace nw {
@@ -36,23 +37,44 @@ PersonalPage::PersonalPage(const PersonalPageDesign& design, const ToolContext& 
 
     // Load: the user's page, if there is one; otherwise the box stays empty.
     ToolBar1->setTargetTextBox(box_);
-    std::optional<Record> row;
+    std::optional<QString> page;
     if (guarded(this, QStringLiteral("The page could not be read."),
-                [&] { row = context_.session.data().find(*design_.table, {}); }) &&
-        row)
-        box_->setRtf(row->text(design_.entry).value_or(QString()));
-    lblTitle->setText(design_.title);
+                [&] {
+                    page = PersonalPageStore(context_.session.data(), *design_.table, design_.entry)
+                               .load();
+                }) &&
+        page)
+        box_->setRtf(*page);
+    box_->document()->setModified(false);
+    lblTitle->setSaved(false);
 
-    connect(box_, &QTextEdit::textChanged, this, [this] { lblTitle->setText(design_.title); });
+    connect(box_, &QTextEdit::textChanged, this, [this] { lblTitle->setSaved(false); });
     connect(cmdSave, &QPushButton::clicked, this, &PersonalPage::Save);
 }
 
-void PersonalPage::Save() {
+bool PersonalPage::Save() {
     const QString entry = box_->rtf();
-    if (guarded(this, QStringLiteral("The page could not be saved."), [&] {
-            context_.session.data().savePage(*design_.table, {}, {{design_.entry, entry}});
+    if (!guarded(this, QStringLiteral("The page could not be saved."), [&] {
+            PersonalPageStore(context_.session.data(), *design_.table, design_.entry).save(entry);
         }))
-        lblTitle->setText(design_.title + QStringLiteral(" - Saved"));
+        return false;
+    lblTitle->setSaved(true);
+    box_->document()->setModified(false);
+    return true;
+}
+
+bool PersonalPage::leave(Leaving how) {
+    if (!leavePage(this, box_->document()->isModified(), how, [this] { return Save(); }))
+        return false;
+    box_->document()->setModified(false); // saved or given up
+    return true;
+}
+
+void PersonalPage::closeEvent(QCloseEvent* event) {
+    if (leave(Leaving::Window))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void PersonalPage::resizeEvent(QResizeEvent* event) {

@@ -2,15 +2,16 @@
 
 #include "core/Tables.h"
 #include "kit/ToolContext.h"
+#include "kit/WayOut.h"
 
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 
 namespace nw {
 
 class RichTextBox;
+class TitleLabel;
 class ToolBar;
 
 // What sets one personal page apart from the others.
@@ -25,22 +26,26 @@ struct PersonalPageDesign {
 };
 
 // A personal page: one rich-text page per user, saved with "Save" on the
-// toolbar. The row is made by the first save.
-class PersonalPage : public QWidget {
+// toolbar. The row is made by the first save. Leaving it with unsaved
+// changes asks whether to save them.
+class PersonalPage : public QWidget, public Leavable {
     Q_OBJECT
 public:
     PersonalPage(const PersonalPageDesign& design, const ToolContext& context,
                  QWidget* parent = nullptr);
 
-    void Save();
+    // False when the write failed (the user is told).
+    bool Save();
+    bool leave(Leaving how) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     PersonalPageDesign design_;
     const ToolContext& context_;
-    QLabel* lblTitle;
+    TitleLabel* lblTitle;
     ToolBar* ToolBar1;
     QPushButton* cmdSave;
     RichTextBox* box_;

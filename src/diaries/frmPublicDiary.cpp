@@ -1,17 +1,17 @@
 #include "diaries/frmPublicDiary.h"
 
-#include "kit/TitleLabel.h"
+#include "controls/Commands.h"
+#include "controls/ContextMenu.h"
 #include "core/Clock.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
-#include "core/Records.h"
 #include "core/Session.h"
 #include "core/Twips.h"
 #include "kit/RecordList.h"
+#include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
-#include <QContextMenuEvent>
-#include <QDateTime>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -23,8 +23,6 @@
 #include <QTreeView>
 
 namespace nw {
-
-namespace P = tbl::PublicDiary;
 
 namespace {
 
@@ -60,24 +58,6 @@ PublicDiaryLayout publicDiaryLayout(const QSize& inner, int titleHeight, int lis
     return layout;
 }
 
-QString publicDiaryDateText(const QDate& day) {
-    return day.isValid() ? day.toString(Qt::ISODate) : QString();
-}
-
-QDate publicDiaryDateFromText(const QString& stored) {
-    const QString text = stored.trimmed();
-    if (text.size() == 10)
-        return QDate::fromString(text, Qt::ISODate);
-    if (text.size() > 10 && (text.at(10) == QLatin1Char('T') || text.at(10) == QLatin1Char(' '))) {
-        // The day as written, whatever zone the time may carry.
-        QString iso = text;
-        iso[10] = QLatin1Char('T');
-        const QDateTime moment = QDateTime::fromString(iso, Qt::ISODateWithMs);
-        return moment.isValid() ? moment.date() : QDate();
-    }
-    return {};
-}
-
 QString publicDiaryDateShown(const std::optional<QString>& stored, const QLocale& locale) {
     if (!stored)
         return {};
@@ -108,7 +88,6 @@ frmPublicDiary::frmPublicDiary(const ToolContext& context, QWidget* parent)
     lstPublicList->setSelectionMode(QAbstractItemView::SingleSelection);
     lstPublicList->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstPublicList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstPublicList->installEventFilter(this);
     lstPublicList->viewport()->installEventFilter(this);
     setHelpText(lstPublicList,
                 QStringLiteral("Public Diary is visible to All Persons Using Nookwell on this "
@@ -118,14 +97,10 @@ frmPublicDiary::frmPublicDiary(const ToolContext& context, QWidget* parent)
     connect(lstPublicList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { ShowEntry(current); });
 
-    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setAccessibleName(QStringLiteral("Save"));
+    cmdSave = makeButton("cmdSave", QStringLiteral("&Save"), this);
     connect(cmdSave, &QPushButton::clicked, this, [this] { Save(); });
 
-    cmdClear = new QPushButton(QStringLiteral("&Clear"), this);
-    cmdClear->setObjectName(QStringLiteral("cmdClear"));
-    cmdClear->setAccessibleName(QStringLiteral("Clear"));
+    cmdClear = makeButton("cmdClear", QStringLiteral("&Clear"), this);
     connect(cmdClear, &QPushButton::clicked, this, [this] { Clear(); });
 
     // Plain text only: what the box shows is exactly what is stored.
@@ -135,16 +110,14 @@ frmPublicDiary::frmPublicDiary(const ToolContext& context, QWidget* parent)
     rtfPublic->setTabChangesFocus(true);
     setHelpText(rtfPublic, QStringLiteral("Save your Contents before moving on. Click Save to Save "
                                           "Details. Clear to Clear Contents of TextBox."));
-    connect(rtfPublic, &QPlainTextEdit::textChanged, this, [this] { setSaved(false); });
+    connect(rtfPublic, &QPlainTextEdit::textChanged, this, [this] { lblTitle->setSaved(false); });
 
     mnuPOP = new QMenu(this);
     mnuPOP->setObjectName(QStringLiteral("mnuPOP"));
-    mnuAdd = mnuPOP->addAction(QStringLiteral("&Add"));
-    mnuAdd->setObjectName(QStringLiteral("mnuAdd"));
-    connect(mnuAdd, &QAction::triggered, this, [this] { Add(); });
-    mnuDelete = mnuPOP->addAction(QStringLiteral("&Delete"));
-    mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
-    connect(mnuDelete, &QAction::triggered, this, [this] { Delete(); });
+    mnuAdd = addCommand(mnuPOP, "mnuAdd", QStringLiteral("&Add"), this, [this] { Add(); });
+    mnuDelete =
+        addCommand(mnuPOP, "mnuDelete", QStringLiteral("&Delete"), this, [this] { Delete(); });
+    contextMenu::attach(lstPublicList, mnuPOP);
 
     setTabOrder(lstPublicList, cmdSave);
     setTabOrder(cmdSave, cmdClear);
@@ -155,16 +128,15 @@ frmPublicDiary::frmPublicDiary(const ToolContext& context, QWidget* parent)
 }
 
 void frmPublicDiary::LoadPublicDiary() {
-    QList<Record> rows;
+    QList<PublicEntry> entries;
     // Read before the list is touched: a failed read leaves it as it was.
     if (!guarded(this, QStringLiteral("The public diary could not be read."),
-                 [&] { rows = context_.session.data().listPublic({{P::ID}}); }))
+                 [&] { entries = PublicDiaryStore(context_.session.data()).list(); }))
         return;
     quiet_ = true;
     model_->removeRows(0, model_->rowCount());
-    for (const Record& row : std::as_const(rows))
-        appendRow(row.id(), row.text(P::UserName).value_or(QString()),
-                  publicDiaryDateShown(row.text(P::Date)));
+    for (const PublicEntry& entry : std::as_const(entries))
+        appendRow(entry.id, entry.user, publicDiaryDateShown(entry.date));
     quiet_ = false;
 }
 
@@ -202,38 +174,45 @@ void frmPublicDiary::selectQuietly(qint64 id) {
 void frmPublicDiary::ShowEntry(const QModelIndex& current) {
     if (quiet_ || !current.isValid())
         return;
+    const qint64 id = current.siblingAtColumn(0).data(Qt::UserRole).toLongLong();
+    // The entry on show is left first: its changes are saved or dropped as
+    // the user says, or it stays on show.
+    if (id != shownId_ && !leave(Leaving::Window)) {
+        selectQuietly(shownId_);
+        return;
+    }
     // The view makes a row current without selecting it when the list takes
     // the focus; the shown entry is always the highlighted one.
     lstPublicList->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
                                                          QItemSelectionModel::Rows);
-    const qint64 id = current.siblingAtColumn(0).data(Qt::UserRole).toLongLong();
-    std::optional<Record> row;
+    std::optional<QString> text;
     if (!guarded(this, QStringLiteral("The entry could not be read."),
-                 [&] { row = context_.session.data().loadPublic(id); })) {
+                 [&] { text = PublicDiaryStore(context_.session.data()).text(id); })) {
         // The box still holds the entry it showed: so does the list.
         selectQuietly(shownId_);
         return;
     }
-    // Unsaved text of the entry shown before is dropped. An entry deleted
-    // meanwhile shows empty, and "Save" then says it is gone.
+    // An entry deleted meanwhile shows empty, and "Save" then says it is gone.
     shownId_ = id;
-    rtfPublic->setPlainText(row ? row->text(P::Entry).value_or(QString()) : QString());
+    rtfPublic->setPlainText(text.value_or(QString()));
+    rtfPublic->document()->setModified(false);
 }
 
 void frmPublicDiary::Add() {
+    if (!leave(Leaving::Window))
+        return;
     const QString user = context_.session.userName();
     const QDate today = Clock::today();
     qint64 id = 0;
     if (!guarded(this, QStringLiteral("The entry could not be added."), [&] {
-            id = context_.session.data().add(P::table, {{P::UserName, user},
-                                                        {P::Date, publicDiaryDateText(today)},
-                                                        {P::Entry, newEntryText()}});
+            id = PublicDiaryStore(context_.session.data()).add(user, today, newEntryText());
         }))
         return;
     appendRow(id, user, publicDiaryDateShown(publicDiaryDateText(today)));
     selectQuietly(id);
     shownId_ = id;
     rtfPublic->setPlainText(newEntryText());
+    rtfPublic->document()->setModified(false);
     // Typing replaces the placeholder.
     rtfPublic->selectAll();
     rtfPublic->setFocus();
@@ -244,7 +223,7 @@ void frmPublicDiary::Delete() {
     if (id == 0)
         return;
     if (!guarded(this, QStringLiteral("The entry could not be deleted."),
-                 [&] { context_.session.data().removePublic(id); }))
+                 [&] { PublicDiaryStore(context_.session.data()).remove(id); }))
         return;
     quiet_ = true;
     const int row = rowOf(id);
@@ -255,49 +234,46 @@ void frmPublicDiary::Delete() {
     // Nothing is selected now, so no later "Save" can put this text anywhere.
     shownId_ = 0;
     rtfPublic->clear();
+    rtfPublic->document()->setModified(false);
 }
 
-void frmPublicDiary::Save() {
+bool frmPublicDiary::Save() {
     // Only the entry the box shows, and only while it is the current row.
     if (shownId_ == 0 || currentId() != shownId_)
-        return;
+        return false;
     const QString text = rtfPublic->toPlainText();
-    if (guarded(this, QStringLiteral("The entry could not be saved."),
-                [&] { context_.session.data().savePublic(shownId_, text); }))
-        setSaved(true);
+    if (!guarded(this, QStringLiteral("The entry could not be saved."),
+                 [&] { PublicDiaryStore(context_.session.data()).save(shownId_, text); }))
+        return false;
+    lblTitle->setSaved(true);
+    rtfPublic->document()->setModified(false);
+    return true;
 }
 
 void frmPublicDiary::Clear() {
     rtfPublic->clear();
 }
 
-void frmPublicDiary::setSaved(bool saved) {
-    const QString text = saved ? title() + QStringLiteral(" - Saved") : title();
-    lblTitle->setText(text);
-    lblTitle->setAccessibleName(text.trimmed());
+bool frmPublicDiary::isModified() const {
+    return shownId_ != 0 && rtfPublic->document()->isModified();
+}
+
+bool frmPublicDiary::leave(Leaving how) {
+    if (!leavePage(this, isModified(), how, [this] { return Save(); }))
+        return false;
+    rtfPublic->document()->setModified(false); // saved or given up
+    return true;
+}
+
+void frmPublicDiary::closeEvent(QCloseEvent* event) {
+    if (leave(Leaving::Window))
+        event->accept();
+    else
+        event->ignore();
 }
 
 bool frmPublicDiary::eventFilter(QObject* watched, QEvent* event) {
     QWidget* viewport = lstPublicList->viewport();
-    if ((watched == lstPublicList || watched == viewport) && event->type() == QEvent::ContextMenu) {
-        auto* request = static_cast<QContextMenuEvent*>(event);
-        QPoint global = request->globalPos();
-        if (request->reason() == QContextMenuEvent::Mouse) {
-            // A right click on an entry makes it the one the commands act on.
-            const QPoint at = watched == viewport
-                                  ? request->pos()
-                                  : viewport->mapFrom(lstPublicList, request->pos());
-            const QModelIndex index = lstPublicList->indexAt(at);
-            if (index.isValid())
-                lstPublicList->setCurrentIndex(index);
-        } else {
-            const QRect item = lstPublicList->visualRect(lstPublicList->currentIndex());
-            global = item.isValid() ? viewport->mapToGlobal(item.center())
-                                    : lstPublicList->mapToGlobal(QPoint(0, 0));
-        }
-        mnuPOP->popup(global);
-        return true;
-    }
     if (watched == viewport && event->type() == QEvent::Resize) {
         // The columns share what the list shows, scroll bar or not.
         const QList<int> widths = columnWidths(viewport->width(), kColumnShares);

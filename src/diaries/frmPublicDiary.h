@@ -1,6 +1,8 @@
 #pragma once
 
+#include "diaries/PageStores.h"
 #include "kit/ToolContext.h"
+#include "kit/WayOut.h"
 
 #include <QDate>
 #include <QLocale>
@@ -12,7 +14,6 @@
 #include <optional>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QModelIndex;
 class QPlainTextEdit;
@@ -21,6 +22,8 @@ class QStandardItemModel;
 class QTreeView;
 
 namespace nw {
+
+class TitleLabel;
 
 // Where the page's controls go for an inner size, all in twips: the title
 // across the top, the list at the left under it (its own width kept), the
@@ -35,32 +38,32 @@ struct PublicDiaryLayout {
 PublicDiaryLayout publicDiaryLayout(const QSize& inner, int titleHeight, int listWidth,
                                     const QSize& button);
 
-// The creation day is a date value: stored as "yyyy-MM-dd", the form the
-// database's own date functions use. An ISO date-time is read as its day.
-QString publicDiaryDateText(const QDate& day);
-QDate publicDiaryDateFromText(const QString& stored);
 // The "Date" column: the short date; a stored text that is no date is shown
 // as it is rather than hidden.
 QString publicDiaryDateShown(const std::optional<QString>& stored,
                              const QLocale& locale = QLocale());
 
 // The diary every user of the computer shares: anyone may add, rewrite or
-// delete any entry. Entries are plain text.
-class frmPublicDiary : public QWidget {
+// delete any entry. Entries are plain text. Leaving an entry with unsaved
+// changes asks whether to save them.
+class frmPublicDiary : public QWidget, public Leavable {
     Q_OBJECT
 public:
     explicit frmPublicDiary(const ToolContext& context, QWidget* parent = nullptr);
 
+    bool leave(Leaving how) override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void LoadPublicDiary();
     void ShowEntry(const QModelIndex& current);
     void Add();
     void Delete();
-    void Save();
+    bool Save();
     void Clear();
 
     // The entry the commands act on: the list's current row; 0 for none.
@@ -68,10 +71,10 @@ private:
     void selectQuietly(qint64 id);
     int rowOf(qint64 id) const;
     void appendRow(qint64 id, const QString& user, const QString& date);
-    void setSaved(bool saved);
+    bool isModified() const;
 
     ToolContext context_;
-    QLabel* lblTitle = nullptr;
+    TitleLabel* lblTitle = nullptr;
     QTreeView* lstPublicList = nullptr;
     QStandardItemModel* model_ = nullptr;
     QPushButton* cmdSave = nullptr;

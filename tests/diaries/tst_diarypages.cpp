@@ -3,9 +3,11 @@
 #include "core/Tables.h"
 #include "diaries/DiaryDays.h"
 #include "diaries/PageLayout.h"
+#include "diaries/Tools.h"
 #include "diaries/frmDailyDiary.h"
 #include "diaries/frmPersonalPage.h"
-#include "support/TestSupport.h"
+#include "kit/WindowNames.h"
+#include "support/WindowFixture.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -25,20 +27,13 @@ namespace {
 
 const QDate kToday(2026, 12, 12);
 
-struct Diary {
-    Diary() {
-        user = data.logInAs(QStringLiteral("Ann"));
-        owner.show();
-    }
+struct Diary : nwtest::WindowFixture {
+    Diary() : WindowFixture(QDateTime(kToday, QTime(9, 0))) { registerDiaryTools(tools); }
     frmDailyDiary* open() {
-        window = std::make_unique<frmDailyDiary>(context);
-        window->resize(900, 700);
-        window->show();
-        return window.get();
+        return WindowFixture::open<frmDailyDiary>(windows::frmDailyDiary, {900, 700});
     }
-    template <class W> W* get(const char* name) { return nwtest::find<W>(window.get(), name); }
+    frmDailyDiary* page() const { return static_cast<frmDailyDiary*>(window.get()); }
     QTextEdit* text() { return get<QTextEdit>("rtfDailyDiary"); }
-    QString title() { return get<QLabel>("lblTitle")->text(); }
     void addPage(const QDate& day, const QString& entry, int rating = 2) {
         data.session().data().add(D::table,
                                   {{D::Date, forms::dateText(day)},
@@ -47,14 +42,6 @@ struct Diary {
                                    {D::Rating, rating}});
     }
     int rows() { return nwtest::countRows(data.db(), QStringLiteral("DailyDiary")); }
-
-    nwtest::ClockScope clock{QDateTime(kToday, QTime(9, 0))};
-    nwtest::LocaleScope locale{QLocale(QLocale::English, QLocale::UnitedStates)};
-    nwtest::TempData data;
-    qint64 user = 0;
-    QWidget owner;
-    ToolContext context{data.session(), &owner, {}};
-    std::unique_ptr<frmDailyDiary> window;
 };
 
 } // namespace
@@ -154,7 +141,7 @@ void tst_diarypages::firstOpeningMakesTodaysPageOnce() {
 void tst_diarypages::dayWithoutAPage() {
     Diary f;
     f.open();
-    f.window->setShownDate(QDate(2026, 11, 3));
+    f.page()->setShownDate(QDate(2026, 11, 3));
     QCOMPARE(f.text()->toPlainText(), QStringLiteral("No Entry"));
     QCOMPARE(f.get<QPlainTextEdit>("txtNotes")->toPlainText(), QStringLiteral("No Entry"));
     QCOMPARE(f.get<QComboBox>("cboRating")->currentIndex(), 0);
@@ -195,7 +182,7 @@ void tst_diarypages::savingTwiceUpdatesOneRow() {
     QVERIFY(f.text()->toPlainText().contains(QStringLiteral("A good day")));
     QCOMPARE(f.get<QComboBox>("cboRating")->currentIndex(), 2);
     // Another day's title is plain again.
-    f.window->setShownDate(kToday.addDays(-1));
+    f.page()->setShownDate(kToday.addDays(-1));
     QCOMPARE(f.title(), QStringLiteral("Daily Diary"));
 }
 
@@ -207,7 +194,7 @@ void tst_diarypages::onlyTheEntryEnablesSave() {
     f.get<QPlainTextEdit>("txtNotes")->setPlainText(QStringLiteral("a changed note"));
     f.get<QComboBox>("cboRating")->setCurrentIndex(2);
     QVERIFY(!f.get<QPushButton>("cmdSave")->isEnabled());
-    f.window->Save();
+    f.page()->Save();
     QCOMPARE(*f.data.session().data().find(D::table, {})->text(D::Notes),
              QStringLiteral("Enter Notes Here"));
     QTest::keyClicks(f.text(), QStringLiteral("x"));
@@ -245,9 +232,9 @@ void tst_diarypages::nextAndPreviousFollowTheDates() {
     UserData(f.data.db(), UserAccounts(f.data.db()).add(QStringLiteral("Bob"), QStringLiteral("x")))
         .add(D::table, {{D::Date, QStringLiteral("02/01/2026")}});
     f.open();
-    f.window->setShownDate(from);
-    nwtest::find<QPushButton>(f.window.get(), button.toLatin1().constData())->click();
-    QCOMPARE(f.window->shownDate(), to);
+    f.page()->setShownDate(from);
+    f.get<QPushButton>(button.toLatin1().constData())->click();
+    QCOMPARE(f.page()->shownDate(), to);
     if (to != kToday)
         QVERIFY(f.text()->toPlainText() != QStringLiteral("No Entry") || from == to);
 }
@@ -258,7 +245,7 @@ void tst_diarypages::calendarShowsTheClickedDay() {
     f.open();
     auto* calendar = f.get<QCalendarWidget>("MonthView1");
     Q_EMIT calendar->clicked(QDate(2026, 12, 1));
-    QCOMPARE(f.window->shownDate(), QDate(2026, 12, 1));
+    QCOMPARE(f.page()->shownDate(), QDate(2026, 12, 1));
     QCOMPARE(f.text()->toPlainText(), QStringLiteral("first of December"));
     QCOMPARE(f.get<QPlainTextEdit>("txtNotes")->toPlainText(),
              QStringLiteral("notes of first of December"));
@@ -288,49 +275,33 @@ void tst_diarypages::personalPages() {
     QFETCH(QString, box);
     QFETCH(QString, title);
     QFETCH(QString, table);
-    nwtest::TempData data;
-    QWidget owner;
-    const auto make = [&](const ToolContext& c) -> std::unique_ptr<QWidget> {
-        if (window == QLatin1String("frmBiography"))
-            return std::make_unique<frmBiography>(c);
-        if (window == QLatin1String("frmIdeas"))
-            return std::make_unique<frmIdeas>(c);
-        return std::make_unique<frmThoughts>(c);
-    };
-    const qint64 ann = data.logInAs(QStringLiteral("Ann"));
-    const ToolContext context{data.session(), &owner, {}};
-    {
-        auto page = make(context);
-        auto* text = nwtest::find<QTextEdit>(page.get(), box.toLatin1().constData());
-        auto* label = nwtest::find<QLabel>(page.get(), "lblTitle");
-        QVERIFY(text->toPlainText().isEmpty()); // never saved: empty
-        QCOMPARE(label->text(), title);
-        text->setPlainText(QStringLiteral("Ann's page"));
-        nwtest::find<QPushButton>(page.get(), "cmdSave")->click();
-        QCOMPARE(label->text(), title + QStringLiteral(" - Saved"));
-        nwtest::find<QPushButton>(page.get(), "cmdSave")->click(); // unchanged: saved again
-        QCOMPARE(label->text(), title + QStringLiteral(" - Saved"));
-        text->moveCursor(QTextCursor::End);
-        QTest::keyClicks(text, QStringLiteral("!"));
-        QCOMPARE(label->text(), title);
-        nwtest::find<QPushButton>(page.get(), "cmdSave")->click();
-    }
-    QCOMPARE(nwtest::countRows(data.db(), table), 1);
+    Diary f;
+    const auto text = [&] { return f.get<QTextEdit>(box.toLatin1().constData()); };
+    const auto save = [&] { f.get<QPushButton>("cmdSave")->click(); };
+    f.WindowFixture::open(window.toLatin1().constData());
+    QVERIFY(text()->toPlainText().isEmpty()); // never saved: empty
+    QCOMPARE(f.title(), title);
+    text()->setPlainText(QStringLiteral("Ann's page"));
+    save();
+    QCOMPARE(f.title(), title + QStringLiteral(" - Saved"));
+    save(); // unchanged: saved again
+    QCOMPARE(f.title(), title + QStringLiteral(" - Saved"));
+    text()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text(), QStringLiteral("!"));
+    QCOMPARE(f.title(), title);
+    save();
+    QCOMPARE(nwtest::countRows(f.data.db(), table), 1);
     // Another user sees an empty page of their own and makes a second row.
-    const qint64 bob = UserAccounts(data.db()).add(QStringLiteral("Bob"), QStringLiteral("x"));
-    data.session().logIn(bob, QStringLiteral("Bob"));
-    {
-        auto page = make(context);
-        auto* text = nwtest::find<QTextEdit>(page.get(), box.toLatin1().constData());
-        QVERIFY(text->toPlainText().isEmpty());
-        text->setPlainText(QStringLiteral("Bob's page"));
-        nwtest::find<QPushButton>(page.get(), "cmdSave")->click();
-    }
-    QCOMPARE(nwtest::countRows(data.db(), table), 2);
-    data.session().logIn(ann, QStringLiteral("Ann"));
-    auto page = make(context);
-    QCOMPARE(nwtest::find<QTextEdit>(page.get(), box.toLatin1().constData())->toPlainText(),
-             QStringLiteral("Ann's page!"));
+    const qint64 bob = UserAccounts(f.data.db()).add(QStringLiteral("Bob"), QStringLiteral("x"));
+    f.data.session().logIn(bob, QStringLiteral("Bob"));
+    f.WindowFixture::open(window.toLatin1().constData());
+    QVERIFY(text()->toPlainText().isEmpty());
+    text()->setPlainText(QStringLiteral("Bob's page"));
+    save();
+    QCOMPARE(nwtest::countRows(f.data.db(), table), 2);
+    f.data.session().logIn(f.user, QStringLiteral("Ann"));
+    f.WindowFixture::open(window.toLatin1().constData());
+    QCOMPARE(text()->toPlainText(), QStringLiteral("Ann's page!"));
 }
 
 QTEST_MAIN(tst_diarypages)

@@ -2,8 +2,10 @@
 #include "controls/ToolBar.h"
 #include "core/Tables.h"
 #include "diaries/PageLayout.h"
+#include "diaries/Tools.h"
 #include "diaries/frmFreeForm.h"
-#include "support/TestSupport.h"
+#include "kit/WindowNames.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -23,19 +25,15 @@ namespace I = tbl::FreeFormItems;
 
 namespace {
 
-struct Diary {
+struct Diary : nwtest::WindowFixture {
     Diary() {
-        user = data.logInAs(QStringLiteral("Ann"));
+        registerDiaryTools(tools);
         owner.show();
     }
-    void open() {
-        window = std::make_unique<frmFreeForm>(context);
-        window->resize(900, 600);
-        window->show();
-    }
+    frmFreeForm* open() { return WindowFixture::open<frmFreeForm>(windows::frmFreeForm); }
+    frmFreeForm* page() const { return static_cast<frmFreeForm*>(window.get()); }
     QTreeWidget* tree() { return nwtest::find<QTreeWidget>(window.get(), "TreeView1"); }
     QTextEdit* text() { return nwtest::find<QTextEdit>(window.get(), "rtfFreeForm"); }
-    QString title() { return nwtest::find<QLabel>(window.get(), "lblTitle")->text(); }
     void command(const char* name) {
         nwtest::find<QAction>(nwtest::find<QMenu>(window.get(), "mnuTree"), name)->trigger();
     }
@@ -74,12 +72,6 @@ struct Diary {
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents(); // the view commits the edit from its event loop
     }
-
-    nwtest::TempData data;
-    qint64 user = 0;
-    QWidget owner;
-    ToolContext context{data.session(), &owner, {}};
-    std::unique_ptr<frmFreeForm> window;
 };
 
 } // namespace
@@ -258,7 +250,7 @@ void tst_freeform::deletingTheOpenItemClosesIt() {
     f.command("mnuDelete");
     QVERIFY(!f.text()->isEnabled());
     QVERIFY(f.text()->toPlainText().isEmpty());
-    f.window->Save();
+    f.page()->Save();
     QCOMPARE(f.title(), QStringLiteral(" Free Form Diary"));
     QCOMPARE(nwtest::countRows(f.data.db(), QStringLiteral("FreeFormItems")), 0);
 }

@@ -5,7 +5,7 @@
 #include "diaries/frmPublicDiary.h"
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
-#include "support/TestSupport.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,22 +30,14 @@ namespace {
 
 const QDateTime kMorning(QDate(2026, 12, 12), QTime(9, 30));
 
-struct Fixture {
-    Fixture() : clock(kMorning), locale(QLocale(QLocale::English, QLocale::UnitedStates)) {
-        ann = data.logInAs(QStringLiteral("Ann"));
+struct Fixture : nwtest::WindowFixture {
+    Fixture() : WindowFixture(kMorning) {
+        ann = user;
         bob = UserAccounts(data.db()).add(QStringLiteral("Bob"), QStringLiteral("y"));
         registerDiaryTools(tools);
-        owner.resize(800, 600);
     }
     void logIn(qint64 id, const QString& name) { data.session().logIn(id, name); }
-    // Opens the window afresh, as the side bar does.
-    QWidget* open() {
-        window.reset();
-        window.reset(tools.create(QLatin1String(windows::frmPublicDiary), context));
-        window->resize(760, 480);
-        window->show();
-        return window.get();
-    }
+    QWidget* open() { return WindowFixture::open(windows::frmPublicDiary, {760, 480}); }
     // An entry written straight into the table, as another user left it.
     qint64 addEntry(qint64 user, const QString& name, const QString& date, const QString& text) {
         return UserData(data.db(), user)
@@ -53,7 +45,6 @@ struct Fixture {
     }
     QTreeView* list() const { return nwtest::find<QTreeView>(window.get(), "lstPublicList"); }
     QPlainTextEdit* box() const { return nwtest::find<QPlainTextEdit>(window.get(), "rtfPublic"); }
-    QString title() const { return nwtest::find<QLabel>(window.get(), "lblTitle")->text(); }
     void click(const char* button) const {
         nwtest::find<QPushButton>(window.get(), button)->click();
     }
@@ -78,15 +69,8 @@ struct Fixture {
         return row ? row->text(column) : std::nullopt;
     }
 
-    nwtest::ClockScope clock;
-    nwtest::LocaleScope locale;
-    nwtest::TempData data;
     qint64 ann = 0;
     qint64 bob = 0;
-    ToolRegistry tools;
-    QWidget owner;
-    ToolContext context{data.session(), &owner, {}};
-    std::unique_ptr<QWidget> window;
 };
 
 } // namespace
@@ -331,12 +315,20 @@ void tst_publicdiary::keyboardSelectionShowsTheRightText() {
     QCOMPARE(f.list()->selectionModel()->selectedRows().size(), 1);
     QCOMPARE(f.box()->toPlainText(), QStringLiteral("first"));
     QTest::keyClicks(f.box(), QStringLiteral(" unsaved"));
+    // Moving on with unsaved words asks first; Cancel stays on the entry.
+    nwtest::MessageAnswers answers(QMessageBox::Discard);
+    answers.setNextAnswer(QMessageBox::Cancel);
     QTest::keyClick(f.list(), Qt::Key_Down);
+    QCOMPARE(f.list()->currentIndex().row(), 0);
+    QCOMPARE(f.box()->toPlainText(), QStringLiteral(" unsavedfirst"));
+    QTest::keyClick(f.list(), Qt::Key_Down); // Don't Save
+    QCOMPARE(answers.texts(), QStringList(2, QStringLiteral("Save changes?")));
     QCOMPARE(f.box()->toPlainText(), QStringLiteral("second"));
     QTest::keyClick(f.list(), Qt::Key_End);
     QCOMPARE(f.box()->toPlainText(), QStringLiteral("third"));
     QTest::keyClick(f.list(), Qt::Key_Home);
-    // The unsaved words were dropped, never written.
+    // The unsaved words were dropped, never written, and asked about once.
+    QCOMPARE(answers.messages.size(), 2);
     QCOMPARE(f.box()->toPlainText(), QStringLiteral("first"));
     QCOMPARE(*f.stored(first, P::Entry), QStringLiteral("first"));
     // "Save" goes to the entry shown, the highlighted one.

@@ -2,11 +2,11 @@
 // is a row of the tables below.
 #include "core/HelpText.h"
 #include "core/Tables.h"
-#include "safe/Tools.h"
 #include "kit/RecordEditor.h"
 #include "kit/RecordList.h"
 #include "kit/ToolRegistry.h"
-#include "support/TestSupport.h"
+#include "safe/Tools.h"
+#include "support/WindowFixture.h"
 #include "tools/Tools.h"
 
 #include <QAbstractItemView>
@@ -53,26 +53,19 @@ const QList<Member>& members() {
     return all;
 }
 
-struct Fixture {
+struct Fixture : nwtest::WindowFixture {
     explicit Fixture(const Member& m) : member(m) {
-        user = data.logInAs(QStringLiteral("Ann"));
         registerSafeTools(tools);
         registerOtherToolTools(tools);
-        owner.resize(800, 600);
         owner.show();
     }
     RecordListWindow* open() {
-        window.reset(
-            qobject_cast<RecordListWindow*>(tools.create(QLatin1String(member.window), context)));
-        window->resize(700, 500);
-        window->show();
-        return window.get();
+        return WindowFixture::open<RecordListWindow>(member.window, QSize(700, 500));
     }
-    QAbstractItemView* list() const {
-        return nwtest::find<QAbstractItemView>(window.get(), member.list);
-    }
+    RecordListWindow* list_() const { return static_cast<RecordListWindow*>(window.get()); }
+    QAbstractItemView* list() const { return get<QAbstractItemView>(member.list); }
     QAction* command(const char* name) const {
-        return nwtest::find<QAction>(nwtest::find<QMenu>(window.get(), member.menu), name);
+        return nwtest::find<QAction>(get<QMenu>(member.menu), name);
     }
     QStringList shown() const {
         QStringList texts;
@@ -88,12 +81,6 @@ struct Fixture {
     QList<Record> stored() { return data.session().data().list(*member.table); }
 
     const Member& member;
-    nwtest::TempData data;
-    qint64 user = 0;
-    ToolRegistry tools;
-    QWidget owner;
-    ToolContext context{data.session(), &owner, {}};
-    std::unique_ptr<RecordListWindow> window;
 };
 
 QLineEdit* titleIn(QWidget* editor, const Member& m) {
@@ -189,7 +176,7 @@ void tst_recordlists::addEditDelete() {
 
     // Edit loads the row and changes exactly it.
     f.addRow(f.user, QStringLiteral("second"));
-    f.window->Load();
+    f.list_()->Load();
     f.select(0);
     modal.then([&](QWidget* editor) {
         QCOMPARE(titleIn(editor, m)->text(), title);
@@ -267,7 +254,7 @@ void tst_recordlists::editAndDeleteNeedASelectedRow() {
     f.command("mnuEdit")->trigger();
     QCOMPARE(modal.answered(), 1);
     f.list()->clearSelection();
-    QCOMPARE(f.window->selectedId(), 0);
+    QCOMPARE(f.list_()->selectedId(), 0);
 
     // Neither command does anything without a selected row.
     modal.then([&](QWidget* editor) { click(editor, "cmdClose"); });
@@ -298,7 +285,7 @@ void tst_recordlists::rightClickOpensThePopup() {
     // A right click on an item selects it, then opens the menu there.
     rightClick(viewport, second.center());
     QTRY_VERIFY(menu->isVisible());
-    QCOMPARE(f.window->selectedId(), f.stored().at(1).id());
+    QCOMPARE(f.list_()->selectedId(), f.stored().at(1).id());
     QStringList captions;
     for (QAction* action : menu->actions())
         captions << action->objectName();
@@ -307,7 +294,7 @@ void tst_recordlists::rightClickOpensThePopup() {
     // On empty space it opens too, with nothing selected.
     rightClick(viewport, QPoint(viewport->width() - 3, viewport->height() - 3));
     QTRY_VERIFY(menu->isVisible());
-    QCOMPARE(f.window->selectedId(), 0);
+    QCOMPARE(f.list_()->selectedId(), 0);
     menu->hide();
 }
 

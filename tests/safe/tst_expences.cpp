@@ -3,11 +3,11 @@
 #include "core/Forms.h"
 #include "core/HelpText.h"
 #include "core/Tables.h"
-#include "safe/Tools.h"
-#include "safe/frmExpences.h"
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
-#include "support/TestSupport.h"
+#include "safe/Tools.h"
+#include "safe/frmExpences.h"
+#include "support/WindowFixture.h"
 
 #include <QCalendarWidget>
 #include <QGroupBox>
@@ -28,24 +28,14 @@ namespace {
 const QDate kToday(2024, 3, 15);
 const QString kTodayText = QStringLiteral("03/15/2024");
 
-struct Fixture {
-    Fixture() {
-        user = data.logInAs(QStringLiteral("Ann"));
-        registerSafeTools(tools);
-    }
+struct Fixture : nwtest::WindowFixture {
+    Fixture() : WindowFixture(QDateTime(kToday, QTime(10, 0))) { registerSafeTools(tools); }
     frmExpences* open() {
-        window.reset(
-            qobject_cast<frmExpences*>(tools.create(QLatin1String(windows::frmExpences), context)));
-        window->resize(900, 620);
-        window->show();
-        return window.get();
+        return WindowFixture::open<frmExpences>(windows::frmExpences, {900, 620});
     }
-    template <class W> W* get(const char* name) const {
-        return nwtest::find<W>(window.get(), name);
-    }
+    frmExpences* page() const { return static_cast<frmExpences*>(window.get()); }
     QTreeWidget* list() const { return get<QTreeWidget>("lstExpense"); }
     QString total() const { return get<QLabel>("lblTotalVal")->text(); }
-    QString title() const { return get<QLabel>("lblTitle")->text(); }
     // The entries on screen as "name=amount".
     QStringList shown() const {
         QStringList rows;
@@ -69,15 +59,6 @@ struct Fixture {
         return found.size() == 1 ? found.first().text(E::ExpenseList).value_or(QString())
                                  : QStringLiteral("<%1 rows>").arg(found.size());
     }
-
-    nwtest::ClockScope clock{QDateTime(kToday, QTime(10, 0))};
-    nwtest::LocaleScope locale{QLocale(QLocale::English, QLocale::UnitedStates)};
-    mutable nwtest::TempData data;
-    qint64 user = 0;
-    ToolRegistry tools;
-    QWidget owner;
-    ToolContext context{data.session(), &owner, {}};
-    std::unique_ptr<frmExpences> window;
 };
 
 QString titleFor(const QDate& day) {
@@ -129,7 +110,7 @@ void tst_expences::opensOnTodayWithOneRowPerDay() {
     Fixture f;
     f.open();
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Daily Expenses"));
-    QCOMPARE(f.window->shownDay(), kToday);
+    QCOMPARE(f.page()->shownDay(), kToday);
     QCOMPARE(f.title(), titleFor(kToday));
     QCOMPARE(f.get<QCalendarWidget>("MonthView1")->selectedDate(), kToday);
     QVERIFY(f.shown().isEmpty());
@@ -248,7 +229,7 @@ void tst_expences::pickingADayShowsItsEntries() {
 
     auto* calendar = f.get<QCalendarWidget>("MonthView1");
     clickDay(calendar, earlier);
-    QCOMPARE(f.window->shownDay(), earlier);
+    QCOMPARE(f.page()->shownDay(), earlier);
     QCOMPARE(f.title(), titleFor(earlier));
     QCOMPARE(f.shown(), (QStringList{QStringLiteral("Tea=3"), QStringLiteral("Cake=4.5")}));
     QCOMPARE(f.total(), QStringLiteral("7.5"));
@@ -284,12 +265,12 @@ void tst_expences::onlyAPickedDayIsShown() {
     QTest::keyClick(view, Qt::Key_Right);
     QTest::keyClick(view, Qt::Key_Down);
     calendar->showNextMonth();
-    QCOMPARE(f.window->shownDay(), kToday);
+    QCOMPARE(f.page()->shownDay(), kToday);
     QCOMPARE(f.rows().size(), 1);
     // Enter picks the day reached.
     calendar->setSelectedDate(QDate(2024, 3, 23));
     QTest::keyClick(view, Qt::Key_Return);
-    QCOMPARE(f.window->shownDay(), QDate(2024, 3, 23));
+    QCOMPARE(f.page()->shownDay(), QDate(2024, 3, 23));
     QCOMPARE(f.title(), titleFor(QDate(2024, 3, 23)));
     QCOMPARE(f.rows().size(), 2);
 }
@@ -391,7 +372,7 @@ void tst_expences::failedReadKeepsTheDayOnShow() {
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY(messages.messages.first().text.startsWith(
         QStringLiteral("The expenses of that day could not be read.")));
-    QCOMPARE(f.window->shownDay(), kToday);
+    QCOMPARE(f.page()->shownDay(), kToday);
     QCOMPARE(calendar->selectedDate(), kToday);
     QCOMPARE(f.title(), titleFor(kToday));
     QCOMPARE(f.shown(), QStringList{QStringLiteral("Milk=2.5")});
@@ -411,7 +392,7 @@ void tst_expences::aDayWhoseRowCannotBeMadeIsStillShown() {
     QVERIFY(messages.messages.first().text.startsWith(
         QStringLiteral("The expenses of that day could not be stored.")));
     // Shown all the same: it has nothing to lose.
-    QCOMPARE(f.window->shownDay(), day);
+    QCOMPARE(f.page()->shownDay(), day);
     QCOMPARE(f.title(), titleFor(day));
     QVERIFY(f.shown().isEmpty());
     // A save then says it failed and keeps what was typed.
