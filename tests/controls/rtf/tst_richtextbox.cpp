@@ -62,6 +62,9 @@ void tst_richtextbox::paste_data() {
     QTest::newRow("html")
         << QStringLiteral("html")
         << QStringLiteral("l []<[b]bold[] x2 [fg=#ff0000]red | l []A | l []B | l {img 5x4}[]>");
+    // A picture that names a device is not read: it would fill the memory.
+    QTest::newRow("html linking a device")
+        << QStringLiteral("html device") << QStringLiteral("l []<[b]bold[]>");
     QTest::newRow("picture") << QStringLiteral("image") << QStringLiteral("l []<{img 5x4}[]>");
     QTest::newRow("picture with html that only links to it")
         << QStringLiteral("linked image") << QStringLiteral("l []<{img 5x4}[]>");
@@ -82,6 +85,8 @@ void tst_richtextbox::paste() {
                            "<table><tr><td>A</td><td>B</td></tr></table><img src='%1'>")
                 .arg(dataUrl(testImage())));
         mime->setText(QStringLiteral("bold x2 red A B"));
+    } else if (kind == QLatin1String("html device")) {
+        mime->setHtml(QStringLiteral("<b>bold</b><img src='file:///dev/zero'>"));
     } else if (kind == QLatin1String("image")) {
         mime->setImageData(testImage());
     } else if (kind == QLatin1String("linked image")) {
