@@ -1,10 +1,12 @@
 #include "controls/RichTextBox.h"
 
+#include "controls/ImageDecoder.h"
 #include "controls/rtf/Rtf.h"
+#include "core/Dialogs.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -29,21 +31,51 @@ QString rtfFormatOf(const QMimeData* source) {
     return {};
 }
 
-// Local files that are pictures (a copy from a file manager).
-QList<QImage> pictureFiles(const QMimeData* source) {
+// Picture bytes another program put on the clipboard ("image/png"...).
+QStringList pictureFormats(const QMimeData* source) {
+    QStringList formats = source->formats();
+    formats.removeIf([](const QString& f) { return !f.startsWith(QLatin1String("image/")); });
+    return formats;
+}
+
+// The picture on the clipboard. Bytes another program offers are decoded
+// here, not by Qt behind imageData(), and when they are damaged nothing is
+// taken; a picture copied within the program is already an image.
+DecodedImage clipboardPicture(const QMimeData* source) {
+    DecodedImage picture;
+    const QStringList formats = pictureFormats(source);
+    for (const QString& format : formats) {
+        picture = decodeImage(source->data(format));
+        if (picture.ok())
+            return picture;
+    }
+    if (formats.isEmpty() && source->hasImage())
+        picture.image = qvariant_cast<QImage>(source->imageData());
+    return picture;
+}
+
+// Local files that are pictures (a copy from a file manager), and why the
+// ones that look like pictures could not be read.
+struct PictureFiles {
     QList<QImage> pictures;
-    if (!source->hasUrls())
-        return pictures;
+    QStringList errors;
+};
+
+PictureFiles pictureFiles(const QMimeData* source) {
+    PictureFiles found;
     const QList<QUrl> urls = source->urls();
     for (const QUrl& url : urls) {
-        if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile())
+        if (!url.isLocalFile())
             continue;
-        QImageReader reader(url.toLocalFile());
-        const QImage image = reader.read();
-        if (!image.isNull())
-            pictures << image;
+        const QString path = url.toLocalFile();
+        const DecodedImage picture = decodeImageFile(path);
+        if (picture.ok())
+            found.pictures << picture.image;
+        else if (!imageFormatOf(path).isEmpty())
+            found.errors << u'\u201c' + QFileInfo(path).fileName() + QStringLiteral("\u201d: ") +
+                                picture.error;
     }
-    return pictures;
+    return found;
 }
 
 } // namespace
@@ -62,12 +94,12 @@ QString RichTextBox::rtf() const {
 
 bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const {
     if (!rtfFormatOf(source).isEmpty() || source->hasHtml() || source->hasImage() ||
-        source->hasText())
+        !pictureFormats(source).isEmpty() || source->hasText())
         return true;
     // Asked again and again while dragging: look at the files' headers only.
     const QList<QUrl> urls = source->urls();
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) {
-        return url.isLocalFile() && !QImageReader::imageFormat(url.toLocalFile()).isEmpty();
+        return url.isLocalFile() && !imageFormatOf(url.toLocalFile()).isEmpty();
     });
 }
 
@@ -82,18 +114,31 @@ void RichTextBox::insertFromMimeData(const QMimeData* source) {
     // A copied picture often comes with HTML that only links to it.
     if (!done && source->hasHtml())
         done = rtf::insertHtml(cursor, source->html());
-    if (!done && source->hasImage())
-        done = rtf::insertImage(cursor, qvariant_cast<QImage>(source->imageData()));
+    // Why pictures offered could not be taken: the clipboard's when nothing
+    // took its place, each picture file's.
+    QStringList refused;
     if (!done) {
-        const QList<QImage> pictures = pictureFiles(source);
-        for (const QImage& picture : pictures)
+        const DecodedImage picture = clipboardPicture(source);
+        done = rtf::insertImage(cursor, picture.image);
+        if (!picture.error.isEmpty())
+            refused << picture.error;
+    }
+    if (!done) {
+        const PictureFiles files = pictureFiles(source);
+        for (const QImage& picture : files.pictures)
             done = rtf::insertImage(cursor, picture) || done;
+        if (done || !files.errors.isEmpty())
+            refused = files.errors;
     }
     if (!done && source->hasText())
         cursor.insertText(source->text());
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+    // Told once the paste or drop is over, not from inside it.
+    if (!refused.isEmpty())
+        QTimer::singleShot(0, this,
+                           [this, text = refused.join(u'\n')] { Dialogs::error(this, text); });
 }
 
 QMimeData* RichTextBox::createMimeDataFromSelection() const {

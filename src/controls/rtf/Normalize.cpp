@@ -1,6 +1,7 @@
 // Keeping a document to what the writer stores. The subset is defined once,
 // by the writer: normalizing is writing and reading back, so what the box
 // shows after a paste is exactly what the next save keeps.
+#include "controls/ImageDecoder.h"
 #include "controls/rtf/Pictures.h"
 #include "controls/rtf/Rtf.h"
 #include "controls/rtf/Writer.h"
@@ -15,6 +16,38 @@
 namespace nw::rtf {
 
 namespace {
+
+// Pasted HTML, whose pictures come through the one decoder: those it
+// carries itself (data URLs) and local files. QTextDocument alone would
+// read whatever file a link names, whole, and style sheets too.
+class PastedHtml : public QTextDocument {
+protected:
+    QVariant loadResource(int type, const QUrl& name) override {
+        if (type != QTextDocument::ImageResource)
+            return {};
+        DecodedImage picture;
+        if (name.scheme() == QLatin1String("data"))
+            picture = decodeImage(dataUrlBytes(name));
+        else if (name.isLocalFile())
+            picture = decodeImageFile(name.toLocalFile());
+        if (!picture.ok())
+            return {};
+        addResource(type, name, picture.image);
+        return picture.image;
+    }
+
+private:
+    // data:[type][;base64],data
+    static QByteArray dataUrlBytes(const QUrl& url) {
+        const QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
+        const qsizetype comma = path.indexOf(',');
+        if (comma < 0)
+            return {};
+        const QByteArray data = QByteArray::fromPercentEncoding(path.sliced(comma + 1));
+        return path.first(comma).toLower().endsWith(";base64") ? QByteArray::fromBase64(data)
+                                                               : data;
+    }
+};
 
 bool isBulletStyle(QTextListFormat::Style style) {
     return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
@@ -116,7 +149,7 @@ void normalize(QTextDocument& doc) {
 }
 
 bool insertHtml(QTextCursor& cursor, const QString& html) {
-    QTextDocument pasted;
+    PastedHtml pasted;
     pasted.setDefaultFont(cursor.document()->defaultFont());
     pasted.setHtml(html);
     if (!hasStorableContent(pasted))

@@ -1,5 +1,6 @@
 #include "controls/rtf/Pictures.h"
 
+#include "controls/ImageDecoder.h"
 #include "controls/rtf/Rtf.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace nw::rtf::detail {
@@ -19,7 +19,6 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15.0;       // 1440 twips per inch at 96 dpi
 constexpr double kHimetricPerPixel = 26.4583; // 2540 per inch at 96 dpi
-constexpr qint64 kMaxBitmapBytes = 64 * 1024 * 1024;
 
 quint32 le32(const QByteArray& d, qsizetype at) {
     return qFromLittleEndian<quint32>(d.constData() + at);
@@ -61,14 +60,16 @@ QImage decodeDib(const QByteArray& dib) {
     qToLittleEndian<quint32>(quint32(fileSize), file.data() + 2);
     qToLittleEndian<quint32>(quint32(offset), file.data() + 10);
     file += dib;
-    return QImage::fromData(file, "BMP");
+    return decodeImage(file, "BMP").image;
 }
 
 // A device-dependent bitmap: rows of raw pixels, top row first.
 QImage decodeDeviceBitmap(const Pict& p) {
     const int w = p.width;
     const int h = p.height;
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384 || qint64(w) * h * 4 > kMaxBitmapBytes)
+    const ImageLimits limits;
+    if (w <= 0 || h <= 0 || w > limits.maxSide || h > limits.maxSide ||
+        qint64(w) * h > limits.maxPixels)
         return {};
     QImage::Format format;
     switch (p.bitsPerPixel) {
@@ -111,55 +112,15 @@ void appendHex(QByteArray& out, QByteArrayView bytes) {
     }
 }
 
-constexpr std::array<quint32, 256> kCrcTable = [] {
-    std::array<quint32, 256> table{};
-    for (quint32 n = 0; n < 256; ++n) {
-        quint32 c = n;
-        for (int k = 0; k < 8; ++k)
-            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}();
-
-quint32 crc32(const char* data, qsizetype size) {
-    quint32 c = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < size; ++i)
-        c = kCrcTable[(c ^ uchar(data[i])) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-// Whether PNG data is whole: every chunk in place with its checksum. The
-// PNG decoder prints its complaints about broken data to stderr; damaged
-// pictures are told apart here instead.
-bool isWholePng(const QByteArray& d) {
-    if (!d.startsWith("\x89PNG\r\n\x1a\n"))
-        return false;
-    qsizetype at = 8;
-    while (at + 12 <= d.size()) {
-        const quint32 length = qFromBigEndian<quint32>(d.constData() + at);
-        if (length > quint32(d.size() - at - 12))
-            return false;
-        const char* type = d.constData() + at + 4;
-        if (crc32(type, 4 + length) != qFromBigEndian<quint32>(type + 4 + length))
-            return false;
-        if (QByteArrayView(type, 4) == "IEND")
-            return true;
-        at += 12 + length;
-    }
-    return false;
-}
-
 } // namespace
 
 QImage decode(const Pict& pict) {
     switch (pict.kind) {
+    // The data decides the format: a PNG stored as a JPEG is common.
     case PictKind::Png:
-        return isWholePng(pict.data) ? QImage::fromData(pict.data, "PNG") : QImage();
-    case PictKind::Jpeg: {
-        QImage image = QImage::fromData(pict.data, "JPEG");
-        return image.isNull() && isWholePng(pict.data) ? QImage::fromData(pict.data, "PNG") : image;
-    }
+        return decodeImage(pict.data, "PNG").image;
+    case PictKind::Jpeg:
+        return decodeImage(pict.data, "JPEG").image;
     case PictKind::Dib:
         return decodeDib(pict.data);
     case PictKind::DeviceBitmap:

@@ -1,6 +1,7 @@
 // The RTF writer. Its output is what a RichEdit control writes for the same
 // page: a font table, a colour table whose entry 0 is "automatic", \pard
 // only where the paragraph changes, bullets as {\pntext} and {\*\pn}.
+#include "controls/ImageDecoder.h"
 #include "controls/rtf/CodePages.h"
 #include "controls/rtf/Pictures.h"
 #include "controls/rtf/Rtf.h"
@@ -428,7 +429,7 @@ QImage imageOf(const QTextDocument& doc, const QTextImageFormat& f) {
     case QMetaType::QPixmap:
         return v.value<QPixmap>().toImage();
     case QMetaType::QByteArray:
-        return QImage::fromData(v.toByteArray());
+        return decodeImage(v.toByteArray()).image;
     default:
         return {};
     }

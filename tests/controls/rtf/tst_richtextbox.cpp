@@ -2,6 +2,7 @@
 #include "RtfTestUtil.h"
 #include "controls/RichTextBox.h"
 #include "controls/rtf/Rtf.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,6 +26,14 @@ QImage testImage() {
     return image;
 }
 
+QByteArray pngBytes(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 // The page as the next time it is opened: saved and read again.
 QString reopened(const RichTextBox& box) {
     RichTextBox again;
@@ -40,6 +49,8 @@ private Q_SLOTS:
     void storedTextComesBack();
     void paste_data();
     void paste();
+    void refusedPictureIsExplained_data();
+    void refusedPictureIsExplained();
     void acceptsOnlyWhatItCanStore();
     void copyBetweenPagesKeepsPicturesItCannotDraw();
 };
@@ -62,9 +73,14 @@ void tst_richtextbox::paste_data() {
     QTest::newRow("html")
         << QStringLiteral("html")
         << QStringLiteral("l []<[b]bold[] x2 [fg=#ff0000]red | l []A | l []B | l {img 5x4}[]>");
+    // A picture that names a device is not read: it would fill the memory.
+    QTest::newRow("html linking a device")
+        << QStringLiteral("html device") << QStringLiteral("l []<[b]bold[]>");
     QTest::newRow("picture") << QStringLiteral("image") << QStringLiteral("l []<{img 5x4}[]>");
     QTest::newRow("picture with html that only links to it")
         << QStringLiteral("linked image") << QStringLiteral("l []<{img 5x4}[]>");
+    QTest::newRow("picture bytes from another program")
+        << QStringLiteral("png") << QStringLiteral("l []<{img 5x4}[]>");
     QTest::newRow("picture file") << QStringLiteral("file") << QStringLiteral("l []<{img 5x4}[]>");
     QTest::newRow("rtf") << QStringLiteral("rtf") << QStringLiteral("l []<[i]slanted | c []mid>");
     QTest::newRow("plain text") << QStringLiteral("text")
@@ -82,8 +98,12 @@ void tst_richtextbox::paste() {
                            "<table><tr><td>A</td><td>B</td></tr></table><img src='%1'>")
                 .arg(dataUrl(testImage())));
         mime->setText(QStringLiteral("bold x2 red A B"));
+    } else if (kind == QLatin1String("html device")) {
+        mime->setHtml(QStringLiteral("<b>bold</b><img src='file:///dev/zero'>"));
     } else if (kind == QLatin1String("image")) {
         mime->setImageData(testImage());
+    } else if (kind == QLatin1String("png")) {
+        mime->setData(QStringLiteral("image/png"), pngBytes(testImage()));
     } else if (kind == QLatin1String("linked image")) {
         mime->setHtml(QStringLiteral("<img src='https://example.invalid/picture.png'>"));
         mime->setImageData(testImage());
@@ -119,12 +139,45 @@ void tst_richtextbox::paste() {
     QCOMPARE(box.toPlainText(), QStringLiteral("<>"));
 }
 
+void tst_richtextbox::refusedPictureIsExplained_data() {
+    QTest::addColumn<bool>("asFile");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("picture bytes") << false << QStringLiteral("The picture is damaged.");
+    QTest::newRow("picture file") << true
+                                  << QStringLiteral("\u201ccut.png\u201d: The picture is damaged.");
+}
+
+void tst_richtextbox::refusedPictureIsExplained() {
+    QFETCH(bool, asFile);
+    QFETCH(QString, message);
+    const QByteArray cut = pngBytes(testImage()).chopped(10);
+    QTemporaryDir dir;
+    QMimeData mime;
+    if (asFile) {
+        const QString path = dir.filePath(QStringLiteral("cut.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cut);
+        file.close();
+        mime.setUrls({QUrl::fromLocalFile(path)});
+    } else {
+        mime.setData(QStringLiteral("image/png"), cut);
+    }
+    nwtest::MessageAnswers answers;
+    RichTextBox box;
+    QVERIFY(box.canInsertFromMimeData(&mime));
+    box.insertFromMimeData(&mime);
+    QVERIFY(rtftest::images(*box.document()).isEmpty());
+    QTRY_COMPARE(answers.texts(), QStringList{message});
+}
+
 void tst_richtextbox::acceptsOnlyWhatItCanStore() {
     RichTextBox box;
     QMimeData unknown;
     unknown.setData(QStringLiteral("application/x-something"), "data");
     QVERIFY(!box.canInsertFromMimeData(&unknown));
-    for (const char* format : {"text/rtf", "application/rtf", "text/html", "text/plain"}) {
+    for (const char* format :
+         {"text/rtf", "application/rtf", "text/html", "text/plain", "image/png"}) {
         QMimeData data;
         data.setData(QLatin1String(format), "x");
         QVERIFY2(box.canInsertFromMimeData(&data), format);
