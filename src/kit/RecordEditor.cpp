@@ -2,6 +2,7 @@
 
 #include "controls/Commands.h"
 #include "controls/PictureBox.h"
+#include "controls/PictureField.h"
 #include "controls/SecretBox.h"
 #include "core/Clock.h"
 #include "core/Database.h"
@@ -380,6 +381,24 @@ SecretBox* RecordEditor::addSecret(const char* name, const QString& label, const
     // The box a person types in carries the field's name.
     box->lineEdit()->setAccessibleName(box->accessibleName());
     return box;
+}
+
+PictureField* RecordEditor::addPicture(const char* name, const QString& label,
+                                       const Column& column) {
+    auto* field = new PictureField(this);
+    field->setObjectName(QLatin1String(name));
+    addBinding(label,
+               {column, field,
+                [field](const QVariant& v) {
+                    if (!isNull(v))
+                        field->setBytes(v.toByteArray());
+                },
+                [field] {
+                    // No picture is NULL, not an empty blob.
+                    return field->bytes().isEmpty() ? QVariant() : QVariant(field->bytes());
+                }},
+               1);
+    return field;
 }
 
 void RecordEditor::open(const QString& id) {

@@ -22,6 +22,7 @@ class QSpinBox;
 
 namespace nw {
 
+class PictureField;
 class SecretBox;
 
 // What sets one record editor apart from the others.
@@ -109,6 +110,8 @@ protected:
     QCheckBox* addCheck(const char* name, const QString& caption, const Column& column);
     // Masked, with a toggle that shows it.
     SecretBox* addSecret(const char* name, const QString& label, const Column& column);
+    // The picture's bytes, kept exactly as they were read or chosen.
+    PictureField* addPicture(const char* name, const QString& label, const Column& column);
     // A binding of the member's own control.
     void addBinding(const QString& label, Binding binding, int stretch = 0);
     // A field of the member's own, loaded and saved by its overrides.
