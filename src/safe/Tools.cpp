@@ -1,9 +1,9 @@
 #include "safe/Tools.h"
 
-#include "safe/frmBusiness.h"
-#include "safe/frmExpences.h"
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
+#include "safe/frmBusiness.h"
+#include "safe/frmExpences.h"
 
 namespace nw {
 

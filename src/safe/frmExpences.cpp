@@ -1,14 +1,15 @@
 #include "safe/frmExpences.h"
 
 #include "controls/Calculator.h"
-#include "kit/TitleLabel.h"
+#include "controls/Commands.h"
 #include "core/Clock.h"
 #include "core/Dialogs.h"
-#include "core/Forms.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
-#include "safe/ExpensesLayout.h"
+#include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
+#include "safe/ExpensesLayout.h"
+#include "safe/ExpensesStore.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>
@@ -25,8 +26,6 @@
 
 namespace nw {
 
-namespace E = tbl::Expenses;
-
 namespace {
 
 QLabel* totalLabel(const QString& caption, const char* name, QWidget* parent) {
@@ -39,13 +38,6 @@ QLabel* totalLabel(const QString& caption, const char* name, QWidget* parent) {
     font.setBold(true);
     label->setFont(font);
     return label;
-}
-
-QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAccessibleName(caption);
-    return b;
 }
 
 } // namespace
@@ -75,20 +67,17 @@ frmExpences::frmExpences(const ToolContext& context, QWidget* parent)
 
     fAdd = new QGroupBox(QStringLiteral("Add Expense"), this);
     fAdd->setObjectName(QStringLiteral("fAdd"));
-    auto* lblName = new QLabel(QStringLiteral("Name :"), fAdd);
-    lblName->setObjectName(QStringLiteral("lblName"));
     txtName = new QLineEdit(fAdd);
     txtName->setObjectName(QStringLiteral("txtName"));
-    txtName->setAccessibleName(QStringLiteral("Name"));
-    lblName->setBuddy(txtName);
-    auto* lblValue = new QLabel(QStringLiteral("Amount :"), fAdd);
-    lblValue->setObjectName(QStringLiteral("lblValue"));
+    QLabel* lblName = captionFor(QStringLiteral("Name :"), txtName, fAdd);
+    lblName->setObjectName(QStringLiteral("lblName"));
     txtValue = new QLineEdit(fAdd);
     txtValue->setObjectName(QStringLiteral("txtValue"));
-    txtValue->setAccessibleName(QStringLiteral("Amount"));
-    lblValue->setBuddy(txtValue);
-    cmdSave = button(QStringLiteral("Save"), "cmdSave", fAdd);
-    cmdDelete = button(QStringLiteral("Delete"), "cmdDelete", fAdd);
+    QLabel* lblValue = captionFor(QStringLiteral("Amount :"), txtValue, fAdd);
+    lblValue->setObjectName(QStringLiteral("lblValue"));
+    // Enter in the boxes saves: the buttons never press themselves.
+    cmdSave = makeButton("cmdSave", QStringLiteral("Save"), fAdd);
+    cmdDelete = makeButton("cmdDelete", QStringLiteral("Delete"), fAdd);
     cmdDelete->setEnabled(false); // until an entry is selected
 
     auto* grid = new QGridLayout(fAdd);
@@ -128,8 +117,8 @@ frmExpences::frmExpences(const ToolContext& context, QWidget* parent)
 
     lblTotal = totalLabel(QStringLiteral("Total :"), "lblTotal", this);
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The total shows a value: the bus reads the amount itself.
     lblTotalVal = totalLabel(QStringLiteral("0"), "lblTotalVal", this);
-    lblTotalVal->setAccessibleName(QStringLiteral("Total"));
     lblTotalVal->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     setHelpText(lstExpense, QStringLiteral("Add your Expenses. Keep track of money spent. To add "
@@ -152,33 +141,26 @@ frmExpences::frmExpences(const ToolContext& context, QWidget* parent)
 }
 
 void frmExpences::LoadExpenses(const QDate& day) {
-    const UserData data = context_.session.data();
-    const Fields thatDay{{E::Date, forms::dateText(day)}};
-    std::optional<Record> row;
+    const ExpensesStore store(context_.session.data());
+    std::optional<ExpenseList> stored;
     // Read first, show after: a failed read leaves the day on show as it was.
     if (!guarded(this, QStringLiteral("The expenses of that day could not be read."),
-                 [&] { row = data.find(E::table, thatDay, {{E::ID}}); })) {
+                 [&] { stored = store.day(day); })) {
         if (day_.isValid())
             MonthView1->setSelectedDate(day_);
         return;
     }
-    ExpenseList list;
-    if (row) {
-        list = ExpenseList::fromText(row->text(E::ExpenseList).value_or(QString()));
-    } else {
+    if (!stored) {
         // The day is shown even when its row cannot be made now: it has no
         // entries to lose, and the first save makes the row.
-        guarded(this, QStringLiteral("The expenses of that day could not be stored."), [&] {
-            data.add(E::table, thatDay + Fields{{E::ExpenseList, QString()}});
-        });
+        guarded(this, QStringLiteral("The expenses of that day could not be stored."),
+                [&] { store.makeDay(day); });
     }
     day_ = day;
-    list_ = std::move(list);
+    list_ = stored.value_or(ExpenseList());
     showList();
-    const QString title =
-        QStringLiteral("Expenses on ") + QLocale().toString(day, QLocale::LongFormat);
-    lblTitle->setText(title);
-    lblTitle->setAccessibleName(title);
+    lblTitle->setCaption(QStringLiteral("Expenses on ") +
+                         QLocale().toString(day, QLocale::LongFormat));
     if (MonthView1->selectedDate() != day)
         MonthView1->setSelectedDate(day);
     fAdd->setEnabled(true);
@@ -236,13 +218,8 @@ void frmExpences::Delete() {
 bool frmExpences::storeDay(const QString& failure) {
     if (!day_.isValid())
         return false;
-    // Found by owner and day rather than by a remembered ID: a row that has
-    // gone since the day was shown is made again, with its owner and date.
-    return guarded(this, failure, [&] {
-        context_.session.data().savePage(
-            E::table, {{E::Date, forms::dateText(day_)}},
-            {{E::ExpenseList, BuildExpenseList()}, {E::Total, list_.totalText()}});
-    });
+    return guarded(this, failure,
+                   [&] { ExpensesStore(context_.session.data()).save(day_, list_); });
 }
 
 void frmExpences::showList(int selectRow) {

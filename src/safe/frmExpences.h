@@ -1,7 +1,7 @@
 #pragma once
 
-#include "safe/ExpenseList.h"
 #include "kit/ToolContext.h"
+#include "safe/ExpenseList.h"
 
 #include <QDate>
 #include <QWidget>
@@ -16,6 +16,7 @@ class QTreeWidget;
 namespace nw {
 
 class Calculator;
+class TitleLabel;
 
 // Daily expenses: for each day the things bought, what each cost and the
 // total, with a quick calculator for side sums. Each day is one row of its
@@ -44,6 +45,7 @@ private:
     void refuse(const QString& message, QLineEdit* box);
     void showList(int selectRow = -1);
     void UpdateTotal();
+    // The day's list in its stored form.
     QString BuildExpenseList() const { return list_.text(); }
     int selectedRow() const;
     void layoutParts();
@@ -52,7 +54,7 @@ private:
     QDate day_;
     ExpenseList list_;
 
-    QLabel* lblTitle;
+    TitleLabel* lblTitle;
     QCalendarWidget* MonthView1;
     QGroupBox* fAdd;
     QLineEdit* txtName;

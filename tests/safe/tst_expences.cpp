@@ -414,17 +414,18 @@ void tst_expences::looksAsItShould() {
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     QWidget* w = f.window.get();
 
-    // Names and help, each control reachable by its name.
+    // Names and help, each control reachable by its name; the total is read
+    // as the amount it shows.
     const QList<QPair<const char*, QString>> names{
         {"txtName", QStringLiteral("Name")},
         {"txtValue", QStringLiteral("Amount")},
         {"cmdSave", QStringLiteral("Save")},
         {"cmdDelete", QStringLiteral("Delete")},
         {"lstExpense", QStringLiteral("Daily Expenses")},
-        {"lblTotalVal", QStringLiteral("Total")},
+        {"lblTotalVal", QStringLiteral("31.69")},
     };
     for (const auto& [name, accessible] : names)
-        QCOMPARE(nwtest::find<QWidget>(w, name)->accessibleName(), accessible);
+        QCOMPARE(nwtest::spokenName(nwtest::find<QWidget>(w, name)), accessible);
     QCOMPARE(helpText(f.list()), QStringLiteral("Add your Expenses. Keep track of money spent. To "
                                                 "add Items Use Add Expenses Dialog at the left."));
     QCOMPARE(helpText(f.get<QLineEdit>("txtName")),

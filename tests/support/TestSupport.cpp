@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QWidget>
 
@@ -43,6 +44,11 @@ ColorAnswer::ColorAnswer(std::optional<QColor> a) : answer(std::move(a)) {
 
 ColorAnswer::~ColorAnswer() {
     nw::Dialogs::setColorHandler({});
+}
+
+QString spokenName(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
 }
 
 ModalAnswers::ModalAnswers() {

@@ -83,6 +83,9 @@ private:
 // previous clock when it ends).
 using ClockScope = nw::ManualClock;
 
+// What the accessibility bus reads as the widget's name.
+QString spokenName(QWidget* widget);
+
 // The first child of `parent` with this objectName; fails the test if none.
 template <class W> W* find(const QObject* parent, const char* name) {
     W* w = parent->findChild<W*>(QLatin1String(name));

@@ -1,0 +1,33 @@
+#include "safe/ExpensesStore.h"
+
+#include "core/Forms.h"
+
+namespace nw {
+
+namespace E = tbl::Expenses;
+
+namespace {
+Fields dayOf(const QDate& day) {
+    return {{E::Date, forms::dateText(day)}};
+}
+} // namespace
+
+std::optional<ExpenseList> ExpensesStore::day(const QDate& day) const {
+    const std::optional<Record> row = data_.find(E::table, dayOf(day), {{E::ID}}, {E::ExpenseList});
+    if (!row)
+        return std::nullopt;
+    return ExpenseList::fromText(row->text(E::ExpenseList).value_or(QString()));
+}
+
+void ExpensesStore::makeDay(const QDate& day) const {
+    data_.add(E::table, dayOf(day) + Fields{{E::ExpenseList, QString()}});
+}
+
+void ExpensesStore::save(const QDate& day, const ExpenseList& list) const {
+    // Found by owner and day rather than by a remembered ID: a row that has
+    // gone since the day was shown is made again, with its owner and date.
+    data_.savePage(E::table, dayOf(day),
+                   {{E::ExpenseList, list.text()}, {E::Total, list.totalText()}});
+}
+
+} // namespace nw

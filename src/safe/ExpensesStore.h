@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/Records.h"
+#include "safe/ExpenseList.h"
+
+#include <QDate>
+
+#include <optional>
+
+namespace nw {
+
+// The rules of the daily expenses: one row per user and day, holding the
+// day's packed list and its total.
+class ExpensesStore {
+public:
+    explicit ExpensesStore(UserData data) : data_(data) {}
+
+    // The day's list; std::nullopt when the day has no row yet.
+    std::optional<ExpenseList> day(const QDate& day) const;
+    // Makes the day's empty row.
+    void makeDay(const QDate& day) const;
+    // Writes the day's list and total, making the row again if it has gone.
+    void save(const QDate& day, const ExpenseList& list) const;
+
+private:
+    UserData data_;
+};
+
+} // namespace nw
