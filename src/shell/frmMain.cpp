@@ -5,9 +5,10 @@
 #include "core/Session.h"
 #include "core/Twips.h"
 #include "kit/AlarmScheduler.h"
+#include "kit/ToolRegistry.h"
+#include "kit/WayOut.h"
 #include "shell/RightBar.h"
 #include "shell/SideBar.h"
-#include "kit/ToolRegistry.h"
 #include "shell/TrayIcon.h"
 #include "shell/frmAbout.h"
 #include "shell/frmBase.h"
@@ -20,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 
 #include <exception>
@@ -58,6 +60,19 @@ frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
     connect(tray_.get(), &TrayIcon::showRequested, this, &frmMain::showFromTray);
     connect(tray_.get(), &TrayIcon::aboutRequested, this, &frmMain::showAbout);
     connect(tray_.get(), &TrayIcon::exitRequested, this, &frmMain::exitProgram);
+
+    // The desktop session ending is a way out like "Exit Nookwell"; the
+    // program's end saves whatever is still open without asking.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        const bool canAsk = manager.allowsInteraction();
+        const bool left = endSession(canAsk);
+        if (canAsk)
+            manager.release();
+        if (!left)
+            manager.cancel();
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this,
+            [this] { leaveOpenWork(Leaving::Quit, activeChild()); });
 
     Timer1 = new Timer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -144,16 +159,26 @@ void frmMain::showFromTray() {
     activateWindow();
 }
 
-void frmMain::exitProgram() {
+bool frmMain::exitProgram() {
+    // Typed work first: an open editor, then the open page, each saved or
+    // given up as the user says. Cancel keeps the program running.
+    if (!leaveOpenWork(Leaving::Exit, activeChild()))
+        return false;
     tray_->remove();
     ExitRequested = true;
     close();
     QCoreApplication::quit();
+    return true;
+}
+
+bool frmMain::endSession(bool canAsk) {
+    return leaveOpenWork(canAsk ? Leaving::Exit : Leaving::Quit, activeChild());
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
     if (ExitRequested) {
-        mdi_->closeAllSubWindows();
+        // The windows stay as they are until the program ends: an editor
+        // may still be returning from its own event loop.
         tray_->remove();
         event->accept();
         return;

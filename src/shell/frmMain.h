@@ -45,8 +45,13 @@ public:
 
     // Brings the window back from the tray or from being minimized.
     void showFromTray();
-    // The tray menu's "Exit Nookwell": the one way to end the program.
-    void exitProgram();
+    // The tray menu's "Exit Nookwell": the one way to end the program. An
+    // open editor and the open page are left first; false when the user
+    // chose to stay.
+    bool exitProgram();
+    // The desktop session ends: as exitProgram() when the user may be
+    // asked, otherwise open work is saved as it is. False: stay.
+    bool endSession(bool canAsk);
 
     // What every tool window is given.
     const ToolContext& toolContext() const { return context_; }

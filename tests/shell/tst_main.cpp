@@ -1,23 +1,32 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
+#include "diaries/Tools.h"
 #include "kit/AlarmScheduler.h"
+#include "kit/RecordEditor.h"
+#include "kit/RecordList.h"
 #include "kit/ToolRegistry.h"
+#include "kit/WindowNames.h"
+#include "safe/Tools.h"
 #include "shell/TrayIcon.h"
 #include "shell/WelcomeLayout.h"
-#include "kit/WindowNames.h"
 #include "shell/frmBase.h"
 #include "shell/frmMain.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 using namespace nw;
@@ -47,6 +56,45 @@ public:
     int ticks = 0;
     bool failing = false;
 };
+
+// A list whose editor has no buttons and saves however it is closed.
+class NoteEditor : public RecordEditor {
+public:
+    explicit NoteEditor(const ToolContext& context)
+        : RecordEditor({"frmAddNote", QStringLiteral("Sticky Notes"), QSize(4000, 3000),
+                        EditorDesign::Buttons::None},
+                       tbl::Notes::table, context) {
+        addText("txtNote", QString(), tbl::Notes::Note);
+    }
+};
+
+class NoteList : public RecordListWindow {
+public:
+    explicit NoteList(const ToolContext& context)
+        : RecordListWindow({.name = "frmStickyNotes",
+                            .caption = QStringLiteral("Sticky Notes"),
+                            .title = QStringLiteral(" Sticky Notes"),
+                            .list = "lstNotes",
+                            .menu = "mnuNotes",
+                            .commands = {QStringLiteral("&New Note"), QStringLiteral("&Edit Note"),
+                                         QStringLiteral("&Delete")},
+                            .table = &tbl::Notes::table,
+                            .reads = {tbl::Notes::Note}},
+                           context) {}
+
+protected:
+    RecordRow rowFor(const Record& row) const override {
+        return {row.id(), {row.text(tbl::Notes::Note).value_or(QString())}};
+    }
+    RecordEditor* createEditor() override { return new NoteEditor(context()); }
+};
+
+// quit() outside the main loop would end every later event loop of the
+// test at once; a loop of our own clears that again.
+void recoverFromQuit() {
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
 
 Timer* alarmTimer(frmMain& main) {
     return nwtest::find<Timer>(&main, "Timer1");
@@ -94,6 +142,8 @@ private Q_SLOTS:
     void namesAreShownAsTyped();
     void toolsGetTheContext();
     void failingAlarmCheckIsReportedOnce();
+    void exitLeavesOpenWorkFirst_data();
+    void exitLeavesOpenWorkFirst();
 };
 
 void tst_main::welcomeLayout_data() {
@@ -270,6 +320,78 @@ void tst_main::namesAreShownAsTyped() {
     auto* greeting = nwtest::find<QLabel>(&page, "lblWelCome");
     QCOMPARE(greeting->textFormat(), Qt::PlainText);
     QVERIFY(greeting->text().contains(name));
+}
+
+void tst_main::exitLeavesOpenWorkFirst_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("exits");
+    QTest::addColumn<int>("stored");
+    const QList<std::tuple<const char*, int, bool, int>> answers{
+        {"Save", QMessageBox::Save, true, 1},
+        {"Don't Save", QMessageBox::Discard, true, 0},
+        {"Cancel", QMessageBox::Cancel, false, 0},
+    };
+    for (const char* window : {"frmBusiness", "frmBiography"})
+        for (const auto& [name, answer, exits, stored] : answers)
+            QTest::addRow("%s, %s", window, name)
+                << QString::fromLatin1(window) << answer << true << exits << stored;
+    // A note is saved however it is closed: nobody is asked.
+    QTest::newRow("frmStickyNotes")
+        << QStringLiteral("frmStickyNotes") << int(QMessageBox::Cancel) << false << true << 1;
+}
+
+void tst_main::exitLeavesOpenWorkFirst() {
+    QFETCH(QString, window);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, exits);
+    QFETCH(int, stored);
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    Settings::setShowTipsAtStartup(false);
+    ToolRegistry tools;
+    registerSafeTools(tools);
+    registerDiaryTools(tools);
+    tools.add("frmStickyNotes", [](const ToolContext& c) { return new NoteList(c); });
+    frmMain main(data.session(), tools);
+    main.show();
+    nwtest::MessageAnswers answers{QMessageBox::StandardButton(answer)};
+    bool exited = false;
+    QVERIFY(main.openTool(window));
+    if (window == QLatin1String("frmBiography")) {
+        QTest::keyClicks(nwtest::find<QTextEdit>(&main, "rtfBiography"), QStringLiteral("typed"));
+        exited = main.exitProgram();
+    } else {
+        nwtest::ModalAnswers modal;
+        modal.then([&](QWidget* editor) {
+            // Typed into the editor, then "Exit Nookwell" from the tray.
+            if (auto* line = editor->findChild<QLineEdit*>(QStringLiteral("txtTitle")))
+                line->setText(QStringLiteral("typed"));
+            else
+                nwtest::find<QPlainTextEdit>(editor, "txtNote")
+                    ->setPlainText(QStringLiteral("typed"));
+            exited = main.exitProgram();
+            QCOMPARE(editor->isVisible(), !exits);
+            if (editor->isVisible())
+                nwtest::find<QPushButton>(editor, "cmdClose")->click();
+        });
+        nwtest::find<QAction>(main.activeChild(), "mnuAdd")->trigger();
+        QCOMPARE(modal.answered(), 1);
+    }
+    QCOMPARE(answers.texts(), asked ? QStringList{QStringLiteral("Save changes?")} : QStringList());
+    QCOMPARE(exited, exits);
+    QCOMPARE(main.isVisible(), !exits);
+    const QString table = window == QLatin1String("frmBusiness")    ? QStringLiteral("Business")
+                          : window == QLatin1String("frmBiography") ? QStringLiteral("Biography")
+                                                                    : QStringLiteral("Notes");
+    QCOMPARE(nwtest::countRows(data.db(), table), stored);
+    // The program's end saves a page still open with changes, unasked.
+    recoverFromQuit();
+    if (!exits && window == QLatin1String("frmBiography"))
+        QCOMPARE(nwtest::countRows(data.db(), table), 1);
+    QCOMPARE(answers.messages.size(), asked ? 1 : 0);
 }
 
 QTEST_MAIN(tst_main)
