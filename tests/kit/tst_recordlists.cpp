@@ -4,6 +4,7 @@
 #include "core/Tables.h"
 #include "kit/RecordEditor.h"
 #include "kit/RecordList.h"
+#include "kit/SortKeys.h"
 #include "kit/ToolRegistry.h"
 #include "safe/Tools.h"
 #include "support/WindowFixture.h"
@@ -12,12 +13,14 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 
@@ -127,6 +130,15 @@ private Q_SLOTS:
     void failedSaveKeepsWhatWasTyped();
     void windowAndEditorLookAsTheyShould_data() { membersTable(); }
     void windowAndEditorLookAsTheyShould();
+    void emptyListTellsHowToBegin_data() { membersTable(); }
+    void emptyListTellsHowToBegin();
+    void leavingAnEditor_data();
+    void leavingAnEditor();
+    void failedSaveNeverTrapsTheEditor();
+    void sortKeys_data();
+    void sortKeys();
+    void sortingKeepsTheSelectedRecord();
+    void hooksRunOnlyAfterACommit();
 
 private:
     static void membersTable();
@@ -350,6 +362,338 @@ void tst_recordlists::windowAndEditorLookAsTheyShould() {
     });
     f.command("mnuAdd")->trigger();
     QCOMPARE(modal.answered(), 1);
+}
+
+void tst_recordlists::emptyListTellsHowToBegin() {
+    QFETCH(int, member);
+    Fixture f(members().at(member));
+    const Member& m = f.member;
+    f.open();
+    const QString hint = QStringLiteral("Right-click here or press Insert to add an entry");
+    QCOMPARE(f.list()->accessibleDescription(), hint);
+    // Insert opens an empty editor for a new entry.
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* editor) {
+        QCOMPARE(editor->objectName(), QLatin1String(m.editor));
+        QVERIFY(titleIn(editor, m)->text().isEmpty());
+        titleIn(editor, m)->setText(QStringLiteral("first"));
+        click(editor, "cmdSave");
+    });
+    f.list()->setFocus();
+    QTest::keyClick(f.list(), Qt::Key_Insert);
+    QCOMPARE(modal.answered(), 1);
+    QCOMPARE(f.shown(), QStringList{QStringLiteral("first")});
+    QVERIFY(f.list()->accessibleDescription().isEmpty());
+    // The new entry is the selected one.
+    QCOMPARE(f.list_()->selectedId(), f.stored().first().id());
+}
+
+// Every way out of an editor with Save and Close: its own Close gives up
+// what was typed; any other way asks first when something changed.
+void tst_recordlists::leavingAnEditor_data() {
+    QTest::addColumn<int>("member");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("stored");
+    const int none = QMessageBox::NoButton;
+    for (qsizetype i = 0; i < members().size(); ++i) {
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s, %s", members().at(i).window, name) << int(i);
+        };
+        row("Close") << "Close" << true << none << false << true << "old";
+        row("Escape unchanged") << "Escape" << false << none << false << true << "old";
+        row("Escape, Save") << "Escape" << true << int(QMessageBox::Save) << true << true << "new";
+        row("Escape, Don't Save") << "Escape" << true << int(QMessageBox::Discard) << true << true
+                                  << "old";
+        row("Escape, Cancel") << "Escape" << true << int(QMessageBox::Cancel) << true << false
+                              << "old";
+        row("title bar, Save") << "window" << true << int(QMessageBox::Save) << true << true
+                               << "new";
+        row("title bar, Cancel") << "window" << true << int(QMessageBox::Cancel) << true << false
+                                 << "old";
+        row("Save") << "Save" << true << none << false << true << "new";
+    }
+}
+
+void tst_recordlists::leavingAnEditor() {
+    QFETCH(int, member);
+    QFETCH(QString, way);
+    QFETCH(bool, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QFETCH(QString, stored);
+    Fixture f(members().at(member));
+    const Member& m = f.member;
+    const qint64 id = f.addRow(f.user, QStringLiteral("old"));
+    f.open();
+    f.select(0);
+    nwtest::MessageAnswers answers{QMessageBox::StandardButton(answer)};
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* editor) {
+        if (typed) {
+            titleIn(editor, m)->selectAll();
+            QTest::keyClicks(titleIn(editor, m), QStringLiteral("new"));
+        }
+        if (way == QLatin1String("Close"))
+            click(editor, "cmdClose");
+        else if (way == QLatin1String("Save"))
+            click(editor, "cmdSave");
+        else if (way == QLatin1String("Escape"))
+            QTest::keyClick(editor, Qt::Key_Escape);
+        else
+            editor->close();
+        QCOMPARE(editor->isVisible(), !closed);
+        if (editor->isVisible()) {
+            QCOMPARE(titleIn(editor, m)->text(), QStringLiteral("new")); // kept as typed
+            click(editor, "cmdClose");
+        }
+    });
+    f.command("mnuEdit")->trigger();
+    QCOMPARE(modal.answered(), 1);
+    QCOMPARE(answers.texts(), asked ? QStringList{QStringLiteral("Save changes?")} : QStringList());
+    QCOMPARE(*f.data.session().data().load(*m.table, id)->text(m.title), stored);
+}
+
+void tst_recordlists::failedSaveNeverTrapsTheEditor() {
+    Fixture f(members().first());
+    const Member& m = f.member;
+    const qint64 id = f.addRow(f.user, QStringLiteral("old"));
+    f.open();
+    f.select(0);
+    nwtest::MessageAnswers answers;
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* editor) {
+        f.data.session().data().remove(*m.table, id); // the save cannot land
+        titleIn(editor, m)->setText(QStringLiteral("typed"));
+        // Asked on the way out, Save fails and says so: the editor stays
+        // with the text; then Don't Save lets it go.
+        answers.setNextAnswer(QMessageBox::Save);
+        answers.setNextAnswer(QMessageBox::Ok);
+        answers.setNextAnswer(QMessageBox::Discard);
+        editor->close();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(titleIn(editor, m)->text(), QStringLiteral("typed"));
+        editor->close();
+        QVERIFY(!editor->isVisible());
+    });
+    f.command("mnuEdit")->trigger();
+    QCOMPARE(modal.answered(), 1);
+    QCOMPARE(answers.messages.size(), 3);
+    QVERIFY(answers.messages.at(1).text.contains(QStringLiteral("could not be saved")));
+}
+
+void tst_recordlists::sortKeys_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("less"); // a before b
+    const int text = int(SortKind::Text), number = int(SortKind::Number),
+              date = int(SortKind::Date), time = int(SortKind::Time);
+    QTest::newRow("text, case") << text << "apple"
+                                << "Banana" << true;
+    QTest::newRow("text, case both ways") << text << "Banana"
+                                          << "apple" << false;
+    QTest::newRow("text, numbers in it") << text << "Item 9"
+                                         << "Item 10" << true;
+    QTest::newRow("text, accents") << text << "été"
+                                   << "f" << true;
+    QTest::newRow("text, empty first") << text << ""
+                                       << "a" << true;
+    QTest::newRow("number") << number << "9"
+                            << "10" << true;
+    QTest::newRow("number, hundred") << number << "100"
+                                     << "10" << false;
+    QTest::newRow("number, negative") << number << "-1"
+                                      << "0" << true;
+    QTest::newRow("number, unreadable first") << number << "abc"
+                                              << "-5" << true;
+    QTest::newRow("number, two unreadable are equal") << number << "abc"
+                                                      << "" << false;
+    QTest::newRow("date, across a year") << date << "12/31/2002"
+                                         << "01/02/2003" << true;
+    QTest::newRow("date, unreadable first") << date << "13/45/2002"
+                                            << "01/01/1900" << true;
+    QTest::newRow("time") << time << "09:00:00"
+                          << "10:30:00" << true;
+    QTest::newRow("time, afternoon") << time << "9:00:00 PM"
+                                     << "10:00:00" << false;
+}
+
+void tst_recordlists::sortKeys() {
+    QFETCH(int, kind);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, less);
+    nwtest::LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QCollator collator = textCollator();
+    const SortKey x(a, SortKind(kind), collator);
+    const SortKey y(b, SortKind(kind), collator);
+    QCOMPARE(x < y, less);
+    QVERIFY(!(x < x));
+}
+
+namespace {
+
+namespace In = tbl::Insurance;
+
+// A report list with a column of each kind, sorted by a header click.
+class PolicyEditor : public RecordEditor {
+public:
+    explicit PolicyEditor(const ToolContext& context)
+        : RecordEditor({"frmAddPolicy", QStringLiteral("Policy"), QSize(6000, 4000),
+                        EditorDesign::Buttons::SaveClose, true, true},
+                       In::table, context) {
+        addLine("txtCompany", QStringLiteral("Company :"), In::Company);
+    }
+};
+
+class PolicyList : public RecordListWindow {
+public:
+    explicit PolicyList(const ToolContext& context)
+        : RecordListWindow({.name = "frmPolicies",
+                            .caption = QStringLiteral("Policies"),
+                            .title = QStringLiteral(" Policies"),
+                            .list = "lstPolicies",
+                            .menu = "mnuPolicies",
+                            .commands = {QStringLiteral("&Add"), QStringLiteral("&Edit"),
+                                         QStringLiteral("&Delete")},
+                            .table = &In::table,
+                            .reads = {In::Company, In::Amount, In::MaturityDate},
+                            .columns = {{QStringLiteral("Company"), 40},
+                                        {QStringLiteral("Amount"), 30, {}, SortKind::Number},
+                                        {QStringLiteral("Matures"), 30, {}, SortKind::Date}},
+                            .sortable = true,
+                            .changesAlarms = true},
+                           context) {
+        Load();
+    }
+
+protected:
+    RecordRow rowFor(const Record& row) const override {
+        return {row.id(),
+                {row.text(In::Company).value_or(QString()),
+                 row.text(In::Amount).value_or(QString()),
+                 row.text(In::MaturityDate).value_or(QString())}};
+    }
+    RecordEditor* createEditor() override { return new PolicyEditor(context()); }
+};
+
+struct Policies : nwtest::WindowFixture {
+    Policies() {
+        tools.add("frmPolicies", [](const ToolContext& c) { return new PolicyList(c); });
+        owner.show();
+    }
+    qint64 add(const QString& company, const QString& amount, const QString& matures) {
+        return data.session().data().add(
+            In::table, {{In::Company, company}, {In::Amount, amount}, {In::MaturityDate, matures}});
+    }
+    PolicyList* list() const { return static_cast<PolicyList*>(window.get()); }
+    QTreeView* view() const { return get<QTreeView>("lstPolicies"); }
+    QString order() const {
+        QString companies;
+        for (int r = 0; r < view()->model()->rowCount(); ++r)
+            companies += view()->model()->index(r, 0).data().toString();
+        return companies;
+    }
+    void clickHeader(int column) {
+        QHeaderView* header = view()->header();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+    QAction* command(const char* name) const {
+        return nwtest::find<QAction>(get<QMenu>("mnuPolicies"), name);
+    }
+};
+
+} // namespace
+
+void tst_recordlists::sortingKeepsTheSelectedRecord() {
+    Policies f;
+    const qint64 a =
+        f.add(QStringLiteral("a"), QStringLiteral("100"), QStringLiteral("12/31/2002"));
+    f.add(QStringLiteral("b"), QStringLiteral("9"), QStringLiteral("01/02/2003"));
+    f.add(QStringLiteral("c"), QStringLiteral("10"), QString());
+    f.add(QStringLiteral("d"), QStringLiteral("abc"), QStringLiteral("13/45/2002"));
+    for (int i = 0; i < 200; ++i) // enough rows that "a" can scroll out of view
+        f.add(QStringLiteral("z%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("50"),
+              QStringLiteral("06/15/2002"));
+    f.open("frmPolicies", QSize(600, 300));
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.list()->selectId(a);
+
+    // Amounts by value, the unreadable first; every click flips the order.
+    f.clickHeader(1);
+    const QString descending = f.order();
+    f.clickHeader(1);
+    QVERIFY(f.order().startsWith(QStringLiteral("dbc")));
+    QVERIFY(f.order().endsWith(QStringLiteral("a")));
+    QVERIFY(descending.startsWith(QStringLiteral("a")));
+    QVERIFY(descending.endsWith(QStringLiteral("cbd")));
+    // Dates in time order: no date and a broken one first, 2002 before 2003.
+    f.clickHeader(2);
+    f.clickHeader(2);
+    // (Equal keys keep the order of the sort before.)
+    QCOMPARE(f.order().left(2), QStringLiteral("dc"));
+    QVERIFY(f.order().endsWith(QStringLiteral("ab")));
+
+    // "a" stayed selected, in view, through every sort and a reload.
+    QCOMPARE(f.list()->selectedId(), a);
+    f.list()->Load();
+    QCOMPARE(f.list()->selectedId(), a);
+    QVERIFY(f.order().endsWith(QStringLiteral("ab")));
+    const QRect shown = f.view()->visualRect(f.view()->currentIndex());
+    QVERIFY(f.view()->viewport()->rect().intersects(shown));
+    // Edit opens "a", not the row that now sits where "a" was.
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* editor) {
+        QCOMPARE(nwtest::find<QLineEdit>(editor, "txtCompany")->text(), QStringLiteral("a"));
+        click(editor, "cmdClose");
+    });
+    f.command("mnuEdit")->trigger();
+    QCOMPARE(modal.answered(), 1);
+}
+
+void tst_recordlists::hooksRunOnlyAfterACommit() {
+    Policies f;
+    const qint64 kept = f.add(QStringLiteral("kept"), QStringLiteral("1"), QString());
+    f.open("frmPolicies");
+    nwtest::MessageAnswers answers;
+    nwtest::ModalAnswers modal;
+    // A save that lands reads today's alarms again.
+    modal.then([&](QWidget* editor) {
+        nwtest::find<QLineEdit>(editor, "txtCompany")->setText(QStringLiteral("new"));
+        click(editor, "cmdSave");
+    });
+    f.command("mnuAdd")->trigger();
+    QCOMPARE(f.alarmLoads, 1);
+    // One that fails does not.
+    f.list()->selectId(kept);
+    modal.then([&](QWidget* editor) {
+        f.data.session().data().remove(In::table, kept);
+        nwtest::find<QLineEdit>(editor, "txtCompany")->setText(QStringLiteral("lost"));
+        click(editor, "cmdSave");
+        click(editor, "cmdClose");
+    });
+    f.command("mnuEdit")->trigger();
+    QCOMPARE(f.alarmLoads, 1);
+    // Neither does a delete the database refuses; one that lands does.
+    f.list()->Load();
+    f.list()->selectId(f.data.session().data().list(In::table).first().id());
+    f.data.db().execScript(
+        QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE DELETE ON \"Insurance\" "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    f.command("mnuDelete")->trigger();
+    QCOMPARE(f.alarmLoads, 1);
+    QCOMPARE(f.order(), QStringLiteral("new"));
+    f.data.db().execScript(QStringLiteral("DROP TRIGGER refuse"));
+    f.command("mnuDelete")->trigger();
+    QCOMPARE(f.alarmLoads, 2);
+    QCOMPARE(answers.messages.size(), 2); // the failed save, the refused delete
 }
 
 QTEST_MAIN(tst_recordlists)
