@@ -1,30 +1,43 @@
+// Every window the side bar opens, checked the same way.
 #include "diaries/Tools.h"
+#include "kit/RecordList.h"
 #include "organizers/Tools.h"
 #include "reminders/Tools.h"
 #include "safe/Tools.h"
 #include "shell/SideBarTools.h"
-#include "kit/ToolRegistry.h"
+#include "support/WindowFixture.h"
 #include "tools/Tools.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QSet>
 #include <QTest>
 
 using namespace nw;
 
-class tst_windows : public QObject {
-    Q_OBJECT
-private Q_SLOTS:
-    void everyWindowHasItsSideBarButton();
-};
+namespace {
 
-void tst_windows::everyWindowHasItsSideBarButton() {
-    ToolRegistry registry;
+void registerAll(ToolRegistry& registry) {
     registerReminderTools(registry);
     registerDiaryTools(registry);
     registerOrganizerTools(registry);
     registerSafeTools(registry);
     registerOtherToolTools(registry);
+}
 
+} // namespace
+
+class tst_windows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyWindowHasItsSideBarButton();
+    void everyWindowCanBeHeard_data();
+    void everyWindowCanBeHeard();
+};
+
+void tst_windows::everyWindowHasItsSideBarButton() {
+    ToolRegistry registry;
+    registerAll(registry);
     QSet<QString> buttons;
     for (const SideBarCategory& category : sideBarCategories())
         for (const SideBarTool& tool : category.tools)
@@ -32,6 +45,38 @@ void tst_windows::everyWindowHasItsSideBarButton() {
                 buttons << QString::fromLatin1(tool.window);
     for (const QString& window : registry.windows())
         QVERIFY2(buttons.contains(window), qPrintable(window + QStringLiteral(" has no button")));
+}
+
+void tst_windows::everyWindowCanBeHeard_data() {
+    QTest::addColumn<QString>("window");
+    ToolRegistry registry;
+    registerAll(registry);
+    QStringList windows = registry.windows();
+    windows.sort();
+    for (const QString& window : windows)
+        QTest::newRow(qPrintable(window)) << window;
+}
+
+// Labels that show a value are read as that value; every control a person
+// uses has a name. A list window's editor is checked as well.
+void tst_windows::everyWindowCanBeHeard() {
+    QFETCH(QString, window);
+    nwtest::WindowFixture f;
+    registerAll(f.tools);
+    f.owner.show();
+    QWidget* w = f.open(window.toLatin1().constData());
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QStringList faults = nwtest::accessibilityFaults(w);
+    if (qobject_cast<RecordListWindow*>(w)) {
+        nwtest::ModalAnswers modal;
+        modal.then([&](QWidget* editor) {
+            faults << nwtest::accessibilityFaults(editor);
+            editor->close();
+        });
+        w->findChild<QMenu*>()->actions().first()->trigger();
+        QCOMPARE(modal.answered(), 1);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(tst_windows)

@@ -1,7 +1,13 @@
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace nwtest {
@@ -49,6 +55,47 @@ ColorAnswer::~ColorAnswer() {
 QString spokenName(QWidget* widget) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     return face ? face->text(QAccessible::Name) : QString();
+}
+
+namespace {
+
+// The inner parts of Qt's own composite controls are named by the control.
+bool insideComposite(const QWidget* widget, const QWidget* root) {
+    for (const QWidget* w = widget->parentWidget(); w && w != root; w = w->parentWidget())
+        if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+            qobject_cast<const QCalendarWidget*>(w) || qobject_cast<const QAbstractItemView*>(w))
+            return true;
+    return false;
+}
+
+QString describe(const QWidget* w) {
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+}
+
+} // namespace
+
+QStringList accessibilityFaults(QWidget* root) {
+    QStringList faults;
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (!w->isVisibleTo(root) || w->objectName().startsWith(QLatin1String("qt_")) ||
+            insideComposite(w, root) || qobject_cast<QScrollBar*>(w))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            QString text = label->text();
+            text.remove(QLatin1Char('&'));
+            if (!text.isEmpty() && !label->accessibleName().isEmpty() &&
+                label->accessibleName() != text)
+                faults << describe(w) + QStringLiteral(" shows \"%1\" but is read as \"%2\"")
+                                            .arg(text, label->accessibleName());
+            continue;
+        }
+        const bool used = (w->focusPolicy() & Qt::TabFocus) && w->isEnabled();
+        if (used && spokenName(w).trimmed().isEmpty())
+            faults << describe(w) + QStringLiteral(" has no name");
+    }
+    return faults;
 }
 
 ModalAnswers::ModalAnswers() {

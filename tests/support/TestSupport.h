@@ -85,6 +85,10 @@ using ClockScope = nw::ManualClock;
 
 // What the accessibility bus reads as the widget's name.
 QString spokenName(QWidget* widget);
+// What a person who listens could not use in the shown window `root`: a
+// label showing a value under a fixed name that hides it, a control a
+// person uses that has no name. One line each, empty when all is well.
+QStringList accessibilityFaults(QWidget* root);
 
 // The first child of `parent` with this objectName; fails the test if none.
 template <class W> W* find(const QObject* parent, const char* name) {
