@@ -1,8 +1,11 @@
 // The daily diary and the personal pages, driven by objectName.
 #include "core/Forms.h"
 #include "core/Tables.h"
+#include "diaries/DailyDiaryStore.h"
 #include "diaries/DiaryDays.h"
+#include "diaries/FreeFormStore.h"
 #include "diaries/PageLayout.h"
+#include "diaries/PageStores.h"
 #include "diaries/Tools.h"
 #include "diaries/frmDailyDiary.h"
 #include "diaries/frmPersonalPage.h"
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -61,6 +65,8 @@ private Q_SLOTS:
     void calendarShowsTheClickedDay();
     void personalPages_data();
     void personalPages();
+    void leavingAPageWithChangesAsks_data();
+    void leavingAPageWithChangesAsks();
 };
 
 void tst_diarypages::daysInDateOrder_data() {
@@ -302,6 +308,113 @@ void tst_diarypages::personalPages() {
     f.data.session().logIn(f.user, QStringLiteral("Ann"));
     f.WindowFixture::open(window.toLatin1().constData());
     QCOMPARE(text()->toPlainText(), QStringLiteral("Ann's page!"));
+}
+
+// Every way off a page with unsaved changes asks first: Save writes them,
+// Don't Save drops them, Cancel stays with them.
+void tst_diarypages::leavingAPageWithChangesAsks_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("stays");
+    const QList<std::tuple<const char*, const char*>> ways{
+        {"frmDailyDiary", "Next"},  {"frmDailyDiary", "Previous"},   {"frmDailyDiary", "calendar"},
+        {"frmDailyDiary", "close"}, {"frmFreeForm", "another item"}, {"frmFreeForm", "a folder"},
+        {"frmFreeForm", "close"},   {"frmBiography", "close"},       {"frmIdeas", "close"},
+        {"frmThoughts", "close"},
+    };
+    for (const auto& [window, way] : ways) {
+        QTest::addRow("%s, %s, Save", window, way)
+            << window << way << int(QMessageBox::Save) << true << false;
+        QTest::addRow("%s, %s, Don't Save", window, way)
+            << window << way << int(QMessageBox::Discard) << false << false;
+        QTest::addRow("%s, %s, Cancel", window, way)
+            << window << way << int(QMessageBox::Cancel) << false << true;
+    }
+}
+
+void tst_diarypages::leavingAPageWithChangesAsks() {
+    QFETCH(QString, window);
+    QFETCH(QString, way);
+    QFETCH(int, answer);
+    QFETCH(bool, stored);
+    QFETCH(bool, stays);
+    Diary f;
+    const QDate before(2026, 12, 10);
+    f.addPage(before, QStringLiteral("tenth"));
+    f.addPage(QDate(2026, 12, 11), QStringLiteral("eleventh"));
+    namespace F = tbl::FreeFormFolder;
+    namespace I = tbl::FreeFormItems;
+    const UserData data = f.data.session().data();
+    const qint64 folder = data.add(F::table, {{F::FolderName, QStringLiteral("Trips")}});
+    const qint64 rome =
+        data.add(I::table, {{I::FolderID, folder}, {I::ItemName, QStringLiteral("Rome")}});
+    data.add(I::table, {{I::FolderID, folder}, {I::ItemName, QStringLiteral("Oslo")}});
+    f.WindowFixture::open(window.toLatin1().constData());
+
+    QTextEdit* box = nullptr;
+    QTreeWidget* tree =
+        window == QLatin1String("frmFreeForm") ? f.get<QTreeWidget>("TreeView1") : nullptr;
+    const auto node = [&](const QString& name) {
+        return tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).first();
+    };
+    if (window == QLatin1String("frmDailyDiary")) {
+        f.page()->setShownDate(QDate(2026, 12, 11));
+        box = f.text();
+    } else if (tree) {
+        tree->setCurrentItem(node(QStringLiteral("Rome")));
+        box = f.get<QTextEdit>("rtfFreeForm");
+    } else {
+        box = f.window->findChild<QTextEdit*>();
+    }
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, QStringLiteral(" typed"));
+
+    nwtest::MessageAnswers answers{QMessageBox::StandardButton(answer)};
+    if (way == QLatin1String("Next"))
+        f.get<QPushButton>("cmdNextDay")->click();
+    else if (way == QLatin1String("Previous"))
+        f.get<QPushButton>("cmdPrevDay")->click();
+    else if (way == QLatin1String("calendar"))
+        Q_EMIT f.get<QCalendarWidget>("MonthView1")->clicked(before);
+    else if (way == QLatin1String("another item"))
+        tree->setCurrentItem(node(QStringLiteral("Oslo")));
+    else if (way == QLatin1String("a folder"))
+        tree->setCurrentItem(node(QStringLiteral("Trips")));
+    else
+        QCOMPARE(f.window->close(), !stays);
+    QCOMPARE(answers.texts(), QStringList{QStringLiteral("Save changes?")});
+
+    // What is stored: the page of the 11th, the item Rome, or the page.
+    QString text;
+    if (window == QLatin1String("frmDailyDiary"))
+        text = DailyDiaryStore(data).page(QDate(2026, 12, 11))->entry;
+    else if (tree)
+        text = *FreeFormStore(data).entry(rome);
+    else
+        text = PersonalPageStore(data,
+                                 window == QLatin1String("frmBiography") ? tbl::Biography::table
+                                 : window == QLatin1String("frmIdeas")   ? tbl::Ideas::table
+                                                                         : tbl::Thoughts::table,
+                                 window == QLatin1String("frmBiography") ? tbl::Biography::Entry
+                                 : window == QLatin1String("frmIdeas")   ? tbl::Ideas::Entry
+                                                                         : tbl::Thoughts::Entry)
+                   .load()
+                   .value_or(QString());
+    QCOMPARE(text.contains(QStringLiteral("typed")), stored);
+    // Cancel: still there, with what was typed.
+    if (stays) {
+        QVERIFY(box->toPlainText().endsWith(QStringLiteral(" typed")));
+        if (window == QLatin1String("frmDailyDiary"))
+            QCOMPARE(f.page()->shownDate(), QDate(2026, 12, 11));
+        if (tree)
+            QCOMPARE(tree->currentItem(), node(QStringLiteral("Rome")));
+    }
+    // Left once, the page asks no more.
+    if (!stays && way != QLatin1String("close"))
+        QVERIFY(f.window->close());
+    QCOMPARE(answers.messages.size(), 1);
 }
 
 QTEST_MAIN(tst_diarypages)

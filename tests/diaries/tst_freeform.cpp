@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -62,6 +63,23 @@ struct Diary : nwtest::WindowFixture {
     qint64 item(qint64 folderId, const QString& name, const QString& entry = {}, qint64 owner = 0) {
         return UserData(data.db(), owner ? owner : user)
             .add(I::table, {{I::FolderID, folderId}, {I::ItemName, name}, {I::Entry, entry}});
+    }
+    // The stored folders and items, in the form of shape(); an item whose
+    // folder is not stored shows as "?: name".
+    QString storedRows() {
+        QMap<qint64, QStringList> byFolder;
+        QStringList folders;
+        QStringList lost;
+        for (const Record& item : data.session().data().list(I::table, {{I::ID}}))
+            byFolder[item.value(I::FolderID).toLongLong()] << *item.text(I::ItemName);
+        for (const Record& folder : data.session().data().list(F::table, {{F::ID}})) {
+            folders << *folder.text(F::FolderName) + QStringLiteral(": ") +
+                           byFolder.take(folder.id()).join(QStringLiteral(", "));
+        }
+        for (const QStringList& names : std::as_const(byFolder))
+            for (const QString& name : names)
+                lost << QStringLiteral("?: ") + name;
+        return (folders + lost).join(QStringLiteral(" | "));
     }
     // Ends the label editing that a new node starts, with this text.
     void finishEditing(const QString& typed) {
@@ -148,6 +166,9 @@ void tst_freeform::newFolderAndItemAreFiledRightly() {
     f.command("mnuNewFolder");
     f.finishEditing(QStringLiteral("Recipes"));
     QCOMPARE(f.shape(), QStringLiteral("Trips: Rome, Venice | Recipes: "));
+    // Exactly the rows asked for: no stray item for the new folder's name,
+    // none without a folder.
+    QCOMPARE(f.storedRows(), QStringLiteral("Trips: Rome, Venice | Recipes: "));
 
     const auto items =
         f.data.session().data().listWhere(I::table, {{I::ItemName, QStringLiteral("Venice")}});
