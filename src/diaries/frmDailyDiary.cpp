@@ -13,7 +13,6 @@
 #include "kit/WindowNames.h"
 
 #include <QCalendarWidget>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -45,7 +44,7 @@ QColor ratingColour(int index) {
 } // namespace
 
 frmDailyDiary::frmDailyDiary(const ToolContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+    : PageWindow(parent), context_(context) {
     setObjectName(QLatin1String(windows::frmDailyDiary));
     setWindowTitle(QStringLiteral("Daily Diary"));
 
@@ -179,33 +178,20 @@ void frmDailyDiary::setShownDate(const QDate& day) {
     }
     showRating(cboRating->currentIndex());
     lblTitle->setCaption(QStringLiteral("Daily Diary"));
-    markUnchanged();
+    forgetChanges();
 }
 
-void frmDailyDiary::markUnchanged() {
+void frmDailyDiary::forgetChanges() {
     rtfDailyDiary->document()->setModified(false);
     txtNotes->document()->setModified(false);
     loadedRating_ = cboRating->currentIndex();
 }
 
-bool frmDailyDiary::isModified() const {
-    return rtfDailyDiary->document()->isModified() || txtNotes->document()->isModified() ||
-           cboRating->currentIndex() != loadedRating_;
-}
-
-bool frmDailyDiary::leave(Leaving how) {
+bool frmDailyDiary::hasChanges() const {
     // A blank page is never saved, so there is nothing to ask about.
-    if (!leavePage(this, isModified() && cmdSave->isEnabled(), how, [this] { return Save(); }))
-        return false;
-    markUnchanged(); // saved or given up: nothing is left to ask about
-    return true;
-}
-
-void frmDailyDiary::closeEvent(QCloseEvent* event) {
-    if (leave(Leaving::Window))
-        event->accept();
-    else
-        event->ignore();
+    return cmdSave->isEnabled() &&
+           (rtfDailyDiary->document()->isModified() || txtNotes->document()->isModified() ||
+            cboRating->currentIndex() != loadedRating_);
 }
 
 void frmDailyDiary::showRating(int index) {
@@ -228,7 +214,7 @@ bool frmDailyDiary::Save() {
     });
     if (saved) {
         lblTitle->setSaved(true);
-        markUnchanged();
+        forgetChanges();
     }
     return saved;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kit/PageWindow.h"
 #include "kit/ToolContext.h"
-#include "kit/WayOut.h"
 
 #include <QDate>
 #include <QWidget>
@@ -23,7 +23,7 @@ class ToolBar;
 // of the day. It opens on today, making today's page if there is none.
 // Leaving a page with unsaved changes (another day, another tool, closing)
 // asks whether to save them.
-class frmDailyDiary : public QWidget, public Leavable {
+class frmDailyDiary : public PageWindow {
     Q_OBJECT
 public:
     explicit frmDailyDiary(const ToolContext& context, QWidget* parent = nullptr);
@@ -38,18 +38,16 @@ public:
     void NextDay();
     void PreviousDay();
 
-    bool isModified() const;
-    bool leave(Leaving how) override;
-
 protected:
+    bool hasChanges() const override;
+    bool saveChanges() override { return Save(); }
+    void forgetChanges() override;
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildDetails();
     void showRating(int index);
     void textChanged();
-    void markUnchanged();
 
     const ToolContext& context_;
     QDate shown_;

@@ -13,7 +13,6 @@
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -61,7 +60,7 @@ qint64 idOf(const QTreeWidgetItem* node) {
 } // namespace
 
 frmFreeForm::frmFreeForm(const ToolContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+    : PageWindow(parent), context_(context) {
     setObjectName(QLatin1String(windows::frmFreeForm));
     setWindowTitle(QStringLiteral("Free Form Diary"));
     lblTitle = makeTitleLabel(kTitle, this);
@@ -317,23 +316,12 @@ bool frmFreeForm::Save() {
     return true;
 }
 
-bool frmFreeForm::isModified() const {
+bool frmFreeForm::hasChanges() const {
     return openItem_ != 0 && rtfFreeForm->document()->isModified();
 }
 
-bool frmFreeForm::leave(Leaving how) {
-    if (!leavePage(this, isModified(), how, [this] { return Save(); }))
-        return false;
-    // Saved or given up: either way nothing is left to ask about.
+void frmFreeForm::forgetChanges() {
     rtfFreeForm->document()->setModified(false);
-    return true;
-}
-
-void frmFreeForm::closeEvent(QCloseEvent* event) {
-    if (leave(Leaving::Window))
-        event->accept();
-    else
-        event->ignore();
 }
 
 void frmFreeForm::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "kit/PageWindow.h"
 #include "kit/ToolContext.h"
-#include "kit/WayOut.h"
 
 #include <QWidget>
 
@@ -19,7 +19,7 @@ class ToolBar;
 // The free-form diary: the user's folders of items, each item a rich-text
 // page. Tree commands are written at once; an item's text by "Save".
 // Leaving an item with unsaved changes asks whether to save them.
-class frmFreeForm : public QWidget, public Leavable {
+class frmFreeForm : public PageWindow {
     Q_OBJECT
 public:
     explicit frmFreeForm(const ToolContext& context, QWidget* parent = nullptr);
@@ -33,12 +33,11 @@ public:
     // which the user is told of).
     bool Save();
 
-    bool isModified() const;
-    bool leave(Leaving how) override;
-
 protected:
+    bool hasChanges() const override;
+    bool saveChanges() override { return Save(); }
+    void forgetChanges() override;
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void loadTree();

@@ -11,7 +11,6 @@
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
-#include <QCloseEvent>
 #include <QPushButton>
 
 namespace nw {
@@ -22,7 +21,7 @@ constexpr int kMarginTwips = 10;
 
 PersonalPage::PersonalPage(const PersonalPageDesign& design, const ToolContext& context,
                            QWidget* parent)
-    : QWidget(parent), design_(design), context_(context) {
+    : PageWindow(parent), design_(design), context_(context) {
     setObjectName(QLatin1String(design.name));
     setWindowTitle(design.caption);
     lblTitle = makeTitleLabel(design.title, this);
@@ -63,18 +62,12 @@ bool PersonalPage::Save() {
     return true;
 }
 
-bool PersonalPage::leave(Leaving how) {
-    if (!leavePage(this, box_->document()->isModified(), how, [this] { return Save(); }))
-        return false;
-    box_->document()->setModified(false); // saved or given up
-    return true;
+bool PersonalPage::hasChanges() const {
+    return box_->document()->isModified();
 }
 
-void PersonalPage::closeEvent(QCloseEvent* event) {
-    if (leave(Leaving::Window))
-        event->accept();
-    else
-        event->ignore();
+void PersonalPage::forgetChanges() {
+    box_->document()->setModified(false);
 }
 
 void PersonalPage::resizeEvent(QResizeEvent* event) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Tables.h"
+#include "kit/PageWindow.h"
 #include "kit/ToolContext.h"
-#include "kit/WayOut.h"
 
 #include <QWidget>
 
@@ -28,7 +28,7 @@ struct PersonalPageDesign {
 // A personal page: one rich-text page per user, saved with "Save" on the
 // toolbar. The row is made by the first save. Leaving it with unsaved
 // changes asks whether to save them.
-class PersonalPage : public QWidget, public Leavable {
+class PersonalPage : public PageWindow {
     Q_OBJECT
 public:
     PersonalPage(const PersonalPageDesign& design, const ToolContext& context,
@@ -36,11 +36,12 @@ public:
 
     // False when the write failed (the user is told).
     bool Save();
-    bool leave(Leaving how) override;
 
 protected:
+    bool hasChanges() const override;
+    bool saveChanges() override { return Save(); }
+    void forgetChanges() override;
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     PersonalPageDesign design_;

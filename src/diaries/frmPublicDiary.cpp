@@ -11,7 +11,6 @@
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -66,7 +65,7 @@ QString publicDiaryDateShown(const std::optional<QString>& stored, const QLocale
 }
 
 frmPublicDiary::frmPublicDiary(const ToolContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+    : PageWindow(parent), context_(context) {
     setObjectName(QLatin1String(windows::frmPublicDiary));
     setWindowTitle(QStringLiteral("Public Diary"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/nookwell.svg")));
@@ -254,22 +253,12 @@ void frmPublicDiary::Clear() {
     rtfPublic->clear();
 }
 
-bool frmPublicDiary::isModified() const {
+bool frmPublicDiary::hasChanges() const {
     return shownId_ != 0 && rtfPublic->document()->isModified();
 }
 
-bool frmPublicDiary::leave(Leaving how) {
-    if (!leavePage(this, isModified(), how, [this] { return Save(); }))
-        return false;
-    rtfPublic->document()->setModified(false); // saved or given up
-    return true;
-}
-
-void frmPublicDiary::closeEvent(QCloseEvent* event) {
-    if (leave(Leaving::Window))
-        event->accept();
-    else
-        event->ignore();
+void frmPublicDiary::forgetChanges() {
+    rtfPublic->document()->setModified(false);
 }
 
 bool frmPublicDiary::eventFilter(QObject* watched, QEvent* event) {

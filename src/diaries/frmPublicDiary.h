@@ -1,8 +1,8 @@
 #pragma once
 
 #include "diaries/PageStores.h"
+#include "kit/PageWindow.h"
 #include "kit/ToolContext.h"
-#include "kit/WayOut.h"
 
 #include <QDate>
 #include <QLocale>
@@ -46,17 +46,17 @@ QString publicDiaryDateShown(const std::optional<QString>& stored,
 // The diary every user of the computer shares: anyone may add, rewrite or
 // delete any entry. Entries are plain text. Leaving an entry with unsaved
 // changes asks whether to save them.
-class frmPublicDiary : public QWidget, public Leavable {
+class frmPublicDiary : public PageWindow {
     Q_OBJECT
 public:
     explicit frmPublicDiary(const ToolContext& context, QWidget* parent = nullptr);
 
-    bool leave(Leaving how) override;
-
 protected:
+    bool hasChanges() const override;
+    bool saveChanges() override { return Save(); }
+    void forgetChanges() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void LoadPublicDiary();
@@ -71,7 +71,6 @@ private:
     void selectQuietly(qint64 id);
     int rowOf(qint64 id) const;
     void appendRow(qint64 id, const QString& user, const QString& date);
-    bool isModified() const;
 
     ToolContext context_;
     TitleLabel* lblTitle = nullptr;

@@ -42,6 +42,16 @@ bool isNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
 
+// A control that shows and gives back plain text (a line, a secret box).
+template <class W> Binding textBinding(const Column& column, W* widget) {
+    return {column, widget,
+            [widget](const QVariant& v) {
+                if (!isNull(v))
+                    widget->setText(v.toString());
+            },
+            [widget] { return QVariant(widget->text()); }};
+}
+
 // What a binding keeps of the stored value: it goes back unchanged while
 // the control still shows what loading put there.
 struct Kept {
@@ -180,12 +190,7 @@ void RecordEditor::addBinding(const QString& label, Binding binding, int stretch
 QLineEdit* RecordEditor::addLine(const char* name, const QString& label, const Column& column) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
-    addBinding(label, {column, edit,
-                       [edit](const QVariant& v) {
-                           if (!isNull(v))
-                               edit->setText(v.toString());
-                       },
-                       [edit] { return QVariant(edit->text()); }});
+    addBinding(label, textBinding(column, edit));
     return edit;
 }
 
@@ -372,12 +377,7 @@ QCheckBox* RecordEditor::addCheck(const char* name, const QString& caption, cons
 SecretBox* RecordEditor::addSecret(const char* name, const QString& label, const Column& column) {
     auto* box = new SecretBox(this);
     box->setObjectName(QLatin1String(name));
-    addBinding(label, {column, box,
-                       [box](const QVariant& v) {
-                           if (!isNull(v))
-                               box->setText(v.toString());
-                       },
-                       [box] { return QVariant(box->text()); }});
+    addBinding(label, textBinding(column, box));
     // The box a person types in carries the field's name.
     box->lineEdit()->setAccessibleName(box->accessibleName());
     return box;
