@@ -1,63 +1,196 @@
-// A record list window filled with 10,000 rows, against a plain read of the
-// same rows: the window should cost a small factor of the read.
+// Record list windows with 10,000 rows, each step against a plain SQLite
+// read of the columns the list shows: the window should cost a small
+// factor of that read (the load within 2x).
 // Run: build/bench/bench_recordlist
 #include "core/DataFile.h"
 #include "core/Session.h"
+#include "kit/RecordEditor.h"
+#include "kit/RecordList.h"
 #include "safe/frmBusiness.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace nw;
+
+namespace {
+
+namespace In = tbl::Insurance;
+
+constexpr int kRows = 10000;
+
+// The median of `runs` timings of `work`, in milliseconds.
+double median(const std::function<void()>& work, int runs = 15) {
+    QList<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times << timer.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+// The columns a list shows, read with SQLite alone over an open connection:
+// the floor any list window stands on.
+int plainRead(sqlite3* db, const char* sql, qint64 user) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    sqlite3_bind_int64(st, 1, user);
+    int rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            sqlite3_column_text(st, c);
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+void report(const char* what, double ms, double floor) {
+    qInfo("%-40s %8.2f ms  %5.2fx the plain read", what, ms, ms / floor);
+}
+
+// A report list with a number and a date column, as the later lists have.
+class PolicyEditor : public RecordEditor {
+public:
+    explicit PolicyEditor(const ToolContext& context)
+        : RecordEditor({"frmAddPolicy", QStringLiteral("Policy"), QSize(6000, 4000)}, In::table,
+                       context) {}
+};
+
+class PolicyList : public RecordListWindow {
+public:
+    explicit PolicyList(const ToolContext& context)
+        : RecordListWindow({.name = "frmPolicies",
+                            .caption = QStringLiteral("Policies"),
+                            .title = QStringLiteral(" Policies"),
+                            .list = "lstPolicies",
+                            .menu = "mnuPolicies",
+                            .commands = {QStringLiteral("&Add"), QStringLiteral("&Edit"),
+                                         QStringLiteral("&Delete")},
+                            .table = &In::table,
+                            .reads = {In::Company, In::Amount, In::MaturityDate},
+                            .columns = {{QStringLiteral("Company"), 40},
+                                        {QStringLiteral("Amount"), 30, {}, SortKind::Number},
+                                        {QStringLiteral("Matures"), 30, {}, SortKind::Date}},
+                            .sortable = true},
+                           context) {}
+    using RecordListWindow::view;
+
+protected:
+    RecordRow rowFor(const Record& row) const override {
+        return {row.id(),
+                {row.text(In::Company).value_or(QString()),
+                 row.text(In::Amount).value_or(QString()),
+                 row.text(In::MaturityDate).value_or(QString())}};
+    }
+    RecordEditor* createEditor() override { return new PolicyEditor(context()); }
+};
+
+} // namespace
 
 class bench_recordlist : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
-        session_ =
-            std::make_unique<Session>(openDataFile(dir_.filePath(QStringLiteral("data.mdb"))));
-        const qint64 user =
-            UserAccounts(session_->db()).add(QStringLiteral("Bench"), QStringLiteral("x"));
-        session_->logIn(user, QStringLiteral("Bench"));
+        path_ = dir_.filePath(QStringLiteral("data.mdb"));
+        session_ = std::make_unique<Session>(openDataFile(path_));
+        user_ = UserAccounts(session_->db()).add(QStringLiteral("Bench"), QStringLiteral("x"));
+        session_->logIn(user_, QStringLiteral("Bench"));
         Transaction tx(session_->db());
-        for (int i = 0; i < 10000; ++i)
+        for (int i = 0; i < kRows; ++i) {
             session_->data().add(tbl::Business::table,
                                  {{tbl::Business::Title, QStringLiteral("Client %1").arg(i)},
                                   {tbl::Business::Details, QString(200, QLatin1Char('x'))}});
-        tx.commit();
-    }
-    void plainRead() {
-        QBENCHMARK {
-            QCOMPARE(session_->data().list(tbl::Business::table).size(), 10000);
+            session_->data().add(In::table,
+                                 {{In::Company, QStringLiteral("Company %1").arg(i * 7919 % kRows)},
+                                  {In::Amount, QString::number((i * 104729) % 100000)},
+                                  {In::MaturityDate, QStringLiteral("%1/%2/%3")
+                                                         .arg(i % 12 + 1, 2, 10, QLatin1Char('0'))
+                                                         .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                                                         .arg(1990 + i % 40)},
+                                  {In::Plan, QString(300, QLatin1Char('p'))}});
         }
+        tx.commit();
+        sqlite3_open_v2(path_.toUtf8().constData(), &plain_, SQLITE_OPEN_READONLY, nullptr);
+        // The same page cache as the program's own connection.
+        sqlite3_exec(plain_, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr);
     }
-    void windowLoad() {
+    void cleanupTestCase() { sqlite3_close(plain_); }
+
+    void iconList() {
+        const double floor = median([&] {
+            plainRead(plain_, R"(SELECT "ID", "Title" FROM "Business" WHERE "UserID" = ?)", user_);
+        });
+        report("plain read of ID, Title", floor, floor);
         QWidget owner;
         const ToolContext context{*session_, &owner, {}};
         frmBusiness window(context);
         window.resize(1000, 700);
         window.show();
-        QBENCHMARK {
-            window.LoadBusiness();
-        }
-        QCOMPARE(window.findChild<QAbstractItemView*>()->model()->rowCount(), 10000);
+        report("Business window load", median([&] { window.LoadBusiness(); }), floor);
+        QCOMPARE(window.findChild<QAbstractItemView*>()->model()->rowCount(), kRows);
+        report("Business window open and paint", median([&] {
+                   frmBusiness opened(context);
+                   opened.resize(1000, 700);
+                   opened.show();
+                   QCoreApplication::processEvents();
+               }),
+               floor);
     }
-    void windowOpenAndPaint() {
+
+    void reportList() {
+        const double floor = median([&] {
+            plainRead(plain_,
+                      R"(SELECT "ID", "Company", "Amount", "MaturityDate" FROM "Insurance" )"
+                      R"(WHERE "UserID" = ?)",
+                      user_);
+        });
+        report("plain read of four columns", floor, floor);
         QWidget owner;
         const ToolContext context{*session_, &owner, {}};
-        QBENCHMARK {
-            frmBusiness window(context);
-            window.resize(1000, 700);
-            window.show();
-            QCoreApplication::processEvents();
-        }
+        PolicyList window(context);
+        window.resize(1000, 700);
+        window.show();
+        report("report window load", median([&] { window.Load(); }), floor);
+        auto* view = static_cast<QTreeView*>(window.view());
+        const auto click = [view](int column) { Q_EMIT view->header()->sectionClicked(column); };
+        // Each sort starts from a fresh load, so the keys are made every time.
+        report("load, then sort by a number column", median([&] {
+                   window.Load();
+                   click(1);
+               }),
+               floor);
+        report("load, then sort by a date column", median([&] {
+                   window.Load();
+                   click(2);
+               }),
+               floor);
+        window.selectId(
+            window.view()->model()->index(kRows / 2, 0).data(Qt::UserRole).toLongLong());
+        const qint64 chosen = window.selectedId();
+        report("reload keeping the selection", median([&] { window.Load(); }), floor);
+        QCOMPARE(window.selectedId(), chosen);
     }
 
 private:
     QTemporaryDir dir_;
+    QString path_;
     std::unique_ptr<Session> session_;
+    qint64 user_ = 0;
+    sqlite3* plain_ = nullptr;
 };
 
 int main(int argc, char* argv[]) {

@@ -143,8 +143,10 @@ QVariant Statement::value(int column) const {
         return QVariant(QByteArray(data, sqlite3_column_bytes(stmt_, column)));
     }
     case SQLITE_TEXT: {
-        const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, column));
-        return QVariant(QString::fromUtf16(data, sqlite3_column_bytes16(stmt_, column) / 2));
+        // Stored as UTF-8: Qt's own decoder is faster than SQLite's
+        // conversion, and embedded NULs stay (the length is given).
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return QVariant(QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)));
     }
     default:
         return QVariant();

@@ -161,33 +161,49 @@ std::optional<Record> first(QList<Record> rows) {
 SchemaError::SchemaError(const QString& message) : std::logic_error(message.toStdString()) {}
 
 int Record::indexOf(std::string_view name) const {
-    if (!names_)
+    if (!header_)
         return -1;
-    const QLatin1String wanted(name.data(), qsizetype(name.size()));
-    for (qsizetype i = 0; i < names_->size(); ++i)
-        if (names_->at(i).compare(wanted, Qt::CaseInsensitive) == 0)
+    const QList<QByteArray>& names = header_->names;
+    QList<const char*>& known = header_->known;
+    for (qsizetype i = 0; i < known.size(); ++i)
+        if (known.at(i) == name.data() && names.at(i).size() == qsizetype(name.size()))
             return int(i);
-    return -1;
+    const QByteArrayView wanted(name.data(), qsizetype(name.size()));
+    qsizetype found = -1;
+    // Spelled as declared, nearly always: the exact test first.
+    for (qsizetype i = 0; i < names.size() && found < 0; ++i)
+        if (names.at(i) == wanted)
+            found = i;
+    for (qsizetype i = 0; i < names.size() && found < 0; ++i)
+        if (names.at(i).compare(wanted, Qt::CaseInsensitive) == 0)
+            found = i;
+    if (found >= 0)
+        known[found] = name.data();
+    return int(found);
 }
 
 bool Record::contains(const Column& column) const {
     return indexOf(column.name) >= 0;
 }
 
-QVariant Record::value(const Column& column) const {
-    const int at = indexOf(column.name);
-    if (at < 0)
+const QVariant& Record::at(const Column& column) const {
+    const int index = indexOf(column.name);
+    if (index < 0)
         throw SchemaError(QStringLiteral("The row has no column %1.").arg(column.text()));
-    return values_.at(at);
+    return values_.at(index);
+}
+
+QVariant Record::value(const Column& column) const {
+    return at(column);
 }
 
 bool Record::isNull(const Column& column) const {
-    const QVariant v = value(column);
+    const QVariant& v = at(column);
     return !v.isValid() || v.isNull();
 }
 
 std::optional<QString> Record::text(const Column& column) const {
-    const QVariant v = value(column);
+    const QVariant& v = at(column);
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return v.toString();
@@ -201,12 +217,15 @@ qint64 Record::id() const {
 }
 
 Record Record::headerOf(const Statement& st) {
-    QStringList names;
+    QList<QByteArray> names;
     const int count = st.columnCount();
     for (int c = 0; c < count; ++c)
-        names << st.columnName(c);
+        names << st.columnName(c).toUtf8();
     Record r;
-    r.names_ = std::make_shared<const QStringList>(std::move(names));
+    auto header = std::make_shared<Header>();
+    header->known.resize(names.size(), nullptr);
+    header->names = std::move(names);
+    r.header_ = std::move(header);
     r.values_.resize(count);
     return r;
 }

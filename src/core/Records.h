@@ -46,8 +46,15 @@ private:
     // An empty row with the statement's column names, values all null.
     static Record headerOf(const Statement& st);
     int indexOf(std::string_view name) const;
+    const QVariant& at(const Column& column) const;
 
-    std::shared_ptr<const QStringList> names_;
+    // The names of the columns read, shared by every row of one read. A
+    // declared name, once found, is known by where its text lives.
+    struct Header {
+        QList<QByteArray> names; // as SQLite gives them, UTF-8
+        mutable QList<const char*> known;
+    };
+    std::shared_ptr<const Header> header_;
     QVariantList values_;
 };
 

@@ -224,7 +224,10 @@ void prepare(Database& db) {
     };
     const qint64 before = stored();
 
-    db.execScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;"));
+    // A page cache that holds a diary of years: the free-form tree and the
+    // lists read their rows from memory after the first time.
+    db.execScript(QStringLiteral(
+        "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -16384;"));
     if (before == kVersion)
         return;
 

@@ -106,38 +106,59 @@ frmFreeForm::frmFreeForm(const ToolContext& context, QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, &frmFreeForm::Save);
 }
 
-QTreeWidgetItem* frmFreeForm::addNode(QTreeWidgetItem* parent, const QString& key,
-                                      const QString& text, bool folder) {
-    // A node being built is no rename: its text and key are set quietly.
-    const bool building = building_;
-    building_ = true;
-    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView1);
+namespace {
+
+// A node made whole before it joins the tree, so that its text is no rename.
+QTreeWidgetItem* makeNode(const QString& key, const QString& text, bool folder) {
+    auto* node = new QTreeWidgetItem;
     node->setData(0, kKey, key);
     node->setData(0, kStoredName, text);
     node->setText(0, text);
     node->setIcon(0, folder ? folderIcon() : itemIcon());
     if (key != kRoot)
         node->setFlags(node->flags() | Qt::ItemIsEditable);
+    return node;
+}
+
+} // namespace
+
+QTreeWidgetItem* frmFreeForm::addNode(QTreeWidgetItem* parent, const QString& key,
+                                      const QString& text, bool folder) {
+    QTreeWidgetItem* node = makeNode(key, text, folder);
+    const bool building = building_;
+    building_ = true;
+    parent->addChild(node);
     building_ = building;
     return node;
 }
 
 void frmFreeForm::loadTree() {
     building_ = true;
-    QTreeWidgetItem* root = addNode(nullptr, kRoot, QStringLiteral("Free-Form Diary"), true);
     FreeFormTree stored;
     guarded(this, QStringLiteral("The free-form diary could not be read."),
             [&] { stored = FreeFormStore(context_.session.data()).tree(); });
+    // The whole tree is made apart and joins the view at once: thousands of
+    // items cost one insertion, not one each.
+    QTreeWidgetItem* root = makeNode(kRoot, QStringLiteral("Free-Form Diary"), true);
     QHash<qint64, QTreeWidgetItem*> byId;
     byId.reserve(stored.folders.size());
-    for (const FreeFormTree::Folder& folder : std::as_const(stored.folders))
-        byId.insert(folder.id,
-                    addNode(root, QStringLiteral("FLD%1").arg(folder.id), folder.name, true));
+    QList<QTreeWidgetItem*> folders;
+    folders.reserve(stored.folders.size());
+    for (const FreeFormTree::Folder& folder : std::as_const(stored.folders)) {
+        QTreeWidgetItem* node = makeNode(QStringLiteral("FLD%1").arg(folder.id), folder.name, true);
+        folders << node;
+        byId.insert(folder.id, node);
+    }
+    QHash<QTreeWidgetItem*, QList<QTreeWidgetItem*>> items;
     for (const FreeFormTree::Item& item : std::as_const(stored.items)) {
         // An item whose folder is gone has nowhere to show.
         if (QTreeWidgetItem* folder = byId.value(item.folder))
-            addNode(folder, QStringLiteral("ITM%1").arg(item.id), item.name, false);
+            items[folder] << makeNode(QStringLiteral("ITM%1").arg(item.id), item.name, false);
     }
+    for (auto it = items.cbegin(); it != items.cend(); ++it)
+        it.key()->addChildren(it.value());
+    root->addChildren(folders);
+    TreeView1->addTopLevelItem(root);
     root->setExpanded(true);
     TreeView1->setCurrentItem(root);
     building_ = false;

@@ -212,7 +212,9 @@ RecordListWindow::RecordListWindow(const RecordListDesign& design, const ToolCon
 
     lblTitle = makeTitleLabel(design.title, this);
     model_ = new RecordModel(design_, this);
-    proxy_ = new RecordSortProxy(model_, this);
+    // Only a list that sorts needs the sorting layer between it and its rows.
+    if (design.sortable)
+        proxy_ = new RecordSortProxy(model_, this);
 
     if (design.columns.isEmpty()) {
         auto* icons = new HintedView<QListView>(this);
@@ -240,8 +242,8 @@ RecordListWindow::RecordListWindow(const RecordListDesign& design, const ToolCon
                     [this](int column) { sortBy(column); });
         view_ = report;
     }
-    view_->setModel(proxy_);
-    if (design.sortable)
+    view_->setModel(proxy_ ? static_cast<QAbstractItemModel*>(proxy_) : model_);
+    if (proxy_)
         proxy_->sort(sortColumn_, Qt::AscendingOrder);
     view_->setObjectName(QLatin1String(design.list));
     view_->setAccessibleName(design.caption);
@@ -275,6 +277,7 @@ RecordListWindow::~RecordListWindow() = default;
 
 void RecordListWindow::Load() {
     QList<RecordRow> rows;
+    rows.reserve(model_->rowCount()); // as many as last time, most likely
     // The rows are read before the list is touched: a failed read says so
     // and leaves the list as it was.
     if (!guarded(this, QStringLiteral("The list could not be read."), [&] {
@@ -302,7 +305,8 @@ void RecordListWindow::selectId(qint64 id) {
         view_->clearSelection();
         return;
     }
-    const QModelIndex index = proxy_->mapFromSource(model_->index(row, 0));
+    const QModelIndex source = model_->index(row, 0);
+    const QModelIndex index = proxy_ ? proxy_->mapFromSource(source) : source;
     view_->setCurrentIndex(index);
     view_->scrollTo(index);
 }
@@ -353,6 +357,8 @@ void RecordListWindow::Delete() {
 }
 
 void RecordListWindow::sortBy(int column) {
+    if (!proxy_)
+        return;
     // One direction for the whole list: every click flips it.
     sortColumn_ = column;
     descending_ = !descending_;

@@ -67,6 +67,12 @@ struct RecordRow {
     QStringList sortCells = {};
 };
 
+} // namespace nw
+
+Q_DECLARE_TYPEINFO(nw::RecordRow, Q_RELOCATABLE_TYPE);
+
+namespace nw {
+
 // Column widths for a report view `width` wide: each its share of it.
 QList<int> columnWidths(int width, const QList<int>& shares);
 
