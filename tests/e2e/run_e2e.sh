@@ -184,10 +184,35 @@ until_ok 10 sql_is "SELECT COUNT(*) FROM DailyDiary WHERE Date = '$today' AND En
 sleep 0.3
 shot daily-diary
 
-# The other new windows, as a person first sees them.
+# The free-form diary: a folder and an item in it, through the tree's own
+# menu and by typing their names in place. Only those two rows are stored.
 click_on "push button" "Free-Form Diary"
+root_at=$(where "table cell" "Free-Form Diary" 10) || fail "the free-form diary did not open"
+xdotool mousemove $root_at click 3
 sleep 0.5
+xdotool key Down Return                   # "New Folder"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 20 "Trips"
+xdotool key Return
+until_ok 10 sql_is "SELECT group_concat(FolderName, '|') FROM FreeFormFolder" "Trips" ||
+    fail "the folder was not stored as named: $(sql 'SELECT ID, FolderName FROM FreeFormFolder')"
+folder_at=$(where "table cell" "Trips" 10) || fail "the new folder is not in the tree"
+xdotool mousemove $folder_at click 1
+xdotool mousemove $folder_at click 3
+sleep 0.5
+xdotool key Down Down Return              # "New Item"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 20 "Rome"
+xdotool key Return
+folder_id=$(sql "SELECT ID FROM FreeFormFolder")
+until_ok 10 sql_is "SELECT group_concat(FolderID || ':' || ItemName, '|') FROM FreeFormItems" "$folder_id:Rome" ||
+    fail "stray or missing free-form rows: $(sql 'SELECT FolderID, ItemName FROM FreeFormItems')"
+sleep 0.3
 shot free-form-diary
+
+# The other new windows, as a person first sees them.
 click_on "push button" "Public Diary"
 sleep 0.5
 shot public-diary
