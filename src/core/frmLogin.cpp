@@ -1,5 +1,6 @@
 #include "core/frmLogin.h"
 
+#include "core/Commands.h"
 #include "core/Dialogs.h"
 #include "core/Passwords.h"
 #include "core/Session.h"
@@ -27,12 +28,9 @@ template <class W> W* named(W* widget, const char* name, const QString& accessib
     return widget;
 }
 
+// Enter belongs to the text boxes, never to a default button.
 QPushButton* button(const char* name, const QString& caption) {
-    auto* b = named(new QPushButton(caption), name);
-    // Enter belongs to the text boxes, never to a default button.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
+    return makeButton(name, caption, nullptr);
 }
 
 QLineEdit* passwordBox(const char* name, const QString& accessible) {

@@ -1,6 +1,6 @@
 #include "diaries/frmDailyDiary.h"
 
-#include "controls/Commands.h"
+#include "core/Commands.h"
 #include "controls/RichTextBox.h"
 #include "controls/ToolBar.h"
 #include "core/Clock.h"

@@ -1,6 +1,6 @@
 #include "diaries/frmFreeForm.h"
 
-#include "controls/Commands.h"
+#include "core/Commands.h"
 #include "controls/ContextMenu.h"
 #include "controls/RichTextBox.h"
 #include "controls/ToolBar.h"

@@ -1,6 +1,6 @@
 #include "diaries/frmPublicDiary.h"
 
-#include "controls/Commands.h"
+#include "core/Commands.h"
 #include "controls/ContextMenu.h"
 #include "core/Clock.h"
 #include "core/Dialogs.h"

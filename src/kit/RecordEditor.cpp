@@ -1,6 +1,6 @@
 #include "kit/RecordEditor.h"
 
-#include "controls/Commands.h"
+#include "core/Commands.h"
 #include "controls/PictureBox.h"
 #include "controls/PictureField.h"
 #include "controls/SecretBox.h"

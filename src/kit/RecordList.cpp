@@ -1,6 +1,6 @@
 #include "kit/RecordList.h"
 
-#include "controls/Commands.h"
+#include "core/Commands.h"
 #include "controls/ContextMenu.h"
 #include "core/Database.h"
 #include "core/Dialogs.h"

@@ -1,7 +1,7 @@
 #include "safe/frmExpences.h"
 
 #include "controls/Calculator.h"
-#include "controls/Commands.h"
+#include "core/Commands.h"
 #include "core/Clock.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"

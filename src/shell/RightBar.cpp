@@ -2,6 +2,7 @@
 
 #include "controls/PictureBox.h"
 #include "core/AppPaths.h"
+#include "core/Commands.h"
 #include "core/Database.h"
 #include "core/Desktop.h"
 #include "core/Dialogs.h"
@@ -32,10 +33,8 @@ namespace {
 constexpr int kLogoMargin = 90; // twips between the logo frame and its picture
 
 QPushButton* barButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
+    QPushButton* button = makeButton(name, caption, parent);
     button->setAccessibleName(caption.trimmed());
-    button->setAutoDefault(false);
     // A click leaves the focus in the tool window (where Quick Help looks);
     // Tab still reaches the button.
     button->setFocusPolicy(Qt::TabFocus);

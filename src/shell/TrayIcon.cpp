@@ -1,5 +1,7 @@
 #include "shell/TrayIcon.h"
 
+#include "core/Commands.h"
+
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -16,16 +18,13 @@ std::optional<bool>& availabilityOverride() {
 TrayIcon::TrayIcon(QWidget* owner) : QObject(owner) {
     menu_ = new QMenu(owner);
     menu_->setObjectName(QStringLiteral("mnuPop"));
-    auto* about = menu_->addAction(QStringLiteral("About Nookwell"));
-    about->setObjectName(QStringLiteral("mnuPopAbout"));
-    auto* show = menu_->addAction(QStringLiteral("Show Nookwell"));
-    show->setObjectName(QStringLiteral("mnuPopShow"));
+    addCommand(menu_, "mnuPopAbout", QStringLiteral("About Nookwell"), this,
+               &TrayIcon::aboutRequested);
+    addCommand(menu_, "mnuPopShow", QStringLiteral("Show Nookwell"), this,
+               &TrayIcon::showRequested);
     menu_->addSeparator();
-    auto* exit = menu_->addAction(QStringLiteral("Exit Nookwell"));
-    exit->setObjectName(QStringLiteral("mnuPopExit"));
-    connect(about, &QAction::triggered, this, &TrayIcon::aboutRequested);
-    connect(show, &QAction::triggered, this, &TrayIcon::showRequested);
-    connect(exit, &QAction::triggered, this, &TrayIcon::exitRequested);
+    addCommand(menu_, "mnuPopExit", QStringLiteral("Exit Nookwell"), this,
+               &TrayIcon::exitRequested);
 
     icon_ = new QSystemTrayIcon(owner->windowIcon(), this);
     icon_->setObjectName(QStringLiteral("picTray"));

@@ -1,6 +1,7 @@
 #include "shell/frmAbout.h"
 
 #include "controls/PictureBox.h"
+#include "core/Commands.h"
 #include "core/Desktop.h"
 #include "core/WindowPlacement.h"
 #include "shell/BuildSettings.h"
@@ -93,8 +94,7 @@ frmAbout::frmAbout(QWidget* owner)
     Label2->setFocusPolicy(Qt::StrongFocus);
     Label2->installEventFilter(this);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"));
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = makeButton("cmdOK", QStringLiteral("OK"), nullptr);
     cmdOK->setDefault(true);
     cmdOK->setMinimumWidth(90);
 

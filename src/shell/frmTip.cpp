@@ -2,6 +2,7 @@
 
 #include "controls/PictureBox.h"
 #include "core/AppPaths.h"
+#include "core/Commands.h"
 #include "core/Dialogs.h"
 #include "core/Settings.h"
 #include "core/WindowPlacement.h"
@@ -87,12 +88,9 @@ frmTip::frmTip(QWidget* owner, const QString& tipsFile, TipBook::Random random)
         layout->setColumnStretch(1, 1);
     }
 
-    cmdOK = new QPushButton(QStringLiteral("OK"));
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = makeButton("cmdOK", QStringLiteral("OK"), nullptr);
     cmdOK->setDefault(true);
-    cmdNextTip = new QPushButton(QStringLiteral("&Next Tip"));
-    cmdNextTip->setObjectName(QStringLiteral("cmdNextTip"));
-    cmdNextTip->setAccessibleName(QStringLiteral("Next Tip"));
+    cmdNextTip = makeButton("cmdNextTip", QStringLiteral("&Next Tip"), nullptr);
     chkLoadTipsAtStartup = new QCheckBox(QStringLiteral("&Show Tips at Startup"));
     chkLoadTipsAtStartup->setObjectName(QStringLiteral("chkLoadTipsAtStartup"));
     chkLoadTipsAtStartup->setAccessibleName(QStringLiteral("Show Tips at Startup"));

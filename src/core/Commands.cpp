@@ -1,4 +1,4 @@
-#include "controls/Commands.h"
+#include "core/Commands.h"
 
 #include <QLabel>
 #include <QPushButton>

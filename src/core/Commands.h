@@ -17,8 +17,8 @@ QPushButton* makeButton(const char* name, const QString& caption, QWidget* paren
 
 // A command of a popup menu, named `name` ("mnuAdd"), running `work` in the
 // context of `receiver`.
-template <class Fn>
-QAction* addCommand(QMenu* menu, const char* name, const QString& caption, const QObject* receiver,
+template <class Receiver, class Fn>
+QAction* addCommand(QMenu* menu, const char* name, const QString& caption, Receiver* receiver,
                     Fn&& work) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
