@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -139,6 +140,9 @@ private Q_SLOTS:
     void sortKeys();
     void sortingKeepsTheSelectedRecord();
     void hooksRunOnlyAfterACommit();
+    void paneBesideTheList();
+    void menuFromTheKeyboard_data() { membersTable(); }
+    void menuFromTheKeyboard();
 
 private:
     static void membersTable();
@@ -553,7 +557,7 @@ public:
 
 class PolicyList : public RecordListWindow {
 public:
-    explicit PolicyList(const ToolContext& context)
+    explicit PolicyList(const ToolContext& context, int listShare = 100)
         : RecordListWindow({.name = "frmPolicies",
                             .caption = QStringLiteral("Policies"),
                             .title = QStringLiteral(" Policies"),
@@ -567,6 +571,7 @@ public:
                                         {QStringLiteral("Amount"), 30, {}, SortKind::Number},
                                         {QStringLiteral("Matures"), 30, {}, SortKind::Date}},
                             .sortable = true,
+                            .listShare = listShare,
                             .changesAlarms = true},
                            context) {
         Load();
@@ -582,9 +587,36 @@ protected:
     RecordEditor* createEditor() override { return new PolicyEditor(context()); }
 };
 
+// The same list beside a preview of the chosen policy; a policy that has
+// matured shows a picture of its own.
+class PolicyPreview : public PolicyList {
+public:
+    explicit PolicyPreview(const ToolContext& context) : PolicyList(context, 30) {
+        preview = new QLabel;
+        preview->setObjectName(QStringLiteral("lblPreview"));
+        setPane(preview);
+        Load(); // with this class's rows
+    }
+    QLabel* preview;
+    QList<qint64> chosen;
+
+protected:
+    RecordRow rowFor(const Record& row) const override {
+        RecordRow shown = PolicyList::rowFor(row);
+        if (!row.text(In::MaturityDate).value_or(QString()).isEmpty())
+            shown.icon = QStringLiteral(":/icons/insurance.svg");
+        return shown;
+    }
+    void recordChosen(qint64 id) override {
+        chosen << id;
+        preview->setText(QString::number(id));
+    }
+};
+
 struct Policies : nwtest::WindowFixture {
     Policies() {
         tools.add("frmPolicies", [](const ToolContext& c) { return new PolicyList(c); });
+        tools.add("frmPolicyPreview", [](const ToolContext& c) { return new PolicyPreview(c); });
         owner.show();
     }
     qint64 add(const QString& company, const QString& amount, const QString& matures) {
@@ -694,6 +726,60 @@ void tst_recordlists::hooksRunOnlyAfterACommit() {
     f.command("mnuDelete")->trigger();
     QCOMPARE(f.alarmLoads, 2);
     QCOMPARE(answers.messages.size(), 2); // the failed save, the refused delete
+}
+
+void tst_recordlists::paneBesideTheList() {
+    Policies f;
+    const qint64 plain = f.add(QStringLiteral("plain"), QStringLiteral("1"), QString());
+    const qint64 matured =
+        f.add(QStringLiteral("matured"), QStringLiteral("2"), QStringLiteral("01/01/2020"));
+    auto* window = static_cast<PolicyPreview*>(f.open("frmPolicyPreview", QSize(1000, 500)));
+    // The list keeps its share of the width, the pane the rest.
+    QCOMPARE(f.view()->geometry().width(), 300);
+    QCOMPARE(window->preview->geometry().left(), 300);
+    QCOMPARE(window->preview->geometry().right(), 999);
+    // The pane follows the chosen record, mouse or keyboard.
+    f.list()->selectId(matured);
+    QCOMPARE(window->preview->text(), QString::number(matured));
+    f.view()->setFocus();
+    QTest::keyClick(f.view(), Qt::Key_Up);
+    QTest::keyClick(f.view(), Qt::Key_Down);
+    QCOMPARE(window->chosen.last(), f.list()->selectedId());
+    f.list()->selectId(0);
+    QCOMPARE(window->chosen.last(), 0);
+    // A row's own picture, or none.
+    const auto pictureOf = [&](qint64 id) {
+        for (int r = 0; r < f.view()->model()->rowCount(); ++r) {
+            const QModelIndex index = f.view()->model()->index(r, 0);
+            if (index.data(Qt::UserRole).toLongLong() == id)
+                return index.data(Qt::DecorationRole);
+        }
+        return QVariant();
+    };
+    QVERIFY(!pictureOf(matured).value<QIcon>().isNull());
+    QVERIFY(!pictureOf(plain).isValid());
+}
+
+void tst_recordlists::menuFromTheKeyboard() {
+    QFETCH(int, member);
+    Fixture f(members().at(member));
+    f.addRow(f.user, QStringLiteral("one"));
+    f.open();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    auto* menu = f.get<QMenu>(f.member.menu);
+    f.select(0);
+    f.list()->setFocus();
+    // Shift+F10 and the menu key open it beside the selected entry.
+    QTest::keyClick(f.list(), Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(menu->isVisible());
+    const QRect item = f.list()->visualRect(f.list()->currentIndex());
+    QVERIFY(menu->geometry().contains(f.list()->viewport()->mapToGlobal(item.center())) ||
+            menu->pos() == f.list()->viewport()->mapToGlobal(item.center()));
+    menu->hide();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+    QCoreApplication::sendEvent(f.list(), &key);
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
 }
 
 QTEST_MAIN(tst_recordlists)
