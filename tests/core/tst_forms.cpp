@@ -7,6 +7,8 @@ using namespace nw;
 class tst_forms : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void shownAndTypedTimes_data();
+    void shownAndTypedTimes();
     void dates_data();
     void dates();
     void times_data();
@@ -69,6 +71,37 @@ void tst_forms::times() {
         QCOMPARE(forms::timeFromText(forms::timeText(time)), time);
     else
         QVERIFY(forms::timeText(time).isEmpty());
+}
+
+// What the user reads and types: the locale's long time without a zone,
+// and any of the usual typed forms back.
+void tst_forms::shownAndTypedTimes_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed"); // each, split by "|", read as `time`
+    QTest::newRow("en_US") << "en_US" << QTime(22, 30) << "10:30:00 PM"
+                           << "10:30 PM|22:30|22:30:00|10:30:00 PM";
+    QTest::newRow("de_DE") << "de_DE" << QTime(9, 5, 7) << "09:05:07"
+                           << "9:05:07|09:05:07|9:05:07 AM";
+    QTest::newRow("fi_FI") << "fi_FI" << QTime(21, 30) << "21.30.00"
+                           << "21.30.00|21.30|21:30";
+    QTest::newRow("fr_CA") << "fr_CA" << QTime(8, 15) << "08 h 15 min 00 s"
+                           << "08 h 15 min 00 s|8:15|08 h 15";
+}
+
+void tst_forms::shownAndTypedTimes() {
+    QFETCH(QString, locale);
+    QFETCH(QTime, time);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    const QLocale l(locale);
+    QCOMPARE(forms::shownTime(time, l), shown);
+    QCOMPARE(forms::timeFromTyped(forms::shownTime(time, l), l), time);
+    for (const QString& text : typed.split(QLatin1Char('|')))
+        QCOMPARE(forms::timeFromTyped(text, l), time);
+    QVERIFY(!forms::timeFromTyped(QStringLiteral("half past ten"), l).isValid());
+    QVERIFY(!forms::timeFromTyped(QStringLiteral("25:00"), l).isValid());
 }
 
 void tst_forms::money_data() {

@@ -61,6 +61,17 @@ public:
     using RecordEditor::Save;
 };
 
+// No buttons: saved however it is closed.
+class NoteEditor : public RecordEditor {
+public:
+    explicit NoteEditor(const ToolContext& context)
+        : RecordEditor({"frmAddNote", QStringLiteral("Sticky Notes"), QSize(4000, 3000),
+                        EditorDesign::Buttons::None},
+                       tbl::Notes::table, context) {
+        addText("txtNote", QString(), tbl::Notes::Note);
+    }
+};
+
 class SecretEditor : public RecordEditor {
 public:
     explicit SecretEditor(const ToolContext& context)
@@ -99,6 +110,8 @@ private Q_SLOTS:
     void modifiedFollowsTheFields();
     void pictureBytesAreKeptExactly();
     void secretIsMaskedUntilShown();
+    void editorWithoutButtonsSavesOnEveryWayOut_data();
+    void editorWithoutButtonsSavesOnEveryWayOut();
 };
 
 void tst_editorbindings::newRecordTakesEveryField() {
@@ -356,6 +369,62 @@ void tst_editorbindings::secretIsMaskedUntilShown() {
     });
     editor.open(QString::number(id));
     QCOMPARE(f.stored(Pw::table, id).text(Pw::Password), QStringLiteral("n3w"));
+}
+
+void tst_editorbindings::editorWithoutButtonsSavesOnEveryWayOut_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<int>("answer"); // to "Close anyway?"
+    QTest::addColumn<bool>("closed");
+    for (const char* way : {"Escape", "window"}) {
+        QTest::addRow("%s", way) << way << false << int(QMessageBox::NoButton) << true;
+        QTest::addRow("%s, failing, stay", way) << way << true << int(QMessageBox::No) << false;
+        QTest::addRow("%s, failing, close", way) << way << true << int(QMessageBox::Yes) << true;
+    }
+}
+
+void tst_editorbindings::editorWithoutButtonsSavesOnEveryWayOut() {
+    QFETCH(QString, way);
+    QFETCH(bool, fails);
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    Fixture f;
+    const qint64 id =
+        f.data.session().data().add(tbl::Notes::table, {{tbl::Notes::Note, QStringLiteral("old")}});
+    nwtest::MessageAnswers answers;
+    NoteEditor editor(f.context);
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* w) {
+        nwtest::find<QPlainTextEdit>(w, "txtNote")->setPlainText(QStringLiteral("typed"));
+        if (fails) {
+            f.data.session().data().remove(tbl::Notes::table, id);
+            answers.setNextAnswer(QMessageBox::Ok); // "could not be saved"
+            answers.setNextAnswer(QMessageBox::StandardButton(answer));
+        }
+        if (way == QLatin1String("Escape"))
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            w->close();
+        QCOMPARE(w->isVisible(), !closed);
+        if (w->isVisible()) {
+            // Still there with the text; now let it go.
+            QCOMPARE(nwtest::find<QPlainTextEdit>(w, "txtNote")->toPlainText(),
+                     QStringLiteral("typed"));
+            answers.setNextAnswer(QMessageBox::Ok);
+            answers.setNextAnswer(QMessageBox::Yes);
+            w->close();
+            QVERIFY(!w->isVisible());
+        }
+    });
+    editor.open(QString::number(id));
+    QCOMPARE(modal.answered(), 1);
+    if (fails) {
+        QVERIFY(
+            answers.texts().contains(QStringLiteral("Close anyway? Your changes will be lost.")));
+    } else {
+        QVERIFY(answers.messages.isEmpty());
+        QCOMPARE(f.stored(tbl::Notes::table, id).text(tbl::Notes::Note), QStringLiteral("typed"));
+    }
 }
 
 QTEST_MAIN(tst_editorbindings)

@@ -1,7 +1,9 @@
-// The parts of the daily expenses window that need no widgets: the stored
-// list, its total and where the window puts its parts.
+// The parts of the daily expenses that need no widgets: the stored list,
+// its total, the day's row and where the window puts its parts.
 #include "safe/ExpenseList.h"
 #include "safe/ExpensesLayout.h"
+#include "safe/ExpensesStore.h"
+#include "support/TempData.h"
 
 #include <QTest>
 
@@ -22,6 +24,7 @@ ExpenseList listOf(const QStringList& names, const QStringList& amounts) {
 class tst_expenselist : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void storeKeepsOneRowADay();
     void unpackAndPack_data();
     void unpackAndPack();
     void storedFormOfTypedEntries();
@@ -216,6 +219,34 @@ void tst_expenselist::layoutInPixels() {
     QCOMPARE(l.list, QRect(192, 40, 808, 628));
     QCOMPARE(l.nameWidth, 565);
     QCOMPARE(l.total, QRect(697, 669, 60, 16));
+}
+
+// One row a user and day, holding the packed list and its total; a row
+// gone meanwhile is made again by the next save.
+void tst_expenselist::storeKeepsOneRowADay() {
+    using namespace nw;
+    namespace E = tbl::Expenses;
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const ExpensesStore store(data.session().data());
+    const QDate day(2024, 3, 15);
+    QCOMPARE(store.day(day), std::nullopt);
+    store.makeDay(day);
+    QVERIFY(store.day(day)->isEmpty());
+    store.save(day, ExpenseList({{QStringLiteral("Milk"), QStringLiteral("2.5")},
+                                 {QStringLiteral("Bread"), QStringLiteral("1")}}));
+    const QList<Record> rows = data.session().data().list(E::table);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().text(E::ExpenseList), QStringLiteral("Milk~2.5#Bread~1#"));
+    QCOMPARE(rows.first().text(E::Total), QStringLiteral("3.5"));
+    QCOMPARE(store.day(day)->size(), 2);
+    data.session().data().remove(E::table, rows.first().id());
+    store.save(day, ExpenseList({{QStringLiteral("Tea"), QStringLiteral("4")}}));
+    QCOMPARE(store.day(day)->at(0).name, QStringLiteral("Tea"));
+    QCOMPARE(data.session().data().list(E::table).size(), 1);
+    // Another user's same day is theirs alone.
+    QCOMPARE(ExpensesStore(UserData(data.db(), data.logInAs(QStringLiteral("Bob")))).day(day),
+             std::nullopt);
 }
 
 QTEST_APPLESS_MAIN(tst_expenselist)
