@@ -1,10 +1,10 @@
 #include "kit/RecordEditor.h"
 
-#include "core/Commands.h"
 #include "controls/PictureBox.h"
 #include "controls/PictureField.h"
 #include "controls/SecretBox.h"
 #include "core/Clock.h"
+#include "core/Commands.h"
 #include "core/Database.h"
 #include "core/Dialogs.h"
 #include "core/Forms.h"
@@ -35,8 +35,9 @@ namespace nw {
 namespace {
 
 constexpr int kBandTwips = 1335;
-// Shown empty: the date of a record whose stored date is not one.
-const QDate kNoDate(1752, 9, 14);
+// Shown empty: the date of a record whose stored date is none the picker
+// can show.
+const QDate kNoDate(100, 1, 1);
 
 bool isNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
@@ -51,13 +52,6 @@ template <class W> Binding textBinding(const Column& column, W* widget) {
             },
             [widget] { return QVariant(widget->text()); }};
 }
-
-// What a binding keeps of the stored value: it goes back unchanged while
-// the control still shows what loading put there.
-struct Kept {
-    QVariant stored;
-    bool readable = true;
-};
 
 } // namespace
 
@@ -220,26 +214,23 @@ QComboBox* RecordEditor::addCombo(const char* name, const QString& label, const 
     auto* box = new QComboBox(this);
     box->setObjectName(QLatin1String(name));
     box->addItems(items);
-    auto kept = std::make_shared<Kept>();
     addBinding(label, {column, box,
-                       [box, kept, stores](const QVariant& v) {
-                           kept->stored = v;
+                       [box, stores](const QVariant& v) {
                            int index = -1;
                            if (stores == ComboStores::Index) {
                                bool ok = false;
                                const qint64 stored = v.toLongLong(&ok);
-                               if (ok && stored >= 0 && stored < box->count())
+                               if (!isNull(v) && ok && stored >= 0 && stored < box->count())
                                    index = int(stored);
                            } else if (!isNull(v)) {
                                index = box->findText(v.toString());
                            }
-                           // A new record starts at the first entry.
-                           kept->readable = index >= 0 || isNull(v);
-                           box->setCurrentIndex(isNull(v) ? 0 : index);
+                           // Nothing chosen for a value that is none of the entries.
+                           box->setCurrentIndex(index);
                        },
-                       [box, kept, stores] {
-                           if (!kept->readable && box->currentIndex() < 0)
-                               return kept->stored;
+                       [box, stores] {
+                           if (box->currentIndex() < 0)
+                               return QVariant();
                            if (stores == ComboStores::Index)
                                return QVariant(box->currentIndex());
                            return QVariant(box->currentText());
@@ -273,17 +264,16 @@ QDateEdit* RecordEditor::addDate(const char* name, const QString& label, const C
     picker->setMinimumDate(kNoDate);
     picker->setSpecialValueText(QStringLiteral(" "));
     picker->setDate(Clock::today());
-    auto kept = std::make_shared<Kept>();
     addBinding(label, {column, picker,
-                       [picker, kept](const QVariant& v) {
-                           kept->stored = v;
+                       [picker](const QVariant& v) {
                            const QDate day = forms::dateFromText(v.toString());
-                           kept->readable = isNull(v) ? false : day.isValid();
-                           picker->setDate(day.isValid() ? day : kNoDate);
+                           const bool shown =
+                               day.isValid() && day > kNoDate && day <= picker->maximumDate();
+                           picker->setDate(shown ? day : kNoDate);
                        },
-                       [picker, kept] {
-                           if (!kept->readable && picker->date() == kNoDate)
-                               return kept->stored;
+                       [picker] {
+                           if (picker->date() == kNoDate)
+                               return QVariant();
                            return QVariant(forms::dateText(picker->date()));
                        }});
     return picker;
@@ -293,10 +283,6 @@ QLineEdit* RecordEditor::addTime(const char* name, const QString& label, const C
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
     edit->setPlaceholderText(forms::shownTime(QTime(10, 30)));
-    auto kept = std::make_shared<Kept>();
-    // What loading put in the box: unchanged, an unreadable stored time is
-    // written back as it was.
-    auto shown = std::make_shared<QString>();
     const auto typed = [edit] { return forms::timeFromTyped(edit->text()); };
     // Typing settles into the locale's form when the box is left.
     connect(edit, &QLineEdit::editingFinished, edit, [edit, typed] {
@@ -304,24 +290,21 @@ QLineEdit* RecordEditor::addTime(const char* name, const QString& label, const C
             edit->setText(forms::shownTime(time));
     });
     addBinding(label, {column, edit,
-                       [edit, kept, shown](const QVariant& v) {
-                           kept->stored = v;
+                       [edit](const QVariant& v) {
                            const QTime time = forms::timeFromText(v.toString());
-                           kept->readable = isNull(v) || time.isValid();
+                           // A stored text that is no time is shown as it is.
                            edit->setText(time.isValid() ? forms::shownTime(time)
                                                         : (isNull(v) ? QString() : v.toString()));
-                           *shown = edit->text();
                        },
-                       [edit, kept, shown, typed] {
-                           if (!kept->readable && edit->text() == *shown)
-                               return kept->stored;
+                       [edit, typed] {
                            if (edit->text().trimmed().isEmpty())
                                return QVariant(QString());
-                           return QVariant(forms::timeText(typed()));
+                           const QTime time = typed();
+                           return time.isValid() ? QVariant(forms::timeText(time))
+                                                 : QVariant(edit->text());
                        },
-                       [edit, kept, shown, typed, label] {
-                           const bool unchanged = !kept->readable && edit->text() == *shown;
-                           if (unchanged || edit->text().trimmed().isEmpty() || typed().isValid())
+                       [edit, typed] {
+                           if (edit->text().trimmed().isEmpty() || typed().isValid())
                                return QString();
                            return QStringLiteral("\"%1\" is not a time. Type it as %2 or %3.")
                                .arg(edit->text(), forms::shownTime(QTime(10, 30)),
@@ -335,22 +318,16 @@ QSpinBox* RecordEditor::addNumber(const char* name, const QString& label, const 
     auto* box = new QSpinBox(this);
     box->setObjectName(QLatin1String(name));
     box->setRange(minimum, maximum);
-    auto kept = std::make_shared<Kept>();
-    auto shown = std::make_shared<int>(minimum);
     const bool asText = column.kind == ColumnKind::Text;
     addBinding(label, {column, box,
-                       [box, kept, shown](const QVariant& v) {
-                           kept->stored = v;
+                       [box](const QVariant& v) {
                            bool ok = false;
                            const qint64 number = v.toString().trimmed().toLongLong(&ok);
-                           kept->readable =
+                           const bool shown =
                                ok && number >= box->minimum() && number <= box->maximum();
-                           box->setValue(kept->readable ? int(number) : box->minimum());
-                           *shown = box->value();
+                           box->setValue(shown ? int(number) : box->minimum());
                        },
-                       [box, kept, shown, asText] {
-                           if (!kept->readable && box->value() == *shown)
-                               return kept->stored;
+                       [box, asText] {
                            return asText ? QVariant(QString::number(box->value()))
                                          : QVariant(box->value());
                        }});
@@ -403,40 +380,59 @@ PictureField* RecordEditor::addPicture(const char* name, const QString& label,
 
 void RecordEditor::open(const QString& id) {
     id_ = id;
-    loadRow();
+    // An entry that cannot be read is not edited: a save would write the
+    // empty fields over it.
+    if (!loadRow())
+        return;
     takeSnapshot();
     exec();
 }
 
-void RecordEditor::loadRow() {
+bool RecordEditor::loadRow() {
+    stored_.clear();
     if (id_.isEmpty())
-        return;
+        return true;
     bool ok = false;
     const qint64 id = id_.toLongLong(&ok);
     if (!ok)
-        return;
+        return false;
     std::optional<Record> row;
-    // A failed read leaves the fields as they are, after saying so.
     if (!guarded(this, QStringLiteral("The entry could not be read."),
                  [&] { row = context_.session.data().load(table_, id, columnsToLoad()); }))
-        return;
+        return false;
     if (!row) {
         Dialogs::error(this, QStringLiteral("This entry no longer exists."));
-        return;
+        return false;
     }
     loadRecord(*row);
+    return true;
 }
 
 void RecordEditor::loadRecord(const Record& row) {
-    for (const Binding& b : std::as_const(bindings_))
-        if (row.contains(b.column))
-            b.load(row.value(b.column));
+    stored_.clear();
+    for (const Binding& b : std::as_const(bindings_)) {
+        if (!row.contains(b.column)) {
+            stored_ << std::nullopt;
+            continue;
+        }
+        stored_ << row.value(b.column);
+        b.load(stored_.last().value());
+    }
 }
 
 Fields RecordEditor::fieldsToSave() const {
     Fields fields;
-    for (const Binding& b : bindings_)
-        fields << Field{b.column, b.read()};
+    for (qsizetype i = 0; i < bindings_.size(); ++i) {
+        const Binding& b = bindings_.at(i);
+        const QVariant now = b.read();
+        // What the user left as loaded goes back exactly as it was stored:
+        // NULL stays NULL, a value no control can show is kept.
+        const bool unchanged = i < snapshot_.size() && now == snapshot_.at(i);
+        if (unchanged && i < stored_.size() && stored_.at(i))
+            fields << Field{b.column, *stored_.at(i)};
+        else
+            fields << Field{b.column, now};
+    }
     return fields;
 }
 
@@ -461,7 +457,11 @@ qint64 RecordEditor::saveRecord(qint64 id, const Fields& fields) {
 }
 
 bool RecordEditor::write() {
-    for (const Binding& b : std::as_const(bindings_)) {
+    for (qsizetype i = 0; i < bindings_.size(); ++i) {
+        const Binding& b = bindings_.at(i);
+        // A field left as loaded is written back as stored: nothing to check.
+        if (i < snapshot_.size() && b.read() == snapshot_.at(i))
+            continue;
         const QString problem = b.problem ? b.problem() : QString();
         if (!problem.isEmpty()) {
             Dialogs::error(this, problem);

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -45,10 +46,10 @@ struct EditorDesign {
 };
 
 // How one column is shown in a control and read back: `load` puts the
-// stored value (null for a new record) into the control, `read` gives the
-// value to store. A value the control cannot show is kept as stored unless
-// the user changes the control. `problem` says why what was typed cannot
-// be stored (empty: it can).
+// stored value into the control as well as it can, `read` gives the value
+// to store. A field the user leaves as loaded goes back exactly as stored
+// (NULL, or a value the control cannot show). `problem` says why what was
+// typed cannot be stored (empty: it can).
 struct Binding {
     Column column;
     QWidget* widget;
@@ -147,7 +148,7 @@ protected:
 
 private:
     void buildButtons(QWidget* right);
-    void loadRow();
+    bool loadRow();
     void takeSnapshot();
     bool write();
     void finish(bool accepted);
@@ -160,6 +161,8 @@ private:
     QGridLayout* frameGrid_ = nullptr;
     QList<Binding> bindings_;
     QVariantList snapshot_;
+    // The stored value of each binding's column (none for a new record).
+    QList<std::optional<QVariant>> stored_;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdClose = nullptr;
     bool memberModified_ = false;

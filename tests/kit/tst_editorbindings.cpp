@@ -107,6 +107,8 @@ private Q_SLOTS:
     void typedTimes_data();
     void typedTimes();
     void unreadableValuesAreKeptUntilChanged();
+    void nullsStayNullUnlessChanged();
+    void anEntryThatCannotBeReadIsNotEdited();
     void modifiedFollowsTheFields();
     void pictureBytesAreKeptExactly();
     void secretIsMaskedUntilShown();
@@ -292,6 +294,37 @@ void tst_editorbindings::unreadableValuesAreKeptUntilChanged() {
     QCOMPARE(row.text(T::DueDate), QStringLiteral("12/31/2002"));
     QCOMPARE(row.text(T::PercentCompleted), QStringLiteral("10"));
     QCOMPARE(row.text(T::DueTime), QStringLiteral("teatime"));
+}
+
+void tst_editorbindings::nullsStayNullUnlessChanged() {
+    Fixture f;
+    // Only a title; every other field NULL, and a date the picker cannot show.
+    const qint64 id =
+        f.task({{T::Name, QStringLiteral("bare")}, {T::DueDate, QStringLiteral("07/04/1700")}});
+    TaskEditor editor(f.context);
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* w) {
+        QCOMPARE(nwtest::find<QComboBox>(w, "cboStatus")->currentIndex(), -1);
+        nwtest::find<QLineEdit>(w, "txtName")->setText(QStringLiteral("renamed"));
+        nwtest::find<QPushButton>(w, "cmdSave")->click();
+    });
+    editor.open(QString::number(id));
+    const Record row = f.stored(T::table, id);
+    QCOMPARE(row.text(T::Name), QStringLiteral("renamed"));
+    for (const Column& column : {T::Description, T::Status, T::DueTime, T::PercentCompleted})
+        QVERIFY2(row.isNull(column), qPrintable(column.text()));
+    QCOMPARE(row.text(T::DueDate), QStringLiteral("07/04/1700"));
+}
+
+void tst_editorbindings::anEntryThatCannotBeReadIsNotEdited() {
+    Fixture f;
+    nwtest::MessageAnswers answers;
+    TaskEditor editor(f.context);
+    nwtest::ModalAnswers modal; // nothing may open
+    editor.open(QStringLiteral("4711"));
+    QCOMPARE(modal.answered(), 0);
+    QCOMPARE(answers.texts(), QStringList{QStringLiteral("This entry no longer exists.")});
+    QCOMPARE(nwtest::countRows(f.data.db(), QStringLiteral("ToDo")), 0);
 }
 
 void tst_editorbindings::modifiedFollowsTheFields() {
