@@ -77,20 +77,32 @@ QString longTimeFormat(const QLocale& locale) {
     return kept.simplified();
 }
 
-} // namespace
-
-QString shownTime(const QTime& time, const QLocale& locale) {
-    return time.isValid() ? locale.toString(time, longTimeFormat(locale)) : QString();
-}
-
-QTime timeFromTyped(const QString& text, const QLocale& locale) {
-    if (const QTime stored = timeFromText(text); stored.isValid())
-        return stored;
+// The locale's own reading of a typed time, in its long or short form.
+QTime localeTime(const QString& text, const QLocale& locale) {
     const QString typed = text.trimmed();
     for (const QString& format : {longTimeFormat(locale), locale.timeFormat(QLocale::ShortFormat)})
         if (const QTime time = locale.toTime(typed, format); time.isValid())
             return time;
     return {};
+}
+
+} // namespace
+
+QString shownTime(const QTime& time, const QLocale& locale) {
+    if (!time.isValid())
+        return {};
+    // A locale whose long form does not read back without its time zone
+    // shows the stored form instead: what is shown must be typed back.
+    const QString shown = locale.toString(time, longTimeFormat(locale));
+    const QTime back =
+        timeFromText(shown).isValid() ? timeFromText(shown) : localeTime(shown, locale);
+    return back == time ? shown : timeText(time);
+}
+
+QTime timeFromTyped(const QString& text, const QLocale& locale) {
+    if (const QTime stored = timeFromText(text); stored.isValid())
+        return stored;
+    return localeTime(text, locale);
 }
 
 QString moneyText(double amount) {

@@ -9,6 +9,7 @@ class tst_forms : public QObject {
 private Q_SLOTS:
     void shownAndTypedTimes_data();
     void shownAndTypedTimes();
+    void shownTimesReadBackInEveryLocale();
     void dates_data();
     void dates();
     void times_data();
@@ -102,6 +103,19 @@ void tst_forms::shownAndTypedTimes() {
         QCOMPARE(forms::timeFromTyped(text, l), time);
     QVERIFY(!forms::timeFromTyped(QStringLiteral("half past ten"), l).isValid());
     QVERIFY(!forms::timeFromTyped(QStringLiteral("25:00"), l).isValid());
+}
+
+// In every locale, a time as shown reads back as that time: a box that
+// shows it can always save it.
+void tst_forms::shownTimesReadBackInEveryLocale() {
+    const QList<QLocale> all =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    QStringList faults;
+    for (const QLocale& locale : all)
+        for (const QTime& time : {QTime(0, 0), QTime(9, 5, 7), QTime(12, 30), QTime(22, 30, 59)})
+            if (forms::timeFromTyped(forms::shownTime(time, locale), locale) != time)
+                faults << locale.name() + QLatin1Char(' ') + forms::shownTime(time, locale);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void tst_forms::money_data() {
