@@ -1,8 +1,8 @@
 #include "diaries/frmPublicDiary.h"
 
-#include "core/Commands.h"
 #include "controls/ContextMenu.h"
 #include "core/Clock.h"
+#include "core/Commands.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
@@ -156,8 +156,9 @@ int frmPublicDiary::rowOf(qint64 id) const {
 }
 
 qint64 frmPublicDiary::currentId() const {
-    const QModelIndex current = lstPublicList->currentIndex();
-    return current.isValid() ? current.siblingAtColumn(0).data(Qt::UserRole).toLongLong() : 0;
+    // The highlighted entry: a right click on empty space leaves none.
+    const QModelIndexList selected = lstPublicList->selectionModel()->selectedRows();
+    return selected.isEmpty() ? 0 : selected.first().data(Qt::UserRole).toLongLong();
 }
 
 void frmPublicDiary::selectQuietly(qint64 id) {
@@ -174,16 +175,23 @@ void frmPublicDiary::ShowEntry(const QModelIndex& current) {
     if (quiet_ || !current.isValid())
         return;
     const qint64 id = current.siblingAtColumn(0).data(Qt::UserRole).toLongLong();
+    // The view makes a row current without selecting it when the list takes
+    // the focus; the shown entry is always the highlighted one.
+    const auto highlight = [&] {
+        lstPublicList->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+    };
+    if (id == shownId_) {
+        highlight(); // another cell of the entry on show: it stays as typed
+        return;
+    }
     // The entry on show is left first: its changes are saved or dropped as
     // the user says, or it stays on show.
-    if (id != shownId_ && !leave(Leaving::Window)) {
+    if (!leave(Leaving::Window)) {
         selectQuietly(shownId_);
         return;
     }
-    // The view makes a row current without selecting it when the list takes
-    // the focus; the shown entry is always the highlighted one.
-    lstPublicList->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
-                                                         QItemSelectionModel::Rows);
+    highlight();
     std::optional<QString> text;
     if (!guarded(this, QStringLiteral("The entry could not be read."),
                  [&] { text = PublicDiaryStore(context_.session.data()).text(id); })) {
@@ -237,8 +245,14 @@ void frmPublicDiary::Delete() {
 }
 
 bool frmPublicDiary::Save() {
-    // Only the entry the box shows, and only while it is the current row.
-    if (shownId_ == 0 || currentId() != shownId_)
+    // Only the entry the box shows, and only while it is the highlighted row.
+    if (currentId() != shownId_)
+        return false;
+    return writeShown();
+}
+
+bool frmPublicDiary::writeShown() {
+    if (shownId_ == 0)
         return false;
     const QString text = rtfPublic->toPlainText();
     if (!guarded(this, QStringLiteral("The entry could not be saved."),

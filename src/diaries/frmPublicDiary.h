@@ -53,7 +53,8 @@ public:
 
 protected:
     bool hasChanges() const override;
-    bool saveChanges() override { return Save(); }
+    // Leaving an entry saves the entry on show, wherever the list moved.
+    bool saveChanges() override { return writeShown(); }
     void forgetChanges() override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,9 +65,10 @@ private:
     void Add();
     void Delete();
     bool Save();
+    bool writeShown();
     void Clear();
 
-    // The entry the commands act on: the list's current row; 0 for none.
+    // The entry the commands act on: the highlighted row; 0 for none.
     qint64 currentId() const;
     void selectQuietly(qint64 id);
     int rowOf(qint64 id) const;

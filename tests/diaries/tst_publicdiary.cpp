@@ -89,6 +89,7 @@ private Q_SLOTS:
     void saveWithNothingSelectedStoresNothing();
     void clearThenSaveStoresAnEmptyEntry();
     void keyboardSelectionShowsTheRightText();
+    void leavingAnEntryWithChanges();
     void rightClickOpensThePopup();
     void failedSaveKeepsTheTypedText();
     void looksAsItShould();
@@ -339,6 +340,39 @@ void tst_publicdiary::keyboardSelectionShowsTheRightText() {
     f.click("cmdSave");
     QCOMPARE(*f.stored(second, P::Entry), QStringLiteral("second, rewritten"));
     QCOMPARE(*f.stored(first, P::Entry), QStringLiteral("first"));
+}
+
+void tst_publicdiary::leavingAnEntryWithChanges() {
+    Fixture f;
+    const qint64 first = f.addEntry(f.ann, QStringLiteral("Ann"), QStringLiteral("2026-01-01"),
+                                    QStringLiteral("first"));
+    f.addEntry(f.bob, QStringLiteral("Bob"), QStringLiteral("2026-01-02"),
+               QStringLiteral("second"));
+    f.open();
+    f.clickRow(0);
+    f.box()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(f.box(), QStringLiteral(" typed"));
+    nwtest::MessageAnswers answers{QMessageBox::Save};
+    // Another cell of the same entry is no other entry: nothing asked, the
+    // typing stays.
+    QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {},
+                      f.list()->visualRect(f.list()->model()->index(0, 1)).center());
+    QVERIFY(answers.messages.isEmpty());
+    QCOMPARE(f.box()->toPlainText(), QStringLiteral("first typed"));
+    // Another entry: Save writes the one that was on show.
+    f.clickRow(1);
+    QCOMPARE(answers.texts(), QStringList{QStringLiteral("Save changes?")});
+    QCOMPARE(*f.stored(first, P::Entry), QStringLiteral("first typed"));
+    QCOMPARE(f.box()->toPlainText(), QStringLiteral("second"));
+    // A right click on empty space highlights nothing: Delete deletes nothing.
+    const QPoint empty(f.list()->viewport()->width() / 2, f.list()->viewport()->height() - 4);
+    QTest::mousePress(f.list()->viewport(), Qt::RightButton, {}, empty);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, empty,
+                              f.list()->viewport()->mapToGlobal(empty));
+    QCoreApplication::sendEvent(f.list()->viewport(), &request);
+    f.get<QMenu>("mnuPOP")->hide();
+    f.command("mnuDelete");
+    QCOMPARE(f.shown().size(), 2);
 }
 
 void tst_publicdiary::rightClickOpensThePopup() {
