@@ -21,7 +21,21 @@ Dialogs::ColorHandler& colorHandler() {
     static Dialogs::ColorHandler h;
     return h;
 }
+bool& silenced() {
+    static bool value = false;
+    return value;
+}
 } // namespace
+
+NoQuestions::NoQuestions() : previous_(std::exchange(silenced(), true)) {}
+
+NoQuestions::~NoQuestions() {
+    silenced() = previous_;
+}
+
+bool NoQuestions::active() {
+    return silenced();
+}
 
 QMessageBox::StandardButton Dialogs::message(QWidget* parent, QMessageBox::Icon icon,
                                              const QString& text,
@@ -30,6 +44,13 @@ QMessageBox::StandardButton Dialogs::message(QWidget* parent, QMessageBox::Icon 
 }
 
 QMessageBox::StandardButton Dialogs::message(const MessageRequest& request) {
+    if (NoQuestions::active()) {
+        qWarning("%s", qPrintable(request.text));
+        for (auto answer : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Save})
+            if (request.buttons.testFlag(answer))
+                return answer;
+        return QMessageBox::NoButton;
+    }
     if (messageHandler())
         return messageHandler()(request);
     QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);

@@ -72,6 +72,21 @@ public:
     static void setColorHandler(ColorHandler handler); // empty: the real picker
 };
 
+// While one exists nobody can be asked (the program or the desktop session
+// is ending): messages are written to the log instead of shown, and take
+// their first button as answer.
+class NoQuestions {
+public:
+    NoQuestions();
+    ~NoQuestions();
+    NoQuestions(const NoQuestions&) = delete;
+    NoQuestions& operator=(const NoQuestions&) = delete;
+    static bool active();
+
+private:
+    bool previous_;
+};
+
 // Runs one handler's work; any failure becomes a message to the user and
 // never leaves the handler. Returns false when the work failed.
 template <class Fn> bool guarded(QWidget* parent, const QString& failure, Fn&& work) {

@@ -31,7 +31,9 @@ public:
 bool leavePage(QWidget* page, bool modified, Leaving how, const std::function<bool()>& save);
 
 // Leaves every open editor, the topmost first, then `page`. False as soon
-// as one of them stays.
+// as one of them stays, or when another modal window (a question, an
+// error) is open: it is brought forward to be answered first. Quit leaves
+// everything without asking.
 bool leaveOpenWork(Leaving how, QWidget* page);
 
 } // namespace nw

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -144,6 +145,8 @@ private Q_SLOTS:
     void failingAlarmCheckIsReportedOnce();
     void exitLeavesOpenWorkFirst_data();
     void exitLeavesOpenWorkFirst();
+    void exitWaitsForAnOpenQuestion();
+    void sessionEndWithoutAskingSaves();
 };
 
 void tst_main::welcomeLayout_data() {
@@ -392,6 +395,52 @@ void tst_main::exitLeavesOpenWorkFirst() {
     if (!exits && window == QLatin1String("frmBiography"))
         QCOMPARE(nwtest::countRows(data.db(), table), 1);
     QCOMPARE(answers.messages.size(), asked ? 1 : 0);
+}
+
+// A window over the editor (a question, an error) is answered first: Exit
+// brings it forward and the program goes on, the editor untouched.
+void tst_main::exitWaitsForAnOpenQuestion() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    Settings::setShowTipsAtStartup(false);
+    ToolRegistry tools;
+    registerSafeTools(tools);
+    frmMain main(data.session(), tools);
+    main.show();
+    nwtest::MessageAnswers answers;
+    QVERIFY(main.openTool(QStringLiteral("frmBusiness")));
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* editor) {
+        nwtest::find<QLineEdit>(editor, "txtTitle")->setText(QStringLiteral("typed"));
+        QDialog question(editor);
+        question.setModal(true);
+        question.show();
+        QVERIFY(!main.exitProgram());
+        QVERIFY(editor->isVisible());
+        QVERIFY(question.isVisible());
+        question.close();
+        answers.setNextAnswer(QMessageBox::Save);
+        QVERIFY(main.exitProgram());
+    });
+    nwtest::find<QAction>(main.activeChild(), "mnuAdd")->trigger();
+    QCOMPARE(modal.answered(), 1);
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Business")), 1);
+    recoverFromQuit();
+}
+
+void tst_main::sessionEndWithoutAskingSaves() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    Settings::setShowTipsAtStartup(false);
+    ToolRegistry tools;
+    registerDiaryTools(tools);
+    frmMain main(data.session(), tools);
+    nwtest::MessageAnswers answers;
+    QVERIFY(main.openTool(QStringLiteral("frmBiography")));
+    QTest::keyClicks(nwtest::find<QTextEdit>(&main, "rtfBiography"), QStringLiteral("typed"));
+    QVERIFY(main.endSession(false));
+    QVERIFY(answers.messages.isEmpty());
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Biography")), 1);
 }
 
 QTEST_MAIN(tst_main)
