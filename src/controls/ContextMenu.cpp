@@ -42,8 +42,8 @@ protected:
                 return false; // the widget's own menu, if it has one
             auto* request = static_cast<QContextMenuEvent*>(event);
             if (request->reason() == QContextMenuEvent::Mouse) {
-                pick(static_cast<QWidget*>(watched), request->pos());
-                open(request->globalPos());
+                if (pick(static_cast<QWidget*>(watched), request->pos()))
+                    open(request->globalPos());
             } else {
                 open(keyboardPlace());
             }
@@ -57,17 +57,22 @@ protected:
     }
 
 private:
-    // A right click acts on what is under the pointer, or on nothing.
-    void pick(QWidget* where, const QPoint& pos) {
+    // A right click acts on what is under the pointer, or on nothing. False
+    // when the view would not move there (a page whose user chose to stay
+    // on unsaved work): no menu then, or it would act on something else.
+    bool pick(QWidget* where, const QPoint& pos) {
         if (!view_)
-            return;
+            return true;
         QWidget* viewport = view_->viewport();
         const QPoint at = where == viewport ? pos : viewport->mapFrom(where, pos);
         const QModelIndex index = view_->indexAt(at);
-        if (index.isValid())
-            view_->setCurrentIndex(index);
-        else
+        if (!index.isValid()) {
             view_->clearSelection();
+            return true;
+        }
+        view_->setCurrentIndex(index);
+        return view_->currentIndex().row() == index.row() &&
+               view_->currentIndex().parent() == index.parent();
     }
 
     QPoint keyboardPlace() const {

@@ -2,6 +2,8 @@
 
 #include "core/Database.h"
 
+#include <cstring>
+
 namespace nw {
 
 namespace {
@@ -166,7 +168,8 @@ int Record::indexOf(std::string_view name) const {
     const QList<QByteArray>& names = header_->names;
     QList<const char*>& known = header_->known;
     for (qsizetype i = 0; i < known.size(); ++i)
-        if (known.at(i) == name.data() && names.at(i).size() == qsizetype(name.size()))
+        if (known.at(i) == name.data() && names.at(i).size() == qsizetype(name.size()) &&
+            std::memcmp(names.at(i).constData(), name.data(), name.size()) == 0)
             return int(i);
     const QByteArrayView wanted(name.data(), qsizetype(name.size()));
     qsizetype found = -1;

@@ -1,7 +1,7 @@
 #include "kit/RecordList.h"
 
-#include "core/Commands.h"
 #include "controls/ContextMenu.h"
+#include "core/Commands.h"
 #include "core/Database.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
@@ -289,6 +289,10 @@ void RecordListWindow::Load() {
     model_->setRows(std::move(rows));
     selectId(selected);
     showHint();
+    // The chosen record was read again (or is gone): whatever shows it
+    // shows it anew.
+    chosen_ = -1;
+    selectionChanged();
     Q_EMIT listChanged();
 }
 

@@ -8,6 +8,7 @@
 #include "support/WindowFixture.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void itemTextIsSavedAsRtfAndReloaded();
     void deletingTheOpenItemClosesIt();
     void keyboardMovesFollowTheCurrentItem();
+    void menuAfterStayingActsOnNothingElse();
 };
 
 void tst_freeform::layout() {
@@ -292,6 +294,29 @@ void tst_freeform::keyboardMovesFollowTheCurrentItem() {
     QTest::keyClick(f.tree(), Qt::Key_Up);
     QCOMPARE(f.tree()->currentItem()->text(0), QStringLiteral("Trips"));
     QVERIFY(!f.text()->isEnabled());
+}
+
+// A right click on another item while the open one has changes asks
+// first; when the user stays, no menu opens for the item that stayed open.
+void tst_freeform::menuAfterStayingActsOnNothingElse() {
+    Diary f;
+    const qint64 trips = f.folder(QStringLiteral("Trips"));
+    f.item(trips, QStringLiteral("Rome"));
+    f.item(trips, QStringLiteral("Oslo"));
+    f.open();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.select(QStringLiteral("Rome"));
+    QTest::keyClicks(f.text(), QStringLiteral("typed"));
+    nwtest::MessageAnswers answers{QMessageBox::Cancel};
+    auto* menu = f.get<QMenu>("mnuTree");
+    QWidget* viewport = f.tree()->viewport();
+    const QPoint at = f.tree()->visualItemRect(f.node(QStringLiteral("Oslo"))).center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QCoreApplication::sendEvent(viewport, &request);
+    QCOMPARE(answers.texts(), QStringList{QStringLiteral("Save changes?")});
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(f.tree()->currentItem(), f.node(QStringLiteral("Rome")));
+    QVERIFY(f.text()->toPlainText().contains(QStringLiteral("typed")));
 }
 
 QTEST_MAIN(tst_freeform)

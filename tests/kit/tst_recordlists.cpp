@@ -745,8 +745,6 @@ void tst_recordlists::paneBesideTheList() {
     QTest::keyClick(f.view(), Qt::Key_Up);
     QTest::keyClick(f.view(), Qt::Key_Down);
     QCOMPARE(window->chosen.last(), f.list()->selectedId());
-    f.list()->selectId(0);
-    QCOMPARE(window->chosen.last(), 0);
     // A row's own picture, or none.
     const auto pictureOf = [&](qint64 id) {
         for (int r = 0; r < f.view()->model()->rowCount(); ++r) {
@@ -758,6 +756,16 @@ void tst_recordlists::paneBesideTheList() {
     };
     QVERIFY(!pictureOf(matured).value<QIcon>().isNull());
     QVERIFY(!pictureOf(plain).isValid());
+    // A reload shows the chosen record anew; one that is gone, nothing.
+    const int before = int(window->chosen.size());
+    f.list()->selectId(matured);
+    window->Load();
+    QCOMPARE(window->chosen.size(), before + 2);
+    QCOMPARE(window->chosen.last(), matured);
+    f.data.session().data().remove(In::table, matured);
+    window->Load();
+    QCOMPARE(window->chosen.last(), 0);
+    QCOMPARE(window->preview->text(), QStringLiteral("0"));
 }
 
 void tst_recordlists::menuFromTheKeyboard() {
