@@ -79,7 +79,7 @@ frmAbout::frmAbout(QWidget* owner)
 
     Label2 = new QLabel(QLatin1String(NOOKWELL_WEB_SITE));
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAccessibleName(QStringLiteral("Web address"));
+    Label2->setAccessibleDescription(QStringLiteral("Web address")); // read as the address itself
     Label2->setTextFormat(Qt::PlainText);
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::TypeWriter);

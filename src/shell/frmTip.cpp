@@ -69,7 +69,7 @@ frmTip::frmTip(QWidget* owner, const QString& tipsFile, TipBook::Random random)
 
     lblTipText = new QLabel;
     lblTipText->setObjectName(QStringLiteral("lblTipText"));
-    lblTipText->setAccessibleName(QStringLiteral("Tip"));
+    lblTipText->setAccessibleDescription(QStringLiteral("Tip")); // read as the tip itself
     lblTipText->setTextFormat(Qt::PlainText);
     lblTipText->setWordWrap(true);
     lblTipText->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -309,6 +309,8 @@ void tst_rightbar::linksGoToTheBuildAddresses() {
     frmAbout about;
     QWidget* host = window == QLatin1String("RightBar") ? static_cast<QWidget*>(&bar) : &about;
     host->show();
+    const QStringList faults = nwtest::accessibilityFaults(host);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     auto* target = host->findChild<QWidget*>(control);
     QVERIFY(target);
     click(target);

@@ -213,6 +213,9 @@ void tst_tips::checkBoxWritesTheSetting() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     auto* box = window.findChild<QCheckBox*>(QStringLiteral("chkLoadTipsAtStartup"));
     QVERIFY(box->isChecked());
+    // The tip is read as itself; every control has a name.
+    const QStringList faults = nwtest::accessibilityFaults(&window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QCOMPARE(Settings::value(kSetting).toString(), QStringLiteral("1"));
 
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
