@@ -40,7 +40,8 @@ std::optional<DayPage> DailyDiaryStore::page(const QDate& day) const {
     DayPage page;
     page.entry = row->text(D::Entry).value_or(QString());
     page.notes = row->text(D::Notes).value_or(QString());
-    page.rating = int(row->value(D::Rating).toLongLong());
+    // No rating stored reads as none of the three: the page keeps its choice.
+    page.rating = row->isNull(D::Rating) ? -1 : int(row->value(D::Rating).toLongLong());
     return page;
 }
 

@@ -13,7 +13,7 @@ namespace nw {
 struct DayPage {
     QString entry; // RTF, or the plain text a new page starts with
     QString notes;
-    int rating = 1; // 0 below average, 1 average, 2 above average
+    int rating = 1; // 0 below average, 1 average, 2 above average; -1 none stored
 };
 
 // The rules of the daily diary: one page per user and day, today's made

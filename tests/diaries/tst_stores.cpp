@@ -41,8 +41,10 @@ void tst_stores::dailyPages() {
     store.save(day, {QStringLiteral("{\\rtf1 x}"), QStringLiteral("n"), 2});
     store.save(QDate(2026, 12, 1), {QStringLiteral("first"), QString(), 0}); // made by the save
     QCOMPARE(store.page(day)->rating, 2);
+    data.session().data().add(D::table, {{D::Date, QStringLiteral("12/02/2026")}});
+    QCOMPARE(store.page(QDate(2026, 12, 2))->rating, -1); // none stored: none of the three
     QCOMPARE(store.page(QDate(2026, 12, 1))->entry, QStringLiteral("first"));
-    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("DailyDiary")), 2);
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("DailyDiary")), 3);
 }
 
 void tst_stores::stepsBetweenDays() {
