@@ -4,9 +4,8 @@
 // Run: build/bench/bench_recordlist
 #include "core/DataFile.h"
 #include "core/Session.h"
-#include "kit/RecordEditor.h"
-#include "kit/RecordList.h"
 #include "safe/frmBusiness.h"
+#include "support/TestMembers.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -22,6 +21,7 @@
 #include <functional>
 
 using namespace nw;
+using nwtest::PolicyList;
 
 namespace {
 
@@ -61,43 +61,6 @@ int plainRead(sqlite3* db, const char* sql, qint64 user) {
 void report(const char* what, double ms, double floor) {
     qInfo("%-40s %8.2f ms  %5.2fx the plain read", what, ms, ms / floor);
 }
-
-// A report list with a number and a date column, as the later lists have.
-class PolicyEditor : public RecordEditor {
-public:
-    explicit PolicyEditor(const ToolContext& context)
-        : RecordEditor({"frmAddPolicy", QStringLiteral("Policy"), QSize(6000, 4000)}, In::table,
-                       context) {}
-};
-
-class PolicyList : public RecordListWindow {
-public:
-    explicit PolicyList(const ToolContext& context)
-        : RecordListWindow({.name = "frmPolicies",
-                            .caption = QStringLiteral("Policies"),
-                            .title = QStringLiteral(" Policies"),
-                            .list = "lstPolicies",
-                            .menu = "mnuPolicies",
-                            .commands = {QStringLiteral("&Add"), QStringLiteral("&Edit"),
-                                         QStringLiteral("&Delete")},
-                            .table = &In::table,
-                            .reads = {In::Company, In::Amount, In::MaturityDate},
-                            .columns = {{QStringLiteral("Company"), 40},
-                                        {QStringLiteral("Amount"), 30, {}, SortKind::Number},
-                                        {QStringLiteral("Matures"), 30, {}, SortKind::Date}},
-                            .sortable = true},
-                           context) {}
-    using RecordListWindow::view;
-
-protected:
-    RecordRow rowFor(const Record& row) const override {
-        return {row.id(),
-                {row.text(In::Company).value_or(QString()),
-                 row.text(In::Amount).value_or(QString()),
-                 row.text(In::MaturityDate).value_or(QString())}};
-    }
-    RecordEditor* createEditor() override { return new PolicyEditor(context()); }
-};
 
 } // namespace
 
@@ -165,7 +128,7 @@ private Q_SLOTS:
         window.resize(1000, 700);
         window.show();
         report("report window load", median([&] { window.Load(); }), floor);
-        auto* view = static_cast<QTreeView*>(window.view());
+        auto* view = window.findChild<QTreeView*>();
         const auto click = [view](int column) { Q_EMIT view->header()->sectionClicked(column); };
         // Each sort starts from a fresh load, so the keys are made every time.
         report("load, then sort by a number column", median([&] {
@@ -178,8 +141,7 @@ private Q_SLOTS:
                    click(2);
                }),
                floor);
-        window.selectId(
-            window.view()->model()->index(kRows / 2, 0).data(Qt::UserRole).toLongLong());
+        window.selectId(view->model()->index(kRows / 2, 0).data(Qt::UserRole).toLongLong());
         const qint64 chosen = window.selectedId();
         report("reload keeping the selection", median([&] { window.Load(); }), floor);
         QCOMPARE(window.selectedId(), chosen);

@@ -7,23 +7,6 @@
 
 namespace nw {
 
-bool leavePage(QWidget* page, bool modified, Leaving how, const std::function<bool()>& save) {
-    if (!modified || how == Leaving::Own)
-        return true;
-    if (how == Leaving::Quit) {
-        save(); // nothing more can be done if it fails
-        return true;
-    }
-    switch (Dialogs::askToSave(page)) {
-    case QMessageBox::Save:
-        return save();
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool leaveOpenWork(Leaving how, QWidget* page) {
     if (how == Leaving::Quit) {
         // Nobody can be asked: every editor still open saves what it can,

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 class QWidget;
 
 namespace nw {
@@ -24,11 +22,6 @@ public:
     // user chose to stay (or a save failed and the user wants to stay).
     virtual bool leave(Leaving how) = 0;
 };
-
-// The rule of a page: with changes, "Save changes?" (Save, Don't Save,
-// Cancel); Quit saves without asking. `save` reports its own failure and
-// returns false, which keeps the page. True when the page may be left.
-bool leavePage(QWidget* page, bool modified, Leaving how, const std::function<bool()>& save);
 
 // Leaves every open editor, the topmost first, then `page`. False as soon
 // as one of them stays, or when another modal window (a question, an

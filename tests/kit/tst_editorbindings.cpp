@@ -4,6 +4,7 @@
 #include "controls/SecretBox.h"
 #include "core/Tables.h"
 #include "kit/RecordEditor.h"
+#include "support/TestMembers.h"
 #include "support/WindowFixture.h"
 
 #include <QBuffer>
@@ -20,6 +21,10 @@
 #include <QToolButton>
 
 using namespace nw;
+using nwtest::NoteEditor;
+using nwtest::NoteList;
+using nwtest::PolicyEditor;
+using nwtest::PolicyList;
 
 namespace T = tbl::ToDo;
 namespace Ph = tbl::PhotoAlbum;
@@ -59,17 +64,6 @@ public:
         addPicture("imgPhoto", QStringLiteral("Photo :"), Ph::Photo);
     }
     using RecordEditor::Save;
-};
-
-// No buttons: saved however it is closed.
-class NoteEditor : public RecordEditor {
-public:
-    explicit NoteEditor(const ToolContext& context)
-        : RecordEditor({"frmAddNote", QStringLiteral("Sticky Notes"), QSize(4000, 3000),
-                        EditorDesign::Buttons::None},
-                       tbl::Notes::table, context) {
-        addText("txtNote", QString(), tbl::Notes::Note);
-    }
 };
 
 class SecretEditor : public RecordEditor {

@@ -7,6 +7,7 @@
 #include "kit/SortKeys.h"
 #include "kit/ToolRegistry.h"
 #include "safe/Tools.h"
+#include "support/TestMembers.h"
 #include "support/WindowFixture.h"
 #include "tools/Tools.h"
 
@@ -26,6 +27,10 @@
 #include <memory>
 
 using namespace nw;
+using nwtest::NoteEditor;
+using nwtest::NoteList;
+using nwtest::PolicyEditor;
+using nwtest::PolicyList;
 
 namespace {
 
@@ -543,49 +548,6 @@ void tst_recordlists::sortKeys() {
 namespace {
 
 namespace In = tbl::Insurance;
-
-// A report list with a column of each kind, sorted by a header click.
-class PolicyEditor : public RecordEditor {
-public:
-    explicit PolicyEditor(const ToolContext& context)
-        : RecordEditor({"frmAddPolicy", QStringLiteral("Policy"), QSize(6000, 4000),
-                        EditorDesign::Buttons::SaveClose, true, true},
-                       In::table, context) {
-        addLine("txtCompany", QStringLiteral("Company :"), In::Company);
-    }
-};
-
-class PolicyList : public RecordListWindow {
-public:
-    explicit PolicyList(const ToolContext& context, int listShare = 100)
-        : RecordListWindow({.name = "frmPolicies",
-                            .caption = QStringLiteral("Policies"),
-                            .title = QStringLiteral(" Policies"),
-                            .list = "lstPolicies",
-                            .menu = "mnuPolicies",
-                            .commands = {QStringLiteral("&Add"), QStringLiteral("&Edit"),
-                                         QStringLiteral("&Delete")},
-                            .table = &In::table,
-                            .reads = {In::Company, In::Amount, In::MaturityDate},
-                            .columns = {{QStringLiteral("Company"), 40},
-                                        {QStringLiteral("Amount"), 30, {}, SortKind::Number},
-                                        {QStringLiteral("Matures"), 30, {}, SortKind::Date}},
-                            .sortable = true,
-                            .listShare = listShare,
-                            .changesAlarms = true},
-                           context) {
-        Load();
-    }
-
-protected:
-    RecordRow rowFor(const Record& row) const override {
-        return {row.id(),
-                {row.text(In::Company).value_or(QString()),
-                 row.text(In::Amount).value_or(QString()),
-                 row.text(In::MaturityDate).value_or(QString())}};
-    }
-    RecordEditor* createEditor() override { return new PolicyEditor(context()); }
-};
 
 // The same list beside a preview of the chosen policy; a policy that has
 // matured shows a picture of its own.

@@ -11,6 +11,7 @@
 #include "shell/WelcomeLayout.h"
 #include "shell/frmBase.h"
 #include "shell/frmMain.h"
+#include "support/TestMembers.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -31,6 +32,10 @@
 #include <QTimer>
 
 using namespace nw;
+using nwtest::NoteEditor;
+using nwtest::NoteList;
+using nwtest::PolicyEditor;
+using nwtest::PolicyList;
 
 namespace {
 
@@ -56,38 +61,6 @@ public:
     int loads = 0;
     int ticks = 0;
     bool failing = false;
-};
-
-// A list whose editor has no buttons and saves however it is closed.
-class NoteEditor : public RecordEditor {
-public:
-    explicit NoteEditor(const ToolContext& context)
-        : RecordEditor({"frmAddNote", QStringLiteral("Sticky Notes"), QSize(4000, 3000),
-                        EditorDesign::Buttons::None},
-                       tbl::Notes::table, context) {
-        addText("txtNote", QString(), tbl::Notes::Note);
-    }
-};
-
-class NoteList : public RecordListWindow {
-public:
-    explicit NoteList(const ToolContext& context)
-        : RecordListWindow({.name = "frmStickyNotes",
-                            .caption = QStringLiteral("Sticky Notes"),
-                            .title = QStringLiteral(" Sticky Notes"),
-                            .list = "lstNotes",
-                            .menu = "mnuNotes",
-                            .commands = {QStringLiteral("&New Note"), QStringLiteral("&Edit Note"),
-                                         QStringLiteral("&Delete")},
-                            .table = &tbl::Notes::table,
-                            .reads = {tbl::Notes::Note}},
-                           context) {}
-
-protected:
-    RecordRow rowFor(const Record& row) const override {
-        return {row.id(), {row.text(tbl::Notes::Note).value_or(QString())}};
-    }
-    RecordEditor* createEditor() override { return new NoteEditor(context()); }
 };
 
 // quit() outside the main loop would end every later event loop of the
