@@ -413,4 +413,34 @@ void UserAccounts::setStoredPassword(qint64 id, const QString& storedPassword) c
         throw DbError(QStringLiteral("The user no longer exists."));
 }
 
+namespace {
+
+const Column& userColumn(const Column& column) {
+    if (!U::table.has(column) || column == U::ID || column == U::Name)
+        throw SchemaError(QStringLiteral("Not a setting of a user: ") + column.text());
+    return column;
+}
+
+} // namespace
+
+std::optional<QVariant> UserAccounts::value(qint64 id, const Column& column) const {
+    auto st = db_.prepare(QStringLiteral("SELECT ") + quoted(userColumn(column).name) +
+                          QStringLiteral(" FROM ") + quoted(U::kName) + QStringLiteral(" WHERE ") +
+                          quoted(U::ID.name) + QStringLiteral(" = ?"));
+    st.bind(1, id);
+    if (!st.next())
+        return std::nullopt;
+    return st.value(0);
+}
+
+void UserAccounts::setValue(qint64 id, const Column& column, const QVariant& value) const {
+    auto st = db_.prepare(QStringLiteral("UPDATE ") + quoted(U::kName) + QStringLiteral(" SET ") +
+                          quoted(userColumn(column).name) + QStringLiteral(" = ? WHERE ") +
+                          quoted(U::ID.name) + QStringLiteral(" = ?"));
+    st.bindAll({value, id});
+    st.run();
+    if (db_.changes() != 1)
+        throw DbError(QStringLiteral("The user no longer exists."));
+}
+
 } // namespace nw

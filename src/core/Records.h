@@ -137,6 +137,11 @@ public:
     // QString when the row holds none.
     std::optional<QString> storedPassword(qint64 id) const;
     void setStoredPassword(qint64 id, const QString& storedPassword) const;
+    // Another column of the user's row (what the program keeps per user):
+    // std::nullopt when the user is gone. Not for the ID or the name.
+    std::optional<QVariant> value(qint64 id, const Column& column) const;
+    // Throws DbError when the user is gone.
+    void setValue(qint64 id, const Column& column, const QVariant& value) const;
 
 private:
     Database& db_;

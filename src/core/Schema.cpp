@@ -93,11 +93,18 @@ constexpr std::string_view kVersion2[] = {
     R"(CREATE INDEX "Intresting_User" ON "Intresting" ("UserID"))",
 };
 
+// Reminders due while the program was closed ring at the next login: the
+// moment each user's reminders were last checked.
+constexpr std::string_view kVersion3[] = {
+    R"(ALTER TABLE "Users" ADD COLUMN "AlarmsChecked" TEXT)",
+};
+
 // Run in this order from the file's version up, in the one transaction that
 // opens the file.
 constexpr Step kSteps[] = {
     {1, kVersion1},
     {2, kVersion2},
+    {3, kVersion3},
 };
 
 constexpr bool numberedUpToVersion() {

@@ -41,7 +41,10 @@ inline constexpr std::string_view kName = "Users";
 inline constexpr Column ID{kName, "ID", K::AutoNumber};
 inline constexpr Column Name{kName, "Name", K::Text};
 inline constexpr Column Password{kName, "Password", K::Text};
-inline constexpr Column kColumns[] = {ID, Name, Password};
+// The moment the user's reminders were last checked, "mm/dd/yyyy HH:mm:ss"
+// on the wall clock: what rang while the program was closed is found by it.
+inline constexpr Column AlarmsChecked{kName, "AlarmsChecked", K::Text};
+inline constexpr Column kColumns[] = {ID, Name, Password, AlarmsChecked};
 inline constexpr Table table{kName, kColumns};
 } // namespace Users
 

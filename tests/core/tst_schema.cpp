@@ -140,7 +140,7 @@ void tst_schema::everyTableAndColumnAsSpelled() {
     auto db = openDataFile(dir.filePath(QStringLiteral("data.mdb")));
     // The names as older files spell them, misspellings included.
     const std::vector<std::pair<const char*, std::vector<const char*>>> expected{
-        {"Users", {"ID", "Name", "Password"}},
+        {"Users", {"ID", "Name", "Password", "AlarmsChecked"}},
         {"Reminders", {"ID", "UserID", "Date", "Time", "Reminder", "Period", "Type", "ToDoID"}},
         {"ToDo",
          {"ID", "UserID", "Name", "Description", "Status", "DueDate", "DueTime", "PercentCompleted",
@@ -298,7 +298,13 @@ void tst_schema::version1FileIsUpgraded() {
 
     auto db = openDataFile(path);
     QCOMPARE(schema::version(*db), schema::kVersion);
-    QCOMPARE(contentsOf(*db), before);
+    // Every row as it was; a user's row gains the columns later versions
+    // keep per user, empty until used.
+    QStringList expected = before;
+    for (QString& row : expected)
+        if (row.startsWith(QLatin1String("Users|")))
+            row += QStringLiteral("|NULL");
+    QCOMPARE(contentsOf(*db), expected);
     auto fresh = openDataFile(dir.filePath(QStringLiteral("fresh.mdb")));
     QCOMPARE(layoutOf(*db), layoutOf(*fresh));
 }
