@@ -31,7 +31,8 @@ RecordEditor::RecordEditor(const EditorDesign& design, const Table& table,
       design_(design), table_(table), context_(context) {
     setObjectName(QLatin1String(design.name));
     setWindowTitle(design.caption);
-    setModal(true);
+    // Only the main window waits for it: a ringing alarm stays in reach.
+    setWindowModality(Qt::WindowModal);
     const QSize size(twipsToPixels(design.twips.width(), logicalDpiX()),
                      twipsToPixels(design.twips.height(), logicalDpiY()));
     setFixedSize(size);

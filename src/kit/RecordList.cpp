@@ -6,6 +6,7 @@
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
+#include "kit/RecordChanges.h"
 #include "kit/RecordEditor.h"
 #include "kit/RecordModel.h"
 #include "kit/TitleLabel.h"
@@ -95,6 +96,7 @@ RecordListWindow::RecordListWindow(const RecordListDesign& design, const ToolCon
         view_ = report;
     }
     view_->setModel(proxy_ ? static_cast<QAbstractItemModel*>(proxy_) : model_);
+    sortColumn_ = design.sortColumn;
     if (proxy_)
         proxy_->sort(sortColumn_, Qt::AscendingOrder);
     view_->setObjectName(QLatin1String(design.list));
@@ -121,6 +123,12 @@ RecordListWindow::RecordListWindow(const RecordListDesign& design, const ToolCon
         connect(view_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
             if (index.isValid())
                 Edit();
+        });
+    // Rows changed behind the window (an alarm rang) are shown at once.
+    if (context.changes)
+        connect(context.changes, &RecordChanges::changed, this, [this](const QString& table) {
+            if (table == design_.table->text())
+                Load();
         });
     showHint();
 }

@@ -47,6 +47,8 @@ struct RecordListDesign {
     QList<ListColumnDesign> columns = {};
     // A header click sorts by that column, flipping the one direction.
     bool sortable = false;
+    // The column sorted by when the window opens; -1: as read.
+    int sortColumn = 0;
     QString help = {}; // quick help of the list
     bool doubleClickEdits = true;
     // A pane beside the list (a preview): the list's share of the width.

@@ -6,6 +6,7 @@ class QWidget;
 
 namespace nw {
 
+class RecordChanges;
 class Session;
 
 // What a tool window is given when it opens: no more than it needs. The
@@ -17,6 +18,8 @@ struct ToolContext {
     QWidget* owner;
     // Rebuilds today's alarm list after a change to reminders.
     std::function<void()> LoadAlarms;
+    // Where changes made outside the open window are told; may be null.
+    RecordChanges* changes = nullptr;
 };
 
 } // namespace nw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/RecordChanges.h"
 #include "kit/ToolContext.h"
 #include "kit/ToolRegistry.h"
 #include "support/TestSupport.h"
@@ -37,7 +38,9 @@ struct WindowFixture {
     QWidget owner;
     // How often the window asked for today's alarms to be read again.
     int alarmLoads = 0;
-    nw::ToolContext context{data.session(), &owner, [this] { ++alarmLoads; }};
+    // Where a ringing alarm tells the open lists.
+    nw::RecordChanges changes;
+    nw::ToolContext context{data.session(), &owner, [this] { ++alarmLoads; }, &changes};
     nw::ToolRegistry tools;
     std::unique_ptr<QWidget> window;
 
