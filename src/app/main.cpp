@@ -3,12 +3,13 @@
 #include "core/Session.h"
 #include "core/frmLogin.h"
 #include "diaries/Tools.h"
+#include "kit/ToolRegistry.h"
 #include "organizers/Tools.h"
+#include "reminders/Alarms.h"
 #include "reminders/Tools.h"
 #include "safe/Tools.h"
 #include "shell/DataFileWatch.h"
 #include "shell/SingleInstance.h"
-#include "kit/ToolRegistry.h"
 #include "shell/frmMain.h"
 #include "tools/Tools.h"
 
@@ -117,6 +118,7 @@ int main(int argc, char* argv[]) {
     nw::registerOtherToolTools(tools);
 
     main = std::make_unique<nw::frmMain>(session, tools);
+    main->setScheduler(std::make_unique<nw::Alarms>(main->toolContext()));
     main->showMaximized();
     main->activateWindow();
     return app.exec();

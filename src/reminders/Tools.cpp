@@ -1,11 +1,14 @@
 #include "reminders/Tools.h"
 
 #include "kit/ToolRegistry.h"
+#include "kit/WindowNames.h"
+#include "reminders/frmEvents.h"
 
 namespace nw {
 
 void registerReminderTools(ToolRegistry& registry) {
-    (void)registry; // the windows of this group register here as they are built
+    registry.add(windows::frmEvents,
+                 [](const ToolContext& context) { return new frmEvents(context); });
 }
 
 } // namespace nw

@@ -5,6 +5,7 @@
 #include "core/Session.h"
 #include "core/Twips.h"
 #include "kit/AlarmScheduler.h"
+#include "kit/RecordChanges.h"
 #include "kit/ToolRegistry.h"
 #include "kit/WayOut.h"
 #include "shell/RightBar.h"
@@ -29,7 +30,8 @@
 namespace nw {
 
 frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
-    : QMainWindow(parent), session_(session), context_{session, this, [this] { LoadAlarms(); }},
+    : QMainWindow(parent),
+      session_(session), context_{session, this, [this] { LoadAlarms(); }, new RecordChanges(this)},
       tools_(tools) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Nookwell 1.00"));

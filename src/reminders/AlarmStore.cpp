@@ -1,0 +1,134 @@
+#include "reminders/AlarmStore.h"
+
+#include "core/Database.h"
+#include "core/Forms.h"
+#include "reminders/ReminderRules.h"
+
+#include <algorithm>
+
+namespace nw {
+
+namespace R = tbl::Reminders;
+using reminders::Next;
+
+namespace {
+
+QString recordText(const QDateTime& moment) {
+    return forms::dateText(moment.date()) + QLatin1Char(' ') + forms::timeText(moment.time());
+}
+
+QDateTime recordFrom(const QString& text) {
+    return reminders::momentOf(text.section(QLatin1Char(' '), 0, 0),
+                               text.section(QLatin1Char(' '), 1));
+}
+
+// Carries out what ringing (or moving on) does to one row.
+void apply(const UserData& data, qint64 id, const Next& next) {
+    switch (next.action) {
+    case Next::Action::Delete:
+        data.remove(R::table, id);
+        break;
+    case Next::Action::Move:
+        data.save(R::table, id, {{R::Date, next.date}, {R::Time, next.time}});
+        break;
+    case Next::Action::Keep:
+        break;
+    }
+}
+
+} // namespace
+
+AlarmStore::AlarmStore(Database& db, qint64 userId) : db_(db), data_(db, userId), userId_(userId) {}
+
+QList<AlarmStore::Entry> AlarmStore::onDay(const QDate& day) const {
+    QList<Entry> entries;
+    data_.forEach(R::table, {R::Time}, {{R::Date, forms::dateText(day)}}, {},
+                  [&](const Record& row) {
+                      entries << Entry{row.id(), row.text(R::Time).value_or(QString())};
+                  });
+    return entries;
+}
+
+QList<AlarmStore::Row> AlarmStore::everyRow() const {
+    QList<Row> rows;
+    data_.forEach(R::table, {R::Date, R::Time, R::Type, R::Period}, {}, {}, [&](const Record& row) {
+        rows << Row{row.id(), row.text(R::Date).value_or(QString()),
+                    row.text(R::Time).value_or(QString()), row.value(R::Type),
+                    row.value(R::Period)};
+    });
+    return rows;
+}
+
+QList<AlarmStore::Due> AlarmStore::dueBetween(const QDateTime& after, const QDateTime& upTo) const {
+    QList<Due> due;
+    for (const Row& row : everyRow()) {
+        const QDateTime moment = reminders::momentOf(row.date, row.time);
+        if (moment.isValid() && moment > after && moment <= upTo)
+            due << Due{row.id, moment};
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Due& a, const Due& b) { return a.moment < b.moment; });
+    return due;
+}
+
+std::optional<QString> AlarmStore::ring(qint64 id, const QDateTime& now, const QDateTime& checked) {
+    Transaction unit(db_);
+    const std::optional<Record> row =
+        data_.load(R::table, id, {R::Reminder, R::Type, R::Period, R::Date, R::Time});
+    std::optional<QString> text;
+    if (row) {
+        apply(data_, id,
+              reminders::afterRing(row->value(R::Type), row->value(R::Period),
+                                   row->text(R::Date).value_or(QString()),
+                                   row->text(R::Time).value_or(QString()), now));
+        text = row->text(R::Reminder).value_or(QString());
+    }
+    setChecked(checked);
+    unit.commit();
+    return text;
+}
+
+std::optional<QDateTime> AlarmStore::checked() const {
+    const std::optional<QVariant> stored =
+        UserAccounts(db_).value(userId_, tbl::Users::AlarmsChecked);
+    if (!stored || stored->isNull())
+        return std::nullopt;
+    const QDateTime moment = recordFrom(stored->toString());
+    if (!moment.isValid())
+        return std::nullopt;
+    return moment;
+}
+
+void AlarmStore::setChecked(const QDateTime& moment) {
+    UserAccounts(db_).setValue(userId_, tbl::Users::AlarmsChecked, recordText(moment));
+}
+
+QList<AlarmStore::Due> AlarmStore::catchUp(const QDateTime& now) {
+    // No record (a first login, or one that was damaged): nothing counts as
+    // missed, and whatever lies in the past is old.
+    const std::optional<QDateTime> last = checked();
+    const QDateTime since = last && *last <= now ? *last : now;
+
+    QList<Due> missed;
+    Transaction unit(db_);
+    for (const Row& row : everyRow()) {
+        const QDateTime moment = reminders::momentOf(row.date, row.time);
+        if (!moment.isValid())
+            continue; // a whole-day reminder never rings
+        if (moment > since && moment <= now) {
+            missed << Due{row.id, moment};
+        } else if (moment <= since && row.type.toLongLong() != reminders::Once) {
+            // Left behind: it moves on as if it had rung, but says nothing.
+            apply(data_, row.id,
+                  reminders::afterRing(row.type, row.period, row.date, row.time, now));
+        }
+    }
+    if (!last)
+        setChecked(now);
+    unit.commit();
+    std::stable_sort(missed.begin(), missed.end(),
+                     [](const Due& a, const Due& b) { return a.moment < b.moment; });
+    return missed;
+}
+
+} // namespace nw

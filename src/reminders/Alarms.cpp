@@ -1,0 +1,181 @@
+#include "reminders/Alarms.h"
+
+#include "core/Clock.h"
+#include "core/Forms.h"
+#include "core/Session.h"
+#include "kit/RecordChanges.h"
+#include "reminders/ReminderRules.h"
+#include "reminders/frmAlarm.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace nw {
+
+namespace {
+
+// A reminder that rings this much after its moment says when it was due.
+constexpr qint64 kLateSeconds = 60;
+// The record of checked reminders is written at least this often.
+constexpr qint64 kRecordSeconds = 60;
+// A clock set back by more than this starts afresh; less (summer time
+// ending) waits for the time already checked, so nothing rings twice.
+constexpr qint64 kClockBackSeconds = 2 * 3600;
+
+bool earlier(const AlarmStore::Due& a, const AlarmStore::Due& b) {
+    return a.moment < b.moment;
+}
+
+} // namespace
+
+Alarms::Alarms(const ToolContext& context)
+    : context_(context), store_(context.session.db(), context.session.userId()) {}
+
+Alarms::~Alarms() {
+    if (window_) {
+        disconnect(window_, nullptr, this, nullptr);
+        delete window_;
+    }
+    // What was checked is kept for the next login; a reminder still waiting
+    // for its window rings then.
+    if (previous_.isValid()) {
+        try {
+            store_.setChecked(checkedUpTo(previous_));
+        } catch (const std::exception&) {
+            // The next login finds an older record: at worst a reminder
+            // rings again, late.
+        }
+    }
+}
+
+void Alarms::LoadAlarms() {
+    try {
+        reload();
+    } catch (const std::exception&) {
+        // The list stays as it was; the next tick reads it again and says
+        // why when that fails too.
+        reloadWanted_ = true;
+    }
+}
+
+void Alarms::reload() {
+    const QDate day = Clock::today();
+    const QList<AlarmStore::Entry> entries = store_.onDay(day);
+    AlarmIDs.clear();
+    AlarmTimes.clear();
+    moments_.clear();
+    const QString dayText = forms::dateText(day);
+    for (const AlarmStore::Entry& entry : entries) {
+        AlarmIDs << entry.id;
+        AlarmTimes << entry.time;
+        moments_ << reminders::momentOf(dayText, entry.time);
+    }
+    listDay_ = day;
+    reloadWanted_ = false;
+}
+
+void Alarms::tick(const QDateTime& clock) {
+    const QDateTime now = reminders::wallClock(clock);
+    if (!previous_.isValid()) {
+        // The first tick after login: what came due while the program was
+        // closed rings now, late.
+        enqueue(store_.catchUp(now));
+        previous_ = now;
+        saved_ = now;
+        reload();
+    }
+    if (reloadWanted_)
+        reload();
+
+    if (now > previous_) {
+        if (listDay_ == now.date() && previous_.date() == listDay_) {
+            QList<AlarmStore::Due> due;
+            for (qsizetype k = 0; k < AlarmIDs.size(); ++k) {
+                const QDateTime& moment = moments_.at(k);
+                if (moment.isValid() && moment > previous_ && moment <= now)
+                    due << AlarmStore::Due{AlarmIDs.at(k), moment};
+            }
+            std::stable_sort(due.begin(), due.end(), earlier);
+            enqueue(due);
+        } else {
+            // Past midnight, or back from a suspended computer: every
+            // reminder of the days between, then the new day's list.
+            enqueue(store_.dueBetween(previous_, now));
+            reload();
+        }
+        previous_ = now;
+    } else if (now.secsTo(previous_) > kClockBackSeconds) {
+        previous_ = now;
+        reload();
+    }
+
+    showNext(now);
+    if (!window_ && queue_.isEmpty() && qAbs(saved_.secsTo(now)) >= kRecordSeconds) {
+        store_.setChecked(now);
+        saved_ = now;
+    }
+}
+
+void Alarms::enqueue(const QList<AlarmStore::Due>& due) {
+    const qint64 shown = window_ ? window_->AMID.toLongLong() : 0;
+    bool added = false;
+    for (const AlarmStore::Due& one : due) {
+        const bool waiting = std::any_of(queue_.cbegin(), queue_.cend(),
+                                         [&](const AlarmStore::Due& d) { return d.id == one.id; });
+        if (!waiting && one.id != shown) {
+            queue_ << one;
+            added = true;
+        }
+    }
+    // The open window comes forward; the new ones follow it.
+    if (added && window_)
+        window_->raise();
+}
+
+QDateTime Alarms::checkedUpTo(const QDateTime& wallNow) const {
+    if (queue_.isEmpty())
+        return wallNow;
+    const auto first = std::min_element(queue_.cbegin(), queue_.cend(), earlier);
+    return std::min(wallNow, first->moment.addSecs(-1));
+}
+
+void Alarms::showNext(const QDateTime& now) {
+    if (window_)
+        return;
+    while (!queue_.isEmpty()) {
+        const AlarmStore::Due due = queue_.takeFirst();
+        std::optional<QString> text;
+        try {
+            text = store_.ring(due.id, now, checkedUpTo(now));
+        } catch (...) {
+            queue_.prepend(due); // rung at a later tick
+            throw;
+        }
+        saved_ = now;
+        if (!text)
+            continue; // deleted since it was listed: nothing to show
+        if (context_.changes)
+            context_.changes->tell(tbl::Reminders::table);
+        const bool late = due.moment.secsTo(now) > kLateSeconds;
+        auto* alarm = new frmAlarm(*text, late ? due.moment : QDateTime());
+        alarm->AMID = QString::number(due.id);
+        connect(alarm, &frmAlarm::closed, this, &Alarms::alarmClosed);
+        window_ = alarm;
+        alarm->show();
+        alarm->raise();
+        return;
+    }
+}
+
+void Alarms::alarmClosed() {
+    window_ = nullptr;
+    try {
+        reload();
+        showNext(reminders::wallClock(Clock::now()));
+    } catch (const std::exception&) {
+        // The next tick tries again and says why when it fails.
+        reloadWanted_ = true;
+    }
+}
+
+} // namespace nw

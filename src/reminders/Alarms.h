@@ -1,0 +1,57 @@
+#pragma once
+
+#include "kit/AlarmScheduler.h"
+#include "kit/ToolContext.h"
+#include "reminders/AlarmStore.h"
+#include "reminders/frmAlarm.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+namespace nw {
+
+// Today's alarms of the logged-in user and the ringing of them: every tick
+// of the main window's timer rings each reminder whose moment passed since
+// the previous tick, one alarm window after another.
+class Alarms : public QObject, public AlarmScheduler {
+    Q_OBJECT
+public:
+    // Starts at login: what came due while the program was closed waits
+    // for the first tick, to ring late.
+    explicit Alarms(const ToolContext& context);
+    ~Alarms() override;
+
+    void LoadAlarms() override;
+    void tick(const QDateTime& now) override;
+
+    // Today's list, as LoadAlarms read it: reminder IDs and their times.
+    QList<qint64> AlarmIDs;
+    QStringList AlarmTimes;
+
+    // The alarm window on the screen, if any.
+    frmAlarm* window() const { return window_; }
+
+private:
+    void reload();
+    void enqueue(const QList<AlarmStore::Due>& due);
+    void showNext(const QDateTime& now);
+    void alarmClosed();
+    // What the record of checked reminders may say: up to now, but not past
+    // a reminder still waiting for its window.
+    QDateTime checkedUpTo(const QDateTime& wallNow) const;
+
+    const ToolContext& context_;
+    AlarmStore store_;
+    QDate listDay_;
+    QList<QDateTime> moments_; // parallel to AlarmTimes; invalid: never rings
+    QDateTime previous_;       // the wall-clock second last checked
+    QDateTime saved_;          // when the record was last written
+    QList<AlarmStore::Due> queue_;
+    QPointer<frmAlarm> window_;
+    bool reloadWanted_ = false;
+};
+
+} // namespace nw

@@ -1,0 +1,125 @@
+#include "reminders/frmAlarm.h"
+
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/Commands.h"
+#include "core/Forms.h"
+#include "core/Sound.h"
+#include "core/Twips.h"
+#include "core/WindowPlacement.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace nw {
+
+frmAlarm::frmAlarm(const QString& reminder, const QDateTime& lateSince)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+    setObjectName(QStringLiteral("frmAlarm"));
+    setWindowTitle(QStringLiteral("Alarm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(twipsToPixels(4530, logicalDpiX()), twipsToPixels(2460, logicalDpiY()));
+
+    auto* Label1 = new QLabel(QStringLiteral("An Alarm was Scheduled For :"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+
+    lblReminder = new QLabel(reminder, this);
+    lblReminder->setObjectName(QStringLiteral("lblReminder"));
+    lblReminder->setFrameShape(QFrame::Box);
+    lblReminder->setWordWrap(true);
+    lblReminder->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblReminder->setTextFormat(Qt::PlainText);
+    lblReminder->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lblReminder->setMargin(4);
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPointSizeF(9);
+    bold.setBold(true);
+    lblReminder->setFont(bold);
+    // Navy on light yellow in any desktop theme.
+    QPalette note = lblReminder->palette();
+    note.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xC0));
+    note.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+    note.setColor(QPalette::Text, QColor(0x00, 0x00, 0x80));
+    lblReminder->setPalette(note);
+    lblReminder->setAutoFillBackground(true);
+    Label1->setBuddy(lblReminder);
+
+    lblDue = new QLabel(this);
+    lblDue->setObjectName(QStringLiteral("lblDue"));
+    if (lateSince.isValid())
+        lblDue->setText(
+            QStringLiteral("It was due at %1 on %2.")
+                .arg(forms::shownTime(lateSince.time()), forms::dateText(lateSince.date())));
+    lblDue->setVisible(lateSince.isValid());
+
+    auto* Label2 =
+        new QLabel(QStringLiteral("This will automatically close after 15 seconds."), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QFont note825(QStringLiteral("Arial"));
+    note825.setPointSizeF(8.25);
+    note825.setBold(true);
+    note825.setItalic(true);
+    Label2->setFont(note825);
+    Label2->setWordWrap(true);
+
+    cmdClose = makeButton("cmdClose", QStringLiteral("Close"), this);
+    cmdClose->setDefault(true);
+    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(lblReminder, 1);
+    layout->addWidget(lblDue);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(Label2, 1);
+    bottom->addWidget(cmdClose, 0, Qt::AlignBottom);
+    layout->addLayout(bottom);
+
+    // The chime once, half a second in; the sound plays on by itself.
+    Timer1 = new Timer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &Timer::timeout, this,
+            [] { Sound::PlayWaveFile(AppPaths::asset(QStringLiteral("tantan.wav"))); });
+    Timer3 = new Timer(this);
+    Timer3->setObjectName(QStringLiteral("Timer3"));
+    Timer3->setInterval(15000);
+    Timer3->setSingleShot(true);
+    connect(Timer3, &Timer::timeout, this, &QWidget::close);
+    Timer1->start();
+    Timer3->start();
+
+    centreOnScreen(this);
+    cmdClose->setFocus();
+}
+
+frmAlarm::~frmAlarm() {
+    if (!closed_) {
+        closed_ = true;
+        Q_EMIT closed();
+    }
+}
+
+void frmAlarm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (!closed_) {
+        closed_ = true;
+        Q_EMIT closed();
+    }
+}
+
+void frmAlarm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace nw

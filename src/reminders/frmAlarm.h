@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace nw {
+
+class Timer;
+
+// The window of one ringing reminder: a small window of its own, above the
+// others and in reach whatever else is open. It chimes once after half a
+// second and closes by itself after 15 seconds.
+class frmAlarm : public QWidget {
+    Q_OBJECT
+public:
+    // `lateSince`: when a reminder that rings late was due; invalid when it
+    // rings on time.
+    frmAlarm(const QString& reminder, const QDateTime& lateSince = {});
+    ~frmAlarm() override;
+
+    // The reminder shown, as decimal text.
+    QString AMID;
+
+Q_SIGNALS:
+    // Once, however the window went.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QLabel* lblReminder = nullptr;
+    QLabel* lblDue = nullptr;
+    QPushButton* cmdClose = nullptr;
+    Timer* Timer1 = nullptr;
+    Timer* Timer3 = nullptr;
+    bool closed_ = false;
+};
+
+} // namespace nw

@@ -1,0 +1,183 @@
+#include "reminders/frmEvents.h"
+
+#include "core/Clock.h"
+#include "core/Dialogs.h"
+#include "core/Forms.h"
+#include "kit/WindowNames.h"
+#include "reminders/ReminderRules.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace nw {
+
+namespace R = tbl::Reminders;
+
+namespace {
+
+RecordListDesign eventsList() {
+    return {
+        .name = windows::frmEvents,
+        .caption = QStringLiteral("Events"),
+        .title = QStringLiteral(" Alarm/Events"),
+        .list = "lstAlarms",
+        .menu = "mnuEvents",
+        .commands = {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")},
+        .table = &R::table,
+        .reads = {R::Type, R::Reminder, R::Date, R::Time},
+        .columns = {{QStringLiteral("Alarm Type"), 20},
+                    {QStringLiteral("Reminder"), 40},
+                    {QStringLiteral("Date"), 20, {}, SortKind::Date},
+                    {QStringLiteral("Time"), 20, {}, SortKind::Time}},
+        .sortable = true,
+        .sortColumn = -1, // as the database gives them until a header is clicked
+        .help = QStringLiteral("Add Birthdays, Holidays, Aniversary etc Events. To Add/Edit Event "
+                               "Right Click on Event List and Select the respective option."),
+        .changesAlarms = true,
+    };
+}
+
+// The caption the editor made for the field in `row` of `grid`.
+QLabel* captionIn(QGridLayout* grid, int row, const char* name) {
+    QLayoutItem* item = grid->itemAtPosition(row, 0);
+    auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr;
+    if (label)
+        label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+} // namespace
+
+frmAddEvent::frmAddEvent(const ToolContext& context)
+    : RecordEditor({"frmAddEvent", QStringLiteral("Alarms/Events"), QSize(6600, 4800),
+                    EditorDesign::Buttons::SaveClose, true, true},
+                   R::table, context),
+      AlarmID(idText()) {
+    cboAlarmType = addCombo("cboAlarmType", QStringLiteral("Alarm Type :"), R::Type,
+                            reminders::kindLabels(), ComboStores::Index);
+
+    // "After Every : [ 1 ] Day(s)": the period box and its unit on one line.
+    auto* period = new QWidget(this);
+    auto* periodLine = new QHBoxLayout(period);
+    periodLine->setContentsMargins(0, 0, 0, 0);
+    txtPeriod = new QLineEdit(QStringLiteral("0"), period);
+    txtPeriod->setObjectName(QStringLiteral("txtPeriod"));
+    txtPeriod->setMaximumWidth(
+        txtPeriod->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
+    lblPeriodType = new QLabel(QStringLiteral("Year(s)"), period);
+    lblPeriodType->setObjectName(QStringLiteral("lblPeriodType"));
+    periodLine->addWidget(txtPeriod);
+    periodLine->addWidget(lblPeriodType, 1);
+    period->setFocusProxy(txtPeriod);
+    const int periodRow = fields()->rowCount();
+    addBinding(
+        QStringLiteral("After Every :"),
+        {R::Period, period,
+         [this](const QVariant& v) { txtPeriod->setText(v.isNull() ? QString() : v.toString()); },
+         [this] { return QVariant(txtPeriod->text()); }});
+    lblPeriod = captionIn(fields(), periodRow, "lblPeriod");
+    txtPeriod->setAccessibleName(QStringLiteral("After Every"));
+    period->setAccessibleName(QString());
+
+    addDate("dtpDate", QStringLiteral("Date : "), R::Date);
+    const int timeRow = fields()->rowCount();
+    txtTime = addTime("txtTime", QStringLiteral("Time :"), R::Time);
+    lblTime = captionIn(fields(), timeRow, "lblTime");
+    txtTime->setText(forms::shownTime(Clock::now().time()));
+
+    // Kept for stored whole-day reminders; nothing offers it for new ones.
+    chkWholeDay = new QCheckBox(QStringLiteral("Whole Day"), this);
+    chkWholeDay->setObjectName(QStringLiteral("chkWholeDay"));
+    chkWholeDay->setVisible(false);
+    connect(chkWholeDay, &QCheckBox::toggled, this, [this] { wholeDayChosen(); });
+
+    addText("txtReminder", QStringLiteral("Reminder :"), R::Reminder);
+
+    connect(cboAlarmType, &QComboBox::currentIndexChanged, this,
+            [this](int index) { kindChosen(index); });
+    cboAlarmType->setCurrentIndex(reminders::Daily);
+    kindChosen(reminders::Daily);
+}
+
+void frmAddEvent::kindChosen(int index) {
+    const bool repeats = index > reminders::Once && index < reminders::kKinds;
+    for (QWidget* w : {static_cast<QWidget*>(lblPeriod), static_cast<QWidget*>(txtPeriod),
+                       static_cast<QWidget*>(lblPeriodType)})
+        if (w)
+            w->setEnabled(repeats);
+    if (repeats)
+        lblPeriodType->setText(reminders::unitCaption(index));
+}
+
+void frmAddEvent::wholeDayChosen() {
+    const bool timed = !chkWholeDay->isChecked();
+    txtTime->setEnabled(timed);
+    if (lblTime)
+        lblTime->setEnabled(timed);
+}
+
+void frmAddEvent::loadRecord(const Record& row) {
+    RecordEditor::loadRecord(row);
+    // A stored reminder without a time is a whole-day one, and stays so.
+    const bool wholeDay = row.text(R::Time).value_or(QString()).isEmpty();
+    if (wholeDay)
+        txtTime->setText(forms::shownTime(Clock::now().time()));
+    chkWholeDay->setChecked(wholeDay);
+    wholeDayChosen();
+    kindChosen(cboAlarmType->currentIndex());
+}
+
+Fields frmAddEvent::fieldsToSave() const {
+    Fields fields = RecordEditor::fieldsToSave();
+    if (chkWholeDay->isChecked())
+        for (Field& field : fields)
+            if (field.column == R::Time)
+                field.value = QString();
+    return fields;
+}
+
+bool frmAddEvent::validate() {
+    if (!chkWholeDay->isChecked() && !forms::timeFromTyped(txtTime->text()).isValid()) {
+        Dialogs::error(this, QStringLiteral("Type the time the alarm rings, such as %1 or %2.")
+                                 .arg(forms::shownTime(QTime(10, 30)), QStringLiteral("22:30")));
+        txtTime->setFocus();
+        return false;
+    }
+    const int kind = cboAlarmType->currentIndex();
+    if (kind > reminders::Once && !reminders::wholePeriod(txtPeriod->text())) {
+        Dialogs::error(
+            this, QStringLiteral("\"After Every\" takes a whole number of %1 from 0 "
+                                 "up, such as 1 or 2.")
+                      .arg(reminders::unitCaption(kind).remove(QStringLiteral("(s)")).toLower() +
+                           QLatin1Char('s')));
+        txtPeriod->setFocus();
+        txtPeriod->selectAll();
+        return false;
+    }
+    return true;
+}
+
+frmEvents::frmEvents(const ToolContext& context) : RecordListWindow(eventsList(), context) {
+    LoadEvents();
+}
+
+RecordRow frmEvents::rowFor(const Record& row) const {
+    const QString stored = row.text(R::Time).value_or(QString());
+    const QTime time = forms::timeFromText(stored);
+    const QString shown = stored.isEmpty() ? QStringLiteral("Whole Day")
+                          : time.isValid() ? forms::shownTime(time)
+                                           : stored;
+    const QString date = row.text(R::Date).value_or(QString());
+    const QString kind = reminders::kindLabel(row.value(R::Type));
+    const QString text = row.text(R::Reminder).value_or(QString());
+    // The time column sorts by the stored time, not by how it is shown.
+    return {.id = row.id(),
+            .cells = {kind, text, date, shown},
+            .sortCells = {kind, text, date, stored}};
+}
+
+} // namespace nw
