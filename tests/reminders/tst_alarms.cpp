@@ -1,0 +1,401 @@
+// The ringing of reminders: today's list, the one-second check, the alarm
+// window and what was missed while the program was closed. Everything runs
+// on the test's clock; nothing waits for real time.
+#include "core/AppPaths.h"
+#include "core/Forms.h"
+#include "core/Sound.h"
+#include "core/Tables.h"
+#include "kit/WindowNames.h"
+#include "reminders/AlarmStore.h"
+#include "reminders/Alarms.h"
+#include "reminders/ReminderRules.h"
+#include "reminders/Tools.h"
+#include "reminders/frmAlarm.h"
+#include "reminders/frmEvents.h"
+#include "support/WindowFixture.h"
+
+#include <QAbstractItemView>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace nw;
+using nwtest::find;
+namespace R = tbl::Reminders;
+
+namespace {
+
+const QDate kToday(2026, 12, 12);
+
+struct Fixture : nwtest::WindowFixture {
+    explicit Fixture(const QDateTime& now = QDateTime(kToday, QTime(9, 0))) : WindowFixture(now) {
+        Sound::setPlayer([this](const QString& path) { played << path; });
+        ticker.setInterval(1000);
+        QObject::connect(&ticker, &Timer::timeout, [this] { alarms->tick(Clock::now()); });
+    }
+    ~Fixture() override {
+        alarms.reset();
+        Sound::setPlayer({});
+    }
+
+    qint64 add(int type, const QString& date, const QString& time, const QString& text,
+               const QVariant& period = QStringLiteral("1")) const {
+        return data.session().data().add(R::table, {{R::Type, type},
+                                                    {R::Period, period},
+                                                    {R::Date, date},
+                                                    {R::Time, time},
+                                                    {R::Reminder, text}});
+    }
+    // The program starts: the main window's timer begins to tick.
+    void start() {
+        alarms = std::make_unique<Alarms>(context);
+        alarms->LoadAlarms();
+        ticker.start();
+    }
+    // Moves the clock on second by second, noting every alarm shown.
+    void run(int seconds) {
+        for (int i = 0; i < seconds; ++i) {
+            clock.advance(1000);
+            noteAlarm();
+        }
+    }
+    void noteAlarm() {
+        if (frmAlarm* w = alarms->window(); w && w != lastShown) {
+            lastShown = w;
+            rang << shownText();
+        }
+    }
+    frmAlarm* alarm() const { return alarms->window(); }
+    QString shownText() const { return find<QLabel>(alarm(), "lblReminder")->text(); }
+    // A click as the window system delivers it: a window blocked by a
+    // modal one does not get it.
+    void closeAlarm() {
+        auto* close = find<QPushButton>(alarm(), "cmdClose");
+        QTest::mouseClick(alarm()->windowHandle(), Qt::LeftButton, {},
+                          close->mapTo(alarm(), close->rect().center()));
+        noteAlarm();
+    }
+    // Date and time as stored, or "gone".
+    QString stored(qint64 id) const {
+        const auto row = data.session().data().load(R::table, id, {R::Date, R::Time});
+        if (!row)
+            return QStringLiteral("gone");
+        return row->text(R::Date).value_or(QString()) + QLatin1Char(' ') +
+               row->text(R::Time).value_or(QString());
+    }
+    AlarmStore store() const { return AlarmStore(data.session().db(), user); }
+
+    std::unique_ptr<Alarms> alarms;
+    Timer ticker;
+    QStringList played;
+    QStringList rang;
+    QPointer<frmAlarm> lastShown;
+};
+
+QDateTime wall(const QDate& day, const QTime& time) {
+    return QDateTime(day, time, QTimeZone::utc());
+}
+
+} // namespace
+
+class tst_alarms : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void ringsAtItsSecondAndMovesOn();
+    void noAlarmIsLostWhileRunning();
+    void missedWhileClosedRingOnceAtLogin();
+    void firstLoginRingsNothingOld();
+    void theListFollowsTheDate();
+    void deletedReminderOpensNothing();
+    void openListShowsTheRing();
+    void alarmInReachWhileAnEditorIsOpen();
+    void alarmWindow();
+    void onlyGoodWaveFilesPlay();
+};
+
+void tst_alarms::ringsAtItsSecondAndMovesOn() {
+    Fixture f;
+    const qint64 call = f.add(reminders::Once, QStringLiteral("12/12/2026"),
+                              QStringLiteral("09:00:05"), QStringLiteral("Call Bob"));
+    const qint64 hourly = f.add(reminders::Hourly, QStringLiteral("12/12/2026"),
+                                QStringLiteral("09:00:30"), QStringLiteral("Stretch"));
+    const qint64 passed = f.add(reminders::Once, QStringLiteral("12/12/2026"),
+                                QStringLiteral("08:59:00"), QStringLiteral("Too late"));
+    const qint64 wholeDay = f.add(reminders::Daily, QStringLiteral("12/12/2026"), QString(),
+                                  QStringLiteral("Birthday"));
+    f.add(reminders::Once, QStringLiteral("12/13/2026"), QStringLiteral("09:00:05"),
+          QStringLiteral("Tomorrow"));
+    f.start();
+    QCOMPARE(f.alarms->AlarmIDs, QList<qint64>({call, hourly, passed, wholeDay}));
+    QCOMPARE(f.alarms->AlarmTimes,
+             QStringList({QStringLiteral("09:00:05"), QStringLiteral("09:00:30"),
+                          QStringLiteral("08:59:00"), QString()}));
+
+    f.run(4);
+    QVERIFY(!f.alarm());
+    f.run(1);
+    QVERIFY(f.alarm());
+    QCOMPARE(f.shownText(), QStringLiteral("Call Bob"));
+    QVERIFY(!find<QLabel>(f.alarm(), "lblDue")->isVisible());
+    QCOMPARE(f.stored(call), QStringLiteral("gone"));
+    // The chime once, half a second after the window opened.
+    QVERIFY(f.played.isEmpty());
+    f.clock.advance(500);
+    QCOMPARE(f.played, QStringList{AppPaths::asset(QStringLiteral("tantan.wav"))});
+
+    // It closes by itself after 15 seconds; the list is read again.
+    QPointer<frmAlarm> window = f.alarm();
+    f.run(14);
+    QVERIFY(window);
+    f.run(1);
+    QVERIFY(!f.alarm());
+    QVERIFY(!f.alarms->AlarmIDs.contains(call));
+
+    // The hourly one rings and comes back an hour later the same day.
+    f.run(10);
+    QCOMPARE(f.rang, QStringList({QStringLiteral("Call Bob"), QStringLiteral("Stretch")}));
+    QCOMPARE(f.stored(hourly), QStringLiteral("12/12/2026 10:00:30"));
+    QCOMPARE(f.played.size(), 2);
+    // A time already passed and a whole-day reminder never ring.
+    f.run(3600);
+    QCOMPARE(f.rang, QStringList({QStringLiteral("Call Bob"), QStringLiteral("Stretch"),
+                                  QStringLiteral("Stretch")}));
+    QCOMPARE(f.stored(passed), QStringLiteral("12/12/2026 08:59:00"));
+    QCOMPARE(f.stored(wholeDay), QStringLiteral("12/12/2026 "));
+}
+
+void tst_alarms::noAlarmIsLostWhileRunning() {
+    Fixture f;
+    const QString today = QStringLiteral("12/12/2026");
+    const qint64 a = f.add(reminders::Once, today, QStringLiteral("09:00:05"), QStringLiteral("A"));
+    const qint64 b =
+        f.add(reminders::Daily, today, QStringLiteral("09:00:05"), QStringLiteral("B"));
+    f.add(reminders::Once, today, QStringLiteral("09:00:08"), QStringLiteral("C"));
+    // Due in a second no tick falls on: the tick comes late.
+    f.add(reminders::Once, today, QStringLiteral("09:01:30"), QStringLiteral("D"));
+    f.add(reminders::Once, today, QStringLiteral("09:01:40"), QStringLiteral("E"));
+    f.start();
+
+    // Two in the same second, a third while the first window is open: one
+    // window after another, each as soon as the one before is closed.
+    f.run(5);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("A")});
+    f.run(5);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("A")});
+    f.closeAlarm();
+    QCOMPARE(f.rang, QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    QCOMPARE(f.stored(a), QStringLiteral("gone"));
+    QCOMPARE(f.stored(b), QStringLiteral("12/13/2026 09:00:05"));
+    f.run(15);
+    QCOMPARE(f.rang, QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    f.closeAlarm();
+
+    // A busy moment: no tick for a minute, then one.
+    f.ticker.stop();
+    f.clock.set(QDateTime(kToday, QTime(9, 1, 50)));
+    f.alarms->tick(Clock::now());
+    f.noteAlarm();
+    f.closeAlarm();
+    QCOMPARE(f.rang, QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                  QStringLiteral("D"), QStringLiteral("E")}));
+    f.closeAlarm();
+    QVERIFY(!f.alarm());
+}
+
+void tst_alarms::missedWhileClosedRingOnceAtLogin() {
+    Fixture f;
+    f.store().setChecked(wall(kToday.addDays(-1), QTime(18, 0)));
+    const QString yesterday = QStringLiteral("12/11/2026");
+    const qint64 missedOnce = f.add(reminders::Once, yesterday, QStringLiteral("20:00:00"),
+                                    QStringLiteral("Missed once"));
+    const qint64 missedDaily = f.add(reminders::Daily, yesterday, QStringLiteral("19:00:00"),
+                                     QStringLiteral("Missed daily"));
+    const qint64 oldOnce = f.add(reminders::Once, QStringLiteral("12/10/2026"),
+                                 QStringLiteral("08:00:00"), QStringLiteral("Old once"));
+    const qint64 oldWeekly = f.add(reminders::Weekly, QStringLiteral("12/01/2026"),
+                                   QStringLiteral("08:00:00"), QStringLiteral("Old weekly"));
+    const qint64 oldStill =
+        f.add(reminders::Daily, QStringLiteral("12/01/2026"), QStringLiteral("08:00:00"),
+              QStringLiteral("Period 0"), QStringLiteral("0"));
+    const qint64 later = f.add(reminders::Daily, QStringLiteral("12/12/2026"),
+                               QStringLiteral("10:00:00"), QStringLiteral("Later"));
+    f.start();
+    f.run(1);
+
+    // Earliest first, each saying when it was due.
+    QCOMPARE(f.rang, QStringList{QStringLiteral("Missed daily")});
+    QLabel* due = find<QLabel>(f.alarm(), "lblDue");
+    QVERIFY(due->isVisible());
+    QCOMPARE(due->text(), QStringLiteral("It was due at 7:00:00 PM on 12/11/2026."));
+    QCOMPARE(f.stored(missedDaily), QStringLiteral("12/12/2026 19:00:00"));
+    f.closeAlarm();
+    QCOMPARE(f.rang, QStringList({QStringLiteral("Missed daily"), QStringLiteral("Missed once")}));
+    QCOMPARE(f.stored(missedOnce), QStringLiteral("gone"));
+    f.closeAlarm();
+
+    // Left behind before the record: a repeating one moves on without a
+    // word, a one-time one stays listed as it is.
+    QCOMPARE(f.stored(oldWeekly), QStringLiteral("12/15/2026 08:00:00"));
+    QCOMPARE(f.stored(oldOnce), QStringLiteral("12/10/2026 08:00:00"));
+    QCOMPARE(f.stored(oldStill), QStringLiteral("12/01/2026 08:00:00"));
+    QCOMPARE(f.stored(later), QStringLiteral("12/12/2026 10:00:00"));
+    QCOMPARE(f.rang.size(), 2);
+
+    // Nothing rings twice: the next login finds it all done.
+    f.ticker.stop();
+    f.alarms.reset();
+    f.rang.clear();
+    f.clock.advance(60'000);
+    f.start();
+    f.run(2);
+    QVERIFY(f.rang.isEmpty());
+}
+
+void tst_alarms::firstLoginRingsNothingOld() {
+    Fixture f;
+    const qint64 once = f.add(reminders::Once, QStringLiteral("12/11/2026"),
+                              QStringLiteral("20:00:00"), QStringLiteral("Before my time"));
+    const qint64 daily = f.add(reminders::Daily, QStringLiteral("12/10/2026"),
+                               QStringLiteral("08:00:00"), QStringLiteral("Old daily"));
+    QVERIFY(!f.store().checked());
+    f.start();
+    f.run(2);
+    QVERIFY(f.rang.isEmpty());
+    QCOMPARE(f.stored(once), QStringLiteral("12/11/2026 20:00:00"));
+    QCOMPARE(f.stored(daily), QStringLiteral("12/13/2026 08:00:00"));
+    QCOMPARE(f.store().checked(), wall(kToday, QTime(9, 0, 1)));
+}
+
+void tst_alarms::theListFollowsTheDate() {
+    Fixture f(QDateTime(kToday, QTime(23, 59, 50)));
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("23:59:58"),
+          QStringLiteral("Last thing"));
+    const qint64 morning = f.add(reminders::Once, QStringLiteral("12/13/2026"),
+                                 QStringLiteral("00:00:05"), QStringLiteral("First thing"));
+    const qint64 breakfast = f.add(reminders::Once, QStringLiteral("12/13/2026"),
+                                   QStringLiteral("07:00:00"), QStringLiteral("Breakfast"));
+    f.start();
+    f.run(8);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("Last thing")});
+    f.closeAlarm();
+    // Past midnight the new day's reminders are listed and ring.
+    f.run(2);
+    QCOMPARE(f.alarms->AlarmIDs, QList<qint64>({morning, breakfast}));
+    f.run(5);
+    QCOMPARE(f.rang, QStringList({QStringLiteral("Last thing"), QStringLiteral("First thing")}));
+    f.closeAlarm();
+
+    // Back from a computer suspended overnight: what passed rings, late.
+    f.ticker.stop();
+    f.clock.set(QDateTime(kToday.addDays(2), QTime(8, 0)));
+    f.alarms->tick(Clock::now());
+    f.noteAlarm();
+    QCOMPARE(f.rang.last(), QStringLiteral("Breakfast"));
+    QVERIFY(find<QLabel>(f.alarm(), "lblDue")->isVisible());
+}
+
+void tst_alarms::deletedReminderOpensNothing() {
+    Fixture f;
+    const qint64 id = f.add(reminders::Once, QStringLiteral("12/12/2026"),
+                            QStringLiteral("09:00:05"), QStringLiteral("Deleted"));
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+          QStringLiteral("Kept"));
+    f.start();
+    // Deleted behind the list's back, without reading the list again.
+    QVERIFY(f.data.session().data().remove(R::table, id));
+    f.run(6);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("Kept")});
+}
+
+void tst_alarms::openListShowsTheRing() {
+    Fixture f;
+    registerReminderTools(f.tools);
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+          QStringLiteral("Once"));
+    f.add(reminders::Daily, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+          QStringLiteral("Daily"));
+    f.open(windows::frmEvents);
+    auto* list = f.get<QAbstractItemView>("lstAlarms");
+    QCOMPARE(list->model()->rowCount(), 2);
+    f.start();
+    f.run(5);
+    QCOMPARE(list->model()->rowCount(), 1);
+    QCOMPARE(list->model()->index(0, 2).data().toString(), QStringLiteral("12/12/2026"));
+    f.closeAlarm();
+    QCOMPARE(list->model()->index(0, 2).data().toString(), QStringLiteral("12/13/2026"));
+}
+
+void tst_alarms::alarmInReachWhileAnEditorIsOpen() {
+    Fixture f;
+    registerReminderTools(f.tools);
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+          QStringLiteral("Ring"));
+    f.owner.show();
+    f.open(windows::frmEvents);
+    f.start();
+    bool closedInside = false;
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* editor) {
+        f.run(5);
+        QVERIFY(f.alarm());
+        QVERIFY(QTest::qWaitForWindowExposed(f.alarm()));
+        f.closeAlarm();
+        closedInside = !f.alarm();
+        editor->close();
+    });
+    static_cast<RecordListWindow*>(f.window.get())->Add();
+    QVERIFY(closedInside);
+}
+
+void tst_alarms::alarmWindow() {
+    nwtest::LocaleScope locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    frmAlarm window(QStringLiteral("Water the plants"));
+    window.show();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Alarm"));
+    QVERIFY(window.isWindow());
+    QVERIFY(!window.parentWidget());
+    QCOMPARE(find<QLabel>(&window, "Label1")->text(),
+             QStringLiteral("An Alarm was Scheduled For :"));
+    QCOMPARE(find<QLabel>(&window, "Label2")->text(),
+             QStringLiteral("This will automatically close after 15 seconds."));
+    QCOMPARE(find<QPushButton>(&window, "cmdClose")->text(), QStringLiteral("Close"));
+    QCOMPARE(nwtest::accessibilityFaults(&window), QStringList());
+    // The reminder is read as what it says.
+    QCOMPARE(nwtest::spokenName(find<QLabel>(&window, "lblReminder")),
+             QStringLiteral("Water the plants"));
+}
+
+void tst_alarms::onlyGoodWaveFilesPlay() {
+    QStringList played;
+    Sound::setPlayer([&](const QString& path) { played << path; });
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    QFile chime(AppPaths::asset(QStringLiteral("tantan.wav")));
+    QVERIFY2(chime.open(QIODevice::ReadOnly), qPrintable(chime.fileName()));
+    const QByteArray good = chime.readAll();
+    write("good.wav", good);
+    write("empty.wav", {});
+    write("text.wav", "RIFF0000WAVEnothing here");
+    QByteArray compressed = good;
+    compressed[20] = 2; // ADPCM, not PCM
+    write("compressed.wav", compressed);
+    QByteArray chunkTooLong = good.left(20);
+    chunkTooLong[16] = '\xff'; // a fmt chunk that claims far more than there is
+    write("cut.wav", chunkTooLong);
+
+    QVERIFY(Sound::PlayWaveFile(dir.filePath(QStringLiteral("good.wav"))));
+    for (const char* bad : {"missing.wav", "empty.wav", "text.wav", "compressed.wav", "cut.wav"})
+        QVERIFY2(!Sound::PlayWaveFile(dir.filePath(QLatin1String(bad))), bad);
+    QVERIFY(!Sound::PlayWaveFile(dir.path())); // a folder
+    QCOMPARE(played, QStringList{dir.filePath(QStringLiteral("good.wav"))});
+    Sound::setPlayer({});
+}
+
+QTEST_MAIN(tst_alarms)
+#include "tst_alarms.moc"
