@@ -6,6 +6,8 @@
 #include "kit/RecordList.h"
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
+#include "reminders/Alarms.h"
+#include "reminders/Tools.h"
 #include "safe/Tools.h"
 #include "shell/TrayIcon.h"
 #include "shell/WelcomeLayout.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +123,7 @@ private Q_SLOTS:
     void exitLeavesOpenWorkFirst();
     void exitWaitsForAnOpenQuestion();
     void sessionEndWithoutAskingSaves();
+    void theRoadOfOneReminder();
 };
 
 void tst_main::welcomeLayout_data() {
@@ -414,6 +418,56 @@ void tst_main::sessionEndWithoutAskingSaves() {
     QVERIFY(main.endSession(false));
     QVERIFY(answers.messages.isEmpty());
     QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Biography")), 1);
+}
+
+// An event saved for later today rings at its time while the main window
+// sits in the tray, without a new login, and its row is gone afterwards.
+void tst_main::theRoadOfOneReminder() {
+    nwtest::ClockScope clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    nwtest::LocaleScope locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    TrayIcon::setAvailableForTests(true);
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    Settings::setShowTipsAtStartup(false);
+    ToolRegistry tools;
+    registerReminderTools(tools);
+    frmMain main(data.session(), tools);
+    main.setScheduler(std::make_unique<Alarms>(main.toolContext()));
+    main.show();
+
+    auto* events =
+        qobject_cast<RecordListWindow*>(main.openTool(QLatin1String(windows::frmEvents)));
+    QVERIFY(events);
+    nwtest::ModalAnswers modal;
+    modal.then([](QWidget* editor) {
+        nwtest::find<QComboBox>(editor, "cboAlarmType")->setCurrentIndex(0); // "Once"
+        auto* time = nwtest::find<QLineEdit>(editor, "txtTime");
+        time->selectAll();
+        QTest::keyClicks(time, QStringLiteral("10:00:30"));
+        QTest::keyClicks(nwtest::find<QPlainTextEdit>(editor, "txtReminder"),
+                         QStringLiteral("Tea with Bob"));
+        nwtest::find<QPushButton>(editor, "cmdSave")->click();
+    });
+    events->Add();
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Reminders")), 1);
+    main.close();
+    QVERIFY(!main.isVisible());
+
+    const auto alarm = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmAlarm") && w->isVisible())
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    clock.advance(29'000);
+    QVERIFY(!alarm());
+    clock.advance(1'000);
+    QVERIFY(alarm());
+    QCOMPARE(nwtest::find<QLabel>(alarm(), "lblReminder")->text(), QStringLiteral("Tea with Bob"));
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Reminders")), 0);
+    clock.advance(15'000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!alarm());
 }
 
 QTEST_MAIN(tst_main)
