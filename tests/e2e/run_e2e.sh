@@ -221,6 +221,41 @@ click_on "push button" "Daily Expenses"
 sleep 0.5
 shot daily-expenses
 
+# An event due a little later today: the alarm window opens at its time
+# and the one-time reminder is gone from the table.
+click_on "check box" "Organizers"
+click_on "push button" "Alarm / Events"
+list_at=$(where "tree" "Events" 10) || fail "Alarm / Events did not open"
+read -r lx ly <<<"$list_at"
+xdotool mousemove "$lx" "$ly" click 3
+sleep 0.5
+xdotool key a                             # "&Add"
+wait_window "Alarms/Events" 10 >/dev/null || fail "the event editor did not open"
+click_on "combo box" "Daily"              # a combo box is read by its value
+sleep 0.5
+xdotool key Up Up Return                  # from "Daily" to "Once"
+click_on "text" "Reminder"
+xdotool type --delay 20 "Feed the cat"
+due=$(date -d '+12 seconds' +%H:%M:%S)
+click_on "text" "Time"
+xdotool key ctrl+a
+xdotool type --delay 20 "$due"
+sleep 0.3
+shot event-editor
+click_on "push button" "Save"
+until_ok 10 sql_is "SELECT Type || '|' || Time || '|' || Reminder FROM Reminders" "0|$due|Feed the cat" ||
+    fail "the event was not stored as typed: $(sql 'SELECT Type, Date, Time, Reminder FROM Reminders')"
+sleep 0.3
+shot events-list
+wait_window "Alarm" 30 >/dev/null || fail "no alarm window at $due (now $(date +%H:%M:%S))"
+where "label" "Feed the cat" 5 >/dev/null || fail "the alarm window does not show the reminder"
+sleep 0.5
+shot alarm
+until_ok 5 sql_is "SELECT COUNT(*) FROM Reminders" 0 ||
+    fail "the one-time reminder was not deleted: $(sql 'SELECT Date, Time FROM Reminders')"
+click_on "push button" "Close"
+until_ok 5 gone "Alarm" || fail "Close did not close the alarm window"
+
 stored=$(sql "SELECT Password FROM Users WHERE Name = 'Ada Lovelace'")
 case "$stored" in
     '$argon2id$'*) ;;
