@@ -198,13 +198,13 @@ Fields RecordEditor::fieldsToSave() const {
     for (qsizetype i = 0; i < bindings_.size(); ++i) {
         const Binding& b = bindings_.at(i);
         const QVariant now = b.read();
-        // What the user left as loaded goes back exactly as it was stored:
-        // NULL stays NULL, a value no control can show is kept.
+        // What the user left as loaded is not written: it stays as stored
+        // (NULL, a value no control can show), also when something else
+        // changed it meanwhile (an alarm that rang moved its date).
         const bool unchanged = i < snapshot_.size() && now == snapshot_.at(i);
         if (unchanged && i < stored_.size() && stored_.at(i))
-            fields << Field{b.column, *stored_.at(i)};
-        else
-            fields << Field{b.column, now};
+            continue;
+        fields << Field{b.column, now};
     }
     return fields;
 }

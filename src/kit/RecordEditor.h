@@ -47,8 +47,8 @@ struct EditorDesign {
 
 // How one column is shown in a control and read back: `load` puts the
 // stored value into the control as well as it can, `read` gives the value
-// to store. A field the user leaves as loaded goes back exactly as stored
-// (NULL, or a value the control cannot show). `problem` says why what was
+// to store. A field the user leaves as loaded is not written: it keeps
+// what is stored (NULL, or a value the control cannot show). `problem` says why what was
 // typed cannot be stored (empty: it can).
 struct Binding {
     Column column;
