@@ -42,10 +42,9 @@ AlarmStore::AlarmStore(Database& db, qint64 userId) : db_(db), data_(db, userId)
 
 QList<AlarmStore::Entry> AlarmStore::onDay(const QDate& day) const {
     QList<Entry> entries;
-    data_.forEach(R::table, {R::Time}, {{R::Date, forms::dateText(day)}}, {},
-                  [&](const Record& row) {
-                      entries << Entry{row.id(), row.text(R::Time).value_or(QString())};
-                  });
+    for (const Row& row : everyRow())
+        if (forms::dateFromText(row.date) == day)
+            entries << Entry{row.id, row.time, reminders::momentOf(row.date, row.time)};
     return entries;
 }
 
@@ -71,13 +70,15 @@ QList<AlarmStore::Due> AlarmStore::dueBetween(const QDateTime& after, const QDat
     return due;
 }
 
-std::optional<QString> AlarmStore::ring(qint64 id, const QDateTime& now, const QDateTime& checked) {
+std::optional<QString> AlarmStore::ring(const Due& due, const QDateTime& now,
+                                        const QDateTime& checked) {
     Transaction unit(db_);
     const std::optional<Record> row =
-        data_.load(R::table, id, {R::Reminder, R::Type, R::Period, R::Date, R::Time});
+        data_.load(R::table, due.id, {R::Reminder, R::Type, R::Period, R::Date, R::Time});
     std::optional<QString> text;
-    if (row) {
-        apply(data_, id,
+    if (row && reminders::momentOf(row->text(R::Date).value_or(QString()),
+                                   row->text(R::Time).value_or(QString())) == due.moment) {
+        apply(data_, due.id,
               reminders::afterRing(row->value(R::Type), row->value(R::Period),
                                    row->text(R::Date).value_or(QString()),
                                    row->text(R::Time).value_or(QString()), now));

@@ -21,9 +21,11 @@ public:
 
     struct Entry {
         qint64 id = 0;
-        QString time; // as stored
+        QString time;     // as stored
+        QDateTime moment; // invalid: it never rings
     };
-    // The reminders dated `day`, in the order the database gives them.
+    // The reminders dated `day`, in the order the database gives them; a
+    // date stored in a looser form ("1/5/2027") counts as that day too.
     QList<Entry> onDay(const QDate& day) const;
 
     struct Due {
@@ -35,11 +37,12 @@ public:
     // first (in the database's order within one second).
     QList<Due> dueBetween(const QDateTime& after, const QDateTime& upTo) const;
 
-    // Rings reminder `id` at `now`: reads its text and deletes it or moves
-    // it on, and records `checked` as the moment the user's reminders were
-    // checked up to, all as one unit. std::nullopt (and nothing written but
-    // the record) when the reminder is gone.
-    std::optional<QString> ring(qint64 id, const QDateTime& now, const QDateTime& checked);
+    // Rings reminder `id`, due at `due`, at `now`: reads its text and
+    // deletes it or moves it on, and records `checked` as the moment the
+    // user's reminders were checked up to, all as one unit. std::nullopt
+    // (and nothing written but the record) when the reminder is gone or no
+    // longer falls due then (edited meanwhile).
+    std::optional<QString> ring(const Due& due, const QDateTime& now, const QDateTime& checked);
 
     // The moment the reminders were last checked; std::nullopt before the
     // user's first login with alarms, or for a record that cannot be read.

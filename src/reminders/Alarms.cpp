@@ -64,11 +64,10 @@ void Alarms::reload() {
     AlarmIDs.clear();
     AlarmTimes.clear();
     moments_.clear();
-    const QString dayText = forms::dateText(day);
     for (const AlarmStore::Entry& entry : entries) {
         AlarmIDs << entry.id;
         AlarmTimes << entry.time;
-        moments_ << reminders::momentOf(dayText, entry.time);
+        moments_ << entry.moment;
     }
     listDay_ = day;
     reloadWanted_ = false;
@@ -117,12 +116,11 @@ void Alarms::tick(const QDateTime& clock) {
 }
 
 void Alarms::enqueue(const QList<AlarmStore::Due>& due) {
-    const qint64 shown = window_ ? window_->AMID.toLongLong() : 0;
     bool added = false;
     for (const AlarmStore::Due& one : due) {
-        const bool waiting = std::any_of(queue_.cbegin(), queue_.cend(),
-                                         [&](const AlarmStore::Due& d) { return d.id == one.id; });
-        if (!waiting && one.id != shown) {
+        // The reminder on the screen may be due again already (moved on
+        // while the computer slept): a moment of its own is a new alarm.
+        if (!queue_.contains(one)) {
             queue_ << one;
             added = true;
         }
@@ -146,16 +144,18 @@ void Alarms::showNext(const QDateTime& now) {
         const AlarmStore::Due due = queue_.takeFirst();
         std::optional<QString> text;
         try {
-            text = store_.ring(due.id, now, checkedUpTo(now));
+            // Checked only as far as the ticks went: a window closed between
+            // two ticks must not vouch for the second not yet looked at.
+            text = store_.ring(due, now, checkedUpTo(std::min(now, previous_)));
         } catch (...) {
             queue_.prepend(due); // rung at a later tick
             throw;
         }
         saved_ = now;
         if (!text)
-            continue; // deleted since it was listed: nothing to show
-        if (context_.changes)
-            context_.changes->tell(tbl::Reminders::table);
+            continue; // deleted or moved since it was listed: nothing to show
+        // Its new moment counts from now on, whatever the window does.
+        LoadAlarms();
         const bool late = due.moment.secsTo(now) > kLateSeconds;
         auto* alarm = new frmAlarm(*text, late ? due.moment : QDateTime());
         alarm->AMID = QString::number(due.id);
@@ -163,6 +163,9 @@ void Alarms::showNext(const QDateTime& now) {
         window_ = alarm;
         alarm->show();
         alarm->raise();
+        // Last: an open list that reads itself again may show a message.
+        if (context_.changes)
+            context_.changes->tell(tbl::Reminders::table);
         return;
     }
 }

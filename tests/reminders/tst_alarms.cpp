@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeZone>
@@ -112,6 +113,9 @@ private Q_SLOTS:
     void openListShowsTheRing();
     void alarmInReachWhileAnEditorIsOpen();
     void alarmWindow();
+    void ringsWhatIsStoredNow();
+    void recordStaysBehindTheTicks();
+    void editorLeavesWhatTheRingMoved();
     void onlyGoodWaveFilesPlay();
 };
 
@@ -347,6 +351,91 @@ void tst_alarms::alarmInReachWhileAnEditorIsOpen() {
     });
     static_cast<RecordListWindow*>(f.window.get())->Add();
     QVERIFY(closedInside);
+}
+
+// Each alarm rings what the row holds at that moment: moved on by its own
+// ring while its window is open, edited while it waits, or dated loosely.
+void tst_alarms::ringsWhatIsStoredNow() {
+    Fixture f;
+    const QString today = QStringLiteral("12/12/2026");
+    const qint64 hourly =
+        f.add(reminders::Hourly, today, QStringLiteral("09:00:05"), QStringLiteral("Hourly"));
+    const qint64 edited =
+        f.add(reminders::Once, today, QStringLiteral("09:00:05"), QStringLiteral("Edited"));
+    const qint64 loose = f.add(reminders::Once, QStringLiteral(" 12/12/2026"),
+                               QStringLiteral("09:00:08"), QStringLiteral("Loose date"));
+    f.start();
+    f.run(5);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("Hourly")});
+    // While its window shows, "Edited" is moved to the afternoon: it waits
+    // for then instead of ringing now.
+    f.data.session().data().save(R::table, edited, {{R::Time, QStringLiteral("15:00:00")}});
+    f.alarms->LoadAlarms();
+    f.run(3);
+    f.closeAlarm();
+    QCOMPARE(f.rang, QStringList({QStringLiteral("Hourly"), QStringLiteral("Loose date")}));
+    QCOMPARE(f.stored(edited), QStringLiteral("12/12/2026 15:00:00"));
+    QCOMPARE(f.stored(loose), QStringLiteral("gone"));
+    f.closeAlarm();
+
+    // The computer sleeps with an alarm window open, past the hourly one's
+    // next moment: it rings on waking, late, and keeps ringing hourly.
+    f.run(50); // 09:00:58
+    QVERIFY(!f.alarm());
+    f.run(3548); // 10:00:06: it rang again at 10:00:05
+    QCOMPARE(f.rang.size(), 3);
+    f.ticker.stop();
+    f.clock.set(QDateTime(kToday, QTime(12, 0)));
+    f.alarms->tick(Clock::now());
+    f.noteAlarm();
+    f.closeAlarm();
+    QCOMPARE(f.rang.size(), 4);
+    QCOMPARE(f.rang.last(), QStringLiteral("Hourly"));
+    QCOMPARE(f.stored(hourly), QStringLiteral("12/12/2026 12:00:05"));
+    f.ticker.start();
+    f.run(3600);
+    QCOMPARE(f.rang.size(), 5);
+}
+
+// A window closed between two ticks does not count the second not yet
+// looked at as checked: a reminder due in it still rings after a kill.
+void tst_alarms::recordStaysBehindTheTicks() {
+    Fixture f(QDateTime(kToday, QTime(9, 0, 0, 950)));
+    const QString today = QStringLiteral("12/12/2026");
+    f.add(reminders::Once, today, QStringLiteral("09:00:05"), QStringLiteral("A"));
+    f.add(reminders::Once, today, QStringLiteral("09:00:05"), QStringLiteral("B"));
+    f.add(reminders::Once, today, QStringLiteral("09:00:07"), QStringLiteral("C"));
+    f.start();
+    f.run(6);             // ticks at .950: the last at 09:00:06.950
+    f.clock.advance(200); // 09:00:07.150: B rings, C's second is not yet checked
+    f.closeAlarm();
+    QCOMPARE(f.rang, QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+    QVERIFY(f.store().checked() < wall(kToday, QTime(9, 0, 7)));
+}
+
+void tst_alarms::editorLeavesWhatTheRingMoved() {
+    Fixture f;
+    registerReminderTools(f.tools);
+    const qint64 id = f.add(reminders::Daily, QStringLiteral("12/12/2026"),
+                            QStringLiteral("09:00:05"), QStringLiteral("Pills"));
+    f.owner.show();
+    f.open(windows::frmEvents);
+    f.start();
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* editor) {
+        f.run(6); // it rings while its editor is open, and moves on
+        f.closeAlarm();
+        auto* text = find<QPlainTextEdit>(editor, "txtReminder");
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(text, QStringLiteral(" (blue)"));
+        find<QPushButton>(editor, "cmdSave")->click();
+    });
+    auto* list = static_cast<RecordListWindow*>(f.window.get());
+    list->selectId(id);
+    list->Edit();
+    QCOMPARE(f.stored(id), QStringLiteral("12/13/2026 09:00:05"));
+    QCOMPARE(f.data.session().data().load(R::table, id, {R::Reminder})->text(R::Reminder),
+             QStringLiteral("Pills (blue)"));
 }
 
 void tst_alarms::alarmWindow() {
