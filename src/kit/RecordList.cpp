@@ -145,6 +145,7 @@ void RecordListWindow::Load() {
                                             [&](const Record& record) { rows << rowFor(record); });
         }))
         return;
+    arrange(rows);
     const qint64 selected = selectedId();
     model_->setRows(std::move(rows));
     selectId(selected);

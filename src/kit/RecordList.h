@@ -60,10 +60,10 @@ struct RecordListDesign {
 // One row as the list shows it.
 struct RecordRow {
     qint64 id = 0;
-    QStringList cells; // the item's text, or one text per column
-    bool bold = false;
-    QColor colour = {};
-    QString icon = {}; // the row's own picture, instead of the list's
+    QStringList cells;  // the item's text, or one text per column
+    bool bold = false;  // the item (its first cell) in bold
+    QColor colour = {}; // and in this colour
+    QString icon = {};  // the row's own picture, instead of the list's
     // What a column sorts by when it is not what it shows (a stored time
     // shown in the locale's form); empty: the cells.
     QStringList sortCells = {};
@@ -117,6 +117,9 @@ protected:
     // Deletes the row; a member with dependent rows overrides it (the
     // window runs it inside one transaction).
     virtual void deleteRow(qint64 id);
+    // Puts the rows as read in the order the list holds them before any
+    // header sorts them (and ties keep); by default as the database gave them.
+    virtual void arrange(QList<RecordRow>& rows) const { Q_UNUSED(rows) }
     // The selected record changed (0: none), after the list shows it.
     virtual void recordChosen(qint64 id) { Q_UNUSED(id) }
 

@@ -40,15 +40,16 @@ public:
             const QString& picture = row.icon.isEmpty() ? icon_ : row.icon;
             return picture.isEmpty() ? QVariant() : QVariant(iconOf(picture));
         }
+        // Bold and colour mark the item itself: its first cell.
         case Qt::FontRole:
-            if (row.bold) {
+            if (row.bold && index.column() == 0) {
                 QFont font;
                 font.setBold(true);
                 return font;
             }
             return {};
         case Qt::ForegroundRole:
-            return row.colour.isValid() ? QVariant(row.colour) : QVariant();
+            return row.colour.isValid() && index.column() == 0 ? QVariant(row.colour) : QVariant();
         case Qt::UserRole:
             return row.id;
         default:
