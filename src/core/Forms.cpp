@@ -133,4 +133,14 @@ std::optional<double> numberFromText(const QString& text, const QLocale& locale)
     return value;
 }
 
+qint64 leadingNumber(const QString& text) {
+    qint64 value = 0;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            break;
+        value = qMin<qint64>(value * 10 + (c.unicode() - '0'), Q_INT64_C(1) << 40);
+    }
+    return value;
+}
+
 } // namespace nw::forms

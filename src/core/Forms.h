@@ -29,6 +29,10 @@ QString shownTime(const QTime& time, const QLocale& locale = QLocale());
 // "10:30:00") or the locale's own long or short form; invalid otherwise.
 QTime timeFromTyped(const QString& text, const QLocale& locale = QLocale());
 
+// The whole number a text starts with ("42 %" is 42); 0 when it starts
+// with no digit. Very long runs of digits stop growing at 2^40.
+qint64 leadingNumber(const QString& text);
+
 // An amount of money in its shortest form with up to 15 significant digits
 // and "." as the decimal point, so that sums stay exact to the cent.
 QString moneyText(double amount);
