@@ -1,11 +1,13 @@
 #include "organizers/Tools.h"
 
 #include "kit/ToolRegistry.h"
+#include "kit/WindowNames.h"
+#include "organizers/frmToDo.h"
 
 namespace nw {
 
 void registerOrganizerTools(ToolRegistry& registry) {
-    (void)registry; // the windows of this group register here as they are built
+    registry.add(windows::frmToDo, [](const ToolContext& context) { return new frmToDo(context); });
 }
 
 } // namespace nw

@@ -1,0 +1,174 @@
+#include "organizers/frmToDo.h"
+
+#include "controls/UpDown.h"
+#include "core/Clock.h"
+#include "core/Dialogs.h"
+#include "core/Forms.h"
+#include "core/Schema.h"
+#include "core/Session.h"
+#include "kit/WindowNames.h"
+#include "organizers/ToDoStore.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace nw {
+
+namespace T = tbl::ToDo;
+
+namespace {
+
+// Percent and date columns compare by value: 50 % before 100 %, dates in
+// time order.
+RecordListDesign toDoList() {
+    const QString time = QStringLiteral(":/icons/time.svg");
+    return {
+        .name = windows::frmToDo,
+        .caption = QStringLiteral("To Do"),
+        .title = QStringLiteral(" To Do"),
+        .list = "lstToDo",
+        .menu = "mnuToDo",
+        .commands = {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete")},
+        .table = &T::table,
+        .reads = {T::Name, T::HighPriority, T::PercentCompleted, T::DueDate, T::DueTime},
+        .columns = {{QStringLiteral("Title"), 40},
+                    {QStringLiteral("High Priority"), 15, QStringLiteral(":/icons/priority.svg")},
+                    {QStringLiteral("%"), 15, QStringLiteral(":/icons/completed.svg"),
+                     SortKind::Number},
+                    {QStringLiteral("Date"), 15, time, SortKind::Date},
+                    {QStringLiteral("Time"), 15, time, SortKind::Time}},
+        .sortable = true,
+        .help = QStringLiteral("Keep track of your Jobs to Do. Reminder/Alarm is set for each "
+                               "To-Do Item. See progress of your Job as you do it. Right Click to "
+                               "Add/Edit/Delete Item."),
+        .changesAlarms = true,
+    };
+}
+
+const QColor kHighPriority(0xFF, 0x00, 0x00);
+const QColor kDone(0x00, 0x00, 0xFF);
+
+} // namespace
+
+frmAddToDo::frmAddToDo(const ToolContext& context)
+    : RecordEditor({"frmAddToDo", QStringLiteral("Add Task"), QSize(6900, 5400),
+                    EditorDesign::Buttons::CloseSave, true, true},
+                   T::table, context),
+      TaskID(idText()) {
+    txtTitle = addLine("txtTitle", QStringLiteral("Title :"), T::Name);
+
+    // "% Completed : [ 0 ][^v]": the box keeps what is typed; the arrows
+    // and the Up and Down keys step it from 0 to 100.
+    auto* percent = new QWidget(this);
+    auto* percentLine = new QHBoxLayout(percent);
+    percentLine->setContentsMargins(0, 0, 0, 0);
+    percentLine->setSpacing(1);
+    txtCent = new QLineEdit(QStringLiteral("0"), percent);
+    txtCent->setObjectName(QStringLiteral("txtCent"));
+    txtCent->setMaximumWidth(txtCent->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
+    percentLine->addWidget(txtCent);
+    percent->setFocusProxy(txtCent);
+    addBinding(QStringLiteral("% Completed :"), {T::PercentCompleted, percent,
+                                                 [this](const QVariant& v) {
+                                                     if (!v.isNull())
+                                                         txtCent->setText(v.toString());
+                                                 },
+                                                 [this] { return QVariant(txtCent->text()); }});
+    txtCent->setAccessibleName(QStringLiteral("% Completed"));
+    percent->setAccessibleName(QString());
+    UDCent = new UpDown(txtCent, 0, 100, percent);
+    UDCent->setObjectName(QStringLiteral("UDCent"));
+    percentLine->addWidget(UDCent);
+    percentLine->addStretch(1);
+
+    cboState = addCombo("cboState", QStringLiteral("State :"), T::Status, todo::states(),
+                        ComboStores::Index);
+    addDate("DTPDueDate", QStringLiteral("Due Date :"), T::DueDate);
+    QLineEdit* txtDueTime = addTime("txtDueTime", QStringLiteral("Time :"), T::DueTime);
+    txtDueTime->setText(forms::shownTime(Clock::now().time()));
+    addCheck("chkPriority", QStringLiteral("High Priority"), T::HighPriority);
+    addText("txtDetails", QStringLiteral("Details :"), T::Description);
+    cboState->setCurrentIndex(0);
+
+    connect(cboState, &QComboBox::currentIndexChanged, this,
+            [this](int index) { stateChosen(index); });
+    connect(txtCent, &QLineEdit::textChanged, this,
+            [this](const QString& text) { percentTyped(text); });
+}
+
+void frmAddToDo::stateChosen(int index) {
+    if (index == todo::kCompleted)
+        txtCent->setText(QStringLiteral("100"));
+}
+
+void frmAddToDo::percentTyped(const QString& text) {
+    if (text == QLatin1String("100"))
+        cboState->setCurrentIndex(todo::kCompleted);
+    if (const std::optional<QString> capped = todo::cappedPercent(text))
+        txtCent->setText(*capped); // "100" again, which completes the task
+}
+
+bool frmAddToDo::validate() {
+    if (txtTitle->text().trimmed().isEmpty()) {
+        Dialogs::message(this, QMessageBox::NoIcon, QStringLiteral("You Must Enter Title"),
+                         QMessageBox::Ok);
+        txtTitle->setFocus();
+        return false;
+    }
+    return true;
+}
+
+qint64 frmAddToDo::saveRecord(qint64 id, const Fields& fields) {
+    // The task and its reminder are one unit: the editor's transaction.
+    const ToDoStore store(context().session.data());
+    const std::optional<ToDoStore::Due> before = id == 0 ? std::nullopt : store.dueOf(id);
+    const qint64 task = RecordEditor::saveRecord(id, fields);
+    store.remind(task, before);
+    return task;
+}
+
+frmToDo::frmToDo(const ToolContext& context) : RecordListWindow(toDoList(), context) {
+    LoadToDo();
+}
+
+RecordRow frmToDo::rowFor(const Record& row) const {
+    const bool high =
+        !row.isNull(T::HighPriority) && schema::isYes(row.value(T::HighPriority).toLongLong());
+    const QString percent = row.text(T::PercentCompleted).value_or(QString());
+    const QString title = row.text(T::Name).value_or(QString());
+    const QString date = row.text(T::DueDate).value_or(QString());
+    const QString stored = row.text(T::DueTime).value_or(QString());
+    const QTime time = forms::timeFromText(stored);
+    const bool done = percent == QLatin1String("100");
+    const QString flag = high ? QStringLiteral("Y") : QStringLiteral("N");
+    return {.id = row.id(),
+            .cells = {title, flag, percent + QStringLiteral(" %"), date,
+                      time.isValid() ? forms::shownTime(time) : stored},
+            .bold = high || done,
+            .colour = done   ? kDone
+                      : high ? kHighPriority
+                             : QColor(),
+            .sortCells = {title, flag, percent, date, stored}};
+}
+
+void frmToDo::arrange(QList<RecordRow>& rows) const {
+    // As read: high priority first, then by due date in time order.
+    const QCollator collator = textCollator();
+    std::stable_sort(rows.begin(), rows.end(), [&](const RecordRow& a, const RecordRow& b) {
+        const bool highA = a.cells.at(1) == QLatin1String("Y");
+        const bool highB = b.cells.at(1) == QLatin1String("Y");
+        if (highA != highB)
+            return highA;
+        return SortKey(a.cells.at(3), SortKind::Date, collator) <
+               SortKey(b.cells.at(3), SortKind::Date, collator);
+    });
+}
+
+void frmToDo::deleteRow(qint64 id) {
+    ToDoStore(context().session.data()).remove(id);
+}
+
+} // namespace nw
