@@ -78,8 +78,11 @@ RecordEditor::~RecordEditor() = default;
 void RecordEditor::buildButtons(QWidget* right) {
     using B = EditorDesign::Buttons;
     auto* outer = new QVBoxLayout(right);
-    if (design_.buttons != B::None)
+    if (design_.buttons != B::None) {
         cmdSave = makeButton("cmdSave", QStringLiteral("Save"), right);
+        // Enter in a one-line field saves, as in any dialog.
+        cmdSave->setDefault(true);
+    }
     if (design_.buttons != B::None && design_.buttons != B::SaveOnly)
         cmdClose = makeButton("cmdClose", QStringLiteral("Close"), right);
 

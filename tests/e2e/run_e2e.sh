@@ -256,6 +256,32 @@ until_ok 5 sql_is "SELECT COUNT(*) FROM Reminders" 0 ||
 click_on "push button" "Close"
 until_ok 5 gone "Alarm" || fail "Close did not close the alarm window"
 
+# A task typed into the task editor and saved with Enter: the
+# task and its one-time reminder are stored.
+click_on "push button" "To Do"
+list_at=$(where "tree" "To Do" 10) || fail "To Do did not open"
+read -r lx ly <<<"$list_at"
+xdotool mousemove "$lx" "$ly" click 3
+sleep 0.5
+xdotool key a                             # "&Add"
+wait_window "Add Task" 10 >/dev/null || fail "the task editor did not open"
+click_on "text" "Title"
+xdotool type --delay 20 "Water the plants"
+click_on "text" "% Completed"
+xdotool key ctrl+a
+xdotool type --delay 20 "40"
+click_on "check box" "High Priority"
+click_on "text" "Title"
+sleep 0.3
+shot task-editor
+xdotool key Return
+until_ok 10 sql_is "SELECT Name || '|' || PercentCompleted || '|' || HighPriority FROM ToDo" "Water the plants|40|-1" ||
+    fail "the task was not stored as typed: $(sql 'SELECT Name, PercentCompleted, HighPriority FROM ToDo')"
+until_ok 10 sql_is "SELECT COUNT(*) FROM Reminders r JOIN ToDo t ON r.ToDoID = t.ID WHERE r.Reminder = 'Due Date for Your Task Water the plants' AND r.Type = 0" 1 ||
+    fail "the task has no reminder: $(sql 'SELECT ToDoID, Type, Reminder FROM Reminders')"
+sleep 0.3
+shot todo-list
+
 stored=$(sql "SELECT Password FROM Users WHERE Name = 'Ada Lovelace'")
 case "$stored" in
     '$argon2id$'*) ;;
