@@ -299,7 +299,14 @@ qint64 UserData::save(const Table& table, qint64 id, const Fields& fields) const
         return insertRow(db_, table, userId_, fields);
     QVariantList values;
     const QString condition = whereClause(table, byId(table, id), values, userId_);
-    if (updateRows(db_, table, fields, condition, values) == 0 && !fields.isEmpty())
+    // Nothing to write still needs the row: a save never reports success
+    // for a record that is gone.
+    const bool written = fields.isEmpty()
+                             ? first(select(db_, table, byId(table, id), userId_, {},
+                                            QStringLiteral(" LIMIT 1"), {table.columns.front()}))
+                                   .has_value()
+                             : updateRows(db_, table, fields, condition, values) != 0;
+    if (!written)
         throw DbError(QStringLiteral("The record was not saved: it no longer exists."));
     return id;
 }

@@ -80,11 +80,15 @@ void RecordEditor::buildButtons(QWidget* right) {
     auto* outer = new QVBoxLayout(right);
     if (design_.buttons != B::None) {
         cmdSave = makeButton("cmdSave", QStringLiteral("Save"), right);
-        // Enter in a one-line field saves, as in any dialog.
+        // Enter in a one-line field saves, as in any dialog; a button with
+        // the focus takes Enter itself.
         cmdSave->setDefault(true);
+        cmdSave->setAutoDefault(true);
     }
-    if (design_.buttons != B::None && design_.buttons != B::SaveOnly)
+    if (design_.buttons != B::None && design_.buttons != B::SaveOnly) {
         cmdClose = makeButton("cmdClose", QStringLiteral("Close"), right);
+        cmdClose->setAutoDefault(true);
+    }
 
     if (design_.buttons == B::SaveAboveClose) {
         auto* row = new QHBoxLayout;
@@ -161,7 +165,44 @@ void RecordEditor::open(const QString& id) {
     if (!loadRow())
         return;
     takeSnapshot();
+    focusInScreenOrder();
     exec();
+}
+
+void RecordEditor::focusInScreenOrder() {
+    // The buttons were made before the fields: Tab reaches them last, in
+    // the order they stand, and the editor opens on its first field.
+    QList<QPushButton*> buttons;
+    if (design_.buttons == EditorDesign::Buttons::CloseSave)
+        buttons = {cmdClose, cmdSave};
+    else
+        buttons = {cmdSave, cmdClose};
+    buttons.removeAll(nullptr);
+    QWidget* first = nullptr;
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || buttons.contains(w) || !isAncestorOf(w) ||
+            !w->isVisibleTo(this) || !w->isEnabled())
+            continue;
+        if (!first)
+            first = w;
+        last = w;
+    }
+    if (!focusOrdered_ && last && !buttons.isEmpty()) {
+        focusOrdered_ = true;
+        // Qt will not move a widget after the last one of the window's
+        // chain: a hidden stop at the end gives the buttons a place.
+        auto* end = new QWidget(last->parentWidget());
+        end->setObjectName(QStringLiteral("focusEnd"));
+        end->setFocusPolicy(Qt::TabFocus);
+        end->hide();
+        for (QPushButton* button : std::as_const(buttons)) {
+            setTabOrder(last, button);
+            last = button;
+        }
+    }
+    if (first)
+        first->setFocus();
 }
 
 bool RecordEditor::loadRow() {

@@ -148,6 +148,7 @@ protected:
 
 private:
     void buildButtons(QWidget* right);
+    void focusInScreenOrder();
     bool loadRow();
     void takeSnapshot();
     bool write();
@@ -167,6 +168,7 @@ private:
     QPushButton* cmdClose = nullptr;
     bool memberModified_ = false;
     bool finishing_ = false;
+    bool focusOrdered_ = false;
 };
 
 } // namespace nw

@@ -7,6 +7,7 @@
 #include "support/TestMembers.h"
 #include "support/WindowFixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,6 +107,8 @@ private Q_SLOTS:
     void modifiedFollowsTheFields();
     void pictureBytesAreKeptExactly();
     void secretIsMaskedUntilShown();
+    void keyboardFollowsTheScreen();
+    void savingAGoneEntrySaysSo();
     void editorWithoutButtonsSavesOnEveryWayOut_data();
     void editorWithoutButtonsSavesOnEveryWayOut();
 };
@@ -247,6 +250,57 @@ void tst_editorbindings::typedTimes() {
         QCOMPARE(now, stored);
         QVERIFY(answers.messages.isEmpty());
     }
+}
+
+// The editor opens on its first field; Tab reaches the buttons last, in the
+// order they stand; Enter saves from a one-line field and a focused button
+// takes Enter itself.
+void tst_editorbindings::keyboardFollowsTheScreen() {
+    Fixture f;
+    TaskEditor editor(f.context);
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* w) {
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(QApplication::focusWidget(), nwtest::find<QLineEdit>(w, "txtName"));
+        auto* close = nwtest::find<QPushButton>(w, "cmdClose");
+        auto* save = nwtest::find<QPushButton>(w, "cmdSave");
+        QCOMPARE(nwtest::find<QCheckBox>(w, "chkHigh")->nextInFocusChain(), save);
+        QCOMPARE(save->nextInFocusChain(), close);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed"));
+        close->setFocus();
+        QTest::keyClick(close, Qt::Key_Return);
+    });
+    editor.open(QString());
+    QCOMPARE(nwtest::countRows(f.data.db(), QStringLiteral("ToDo")), 0);
+
+    TaskEditor again(f.context);
+    modal.then([&](QWidget* w) {
+        auto* name = nwtest::find<QLineEdit>(w, "txtName");
+        QTest::keyClicks(name, QStringLiteral("Saved by Enter"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    again.open(QString());
+    QCOMPARE(f.data.session().data().list(T::table).value(0).text(T::Name),
+             QStringLiteral("Saved by Enter"));
+}
+
+void tst_editorbindings::savingAGoneEntrySaysSo() {
+    Fixture f;
+    nwtest::MessageAnswers answers(QMessageBox::Discard);
+    const qint64 id = f.task({{T::Name, QStringLiteral("soon gone")}});
+    TaskEditor editor(f.context);
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* w) {
+        QVERIFY(f.data.session().data().remove(T::table, id));
+        // Nothing changed, nothing to write: still not a success.
+        nwtest::find<QPushButton>(w, "cmdSave")->click();
+        QVERIFY(w->isVisible());
+        w->close();
+    });
+    editor.open(QString::number(id));
+    QCOMPARE(answers.texts().value(0),
+             QStringLiteral("The entry could not be saved.\n\nThe record was not saved: it no "
+                            "longer exists."));
 }
 
 void tst_editorbindings::unreadableValuesAreKeptUntilChanged() {
