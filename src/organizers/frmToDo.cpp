@@ -99,12 +99,23 @@ frmAddToDo::frmAddToDo(const ToolContext& context)
             [this](const QString& text) { percentTyped(text); });
 }
 
+void frmAddToDo::loadRecord(const Record& row) {
+    // A stored pair such as "Completed" at 50 shows as stored.
+    loading_ = true;
+    RecordEditor::loadRecord(row);
+    loading_ = false;
+}
+
 void frmAddToDo::stateChosen(int index) {
+    if (loading_)
+        return;
     if (index == todo::kCompleted)
         txtCent->setText(QStringLiteral("100"));
 }
 
 void frmAddToDo::percentTyped(const QString& text) {
+    if (loading_)
+        return;
     if (text == QLatin1String("100"))
         cboState->setCurrentIndex(todo::kCompleted);
     if (const std::optional<QString> capped = todo::cappedPercent(text))

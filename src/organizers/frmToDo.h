@@ -20,6 +20,7 @@ public:
     QString& TaskID;
 
 protected:
+    void loadRecord(const Record& row) override;
     bool validate() override;
     qint64 saveRecord(qint64 id, const Fields& fields) override;
 
@@ -31,6 +32,7 @@ private:
     QLineEdit* txtCent = nullptr;
     UpDown* UDCent = nullptr;
     QComboBox* cboState = nullptr;
+    bool loading_ = false;
 };
 
 // The user's tasks with priority, progress and due moment.

@@ -103,6 +103,7 @@ private Q_SLOTS:
     void sortingByEachColumn();
     void readOrderIsPriorityThenDate();
     void stateAndPercentKeepInStep();
+    void storedPairShowsAsStored();
     void titleIsRequired();
     void saveWritesTaskAndReminder();
     void editKeepsTheReminderInStep();
@@ -252,6 +253,23 @@ void tst_todo::stateAndPercentKeepInStep() {
         QCOMPARE(percent->text(), QStringLiteral("0"));
         editor->close();
     });
+}
+
+// "Completed" at 50 per cent is shown and kept as stored.
+void tst_todo::storedPairShowsAsStored() {
+    Fixture f;
+    const qint64 id = f.task(QStringLiteral("Half done"), QStringLiteral("50"));
+    f.data.session().data().save(T::table, id, {{T::Status, 2}});
+    f.open();
+    f.inEditor(id, [](QWidget* editor) {
+        QCOMPARE(find<QComboBox>(editor, "cboState")->currentText(), QStringLiteral("Completed"));
+        QCOMPARE(find<QLineEdit>(editor, "txtCent")->text(), QStringLiteral("50"));
+        retype(editor, "txtTitle", QStringLiteral("Half done, renamed"));
+        find<QPushButton>(editor, "cmdSave")->click();
+    });
+    const Record row = *f.data.session().data().load(T::table, id);
+    QCOMPARE(row.text(T::PercentCompleted), QStringLiteral("50"));
+    QCOMPARE(row.value(T::Status).toInt(), 2);
 }
 
 void tst_todo::titleIsRequired() {
