@@ -4,6 +4,7 @@
 #include "kit/WindowNames.h"
 #include "safe/frmBusiness.h"
 #include "safe/frmExpences.h"
+#include "safe/frmInsurance.h"
 
 namespace nw {
 
@@ -12,6 +13,8 @@ void registerSafeTools(ToolRegistry& registry) {
                  [](const ToolContext& context) { return new frmBusiness(context); });
     registry.add(windows::frmExpences,
                  [](const ToolContext& context) { return new frmExpences(context); });
+    registry.add(windows::frmInsurance,
+                 [](const ToolContext& context) { return new frmInsurance(context); });
 }
 
 } // namespace nw
