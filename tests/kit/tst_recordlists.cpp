@@ -47,6 +47,14 @@ struct Member {
     Column details;
     QString caption;
     QString help;
+    // Where a member differs from the plainest ones.
+    QString titleName = QStringLiteral("Title");
+    QString detailsName = QStringLiteral("Details");
+    QString editorCaption = {}; // empty: the caption
+    QString titleLabel = {};    // empty: the caption after a blank
+    QString shownPrefix = {};   // an item shows it before the title
+    bool closeFirst = false;    // "Close" left of "Save"
+    QString moreCommands = {};  // further popup commands, each after a blank
 };
 
 const QList<Member>& members() {
@@ -58,6 +66,35 @@ const QList<Member>& members() {
          &tbl::Intresting::table, "txtTitle", tbl::Intresting::Title, "txtIntresting",
          tbl::Intresting::Details, QStringLiteral("Intresting Things"),
          QStringLiteral("Make a List of Intresting things.")},
+        {"frmInsurance", "lstInsurance", "mnuInsurance", "frmAddInsurance", &tbl::Insurance::table,
+         "txtCompany", tbl::Insurance::Company, "txtDetails", tbl::Insurance::Plan,
+         QStringLiteral(" My Insurance Details"),
+         QStringLiteral("Keep Track on your Insurance Details."),
+         QStringLiteral("Insurance Company"), QStringLiteral("Plan Details"),
+         QStringLiteral("My Insurance Details"), QStringLiteral(" My Insurance Details"),
+         QStringLiteral("-"), true},
+        {"frmRecepies", "lstRecepies", "mnuRecepies", "frmAddRecepie", &tbl::Recepies::table,
+         "txtName", tbl::Recepies::Name, "txtIng", tbl::Recepies::Ingradients,
+         QStringLiteral("Recepies"), QStringLiteral("Add your Favorite Recepies"),
+         QStringLiteral("Name"), QStringLiteral("Ingredients")},
+        {"frmWWWLink",
+         "lstWWW",
+         "mnuWWW",
+         "frmAddWWW",
+         &tbl::WWW::table,
+         "txtName",
+         tbl::WWW::Name,
+         "txtDetails",
+         tbl::WWW::Details,
+         QStringLiteral("WWW Links"),
+         QStringLiteral("Store your Fav. WWW Links"),
+         QStringLiteral("Name"),
+         QStringLiteral("Details"),
+         {},
+         {},
+         {},
+         false,
+         QStringLiteral(" mnuOpenURL")},
     };
     return all;
 }
@@ -79,9 +116,18 @@ struct Fixture : nwtest::WindowFixture {
     QStringList shown() const {
         QStringList texts;
         auto* model = list()->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            texts << model->index(r, 0).data().toString();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->index(r, 0).data().toString();
+            texts << (text.startsWith(member.shownPrefix) ? text.mid(member.shownPrefix.size())
+                                                          : text);
+        }
         return texts;
+    }
+    QString editorCaption() const {
+        return member.editorCaption.isEmpty() ? member.caption : member.editorCaption;
+    }
+    QString titleLabel() const {
+        return member.titleLabel.isEmpty() ? QLatin1Char(' ') + member.caption : member.titleLabel;
     }
     void select(int row) { list()->setCurrentIndex(list()->model()->index(row, 0)); }
     qint64 addRow(qint64 owner, const QString& title) {
@@ -172,8 +218,7 @@ void tst_recordlists::addEditDelete() {
     const Member& m = f.member;
     f.open();
     QCOMPARE(f.window->windowTitle(), m.caption);
-    QCOMPARE(nwtest::find<QLabel>(f.window.get(), "lblTitle")->text(),
-             QLatin1Char(' ') + m.caption);
+    QCOMPARE(nwtest::find<QLabel>(f.window.get(), "lblTitle")->text(), f.titleLabel());
     QVERIFY(f.shown().isEmpty());
 
     const QString title = QStringLiteral("O'Brien's \"best\" client");
@@ -181,7 +226,7 @@ void tst_recordlists::addEditDelete() {
     nwtest::ModalAnswers modal;
     modal.then([&](QWidget* editor) {
         QCOMPARE(editor->objectName(), QLatin1String(m.editor));
-        QCOMPARE(editor->windowTitle(), m.caption);
+        QCOMPARE(editor->windowTitle(), f.editorCaption());
         QVERIFY(titleIn(editor, m)->text().isEmpty());
         QTest::keyClicks(titleIn(editor, m), title);
         detailsIn(editor, m)->setPlainText(details);
@@ -310,7 +355,8 @@ void tst_recordlists::rightClickOpensThePopup() {
     QStringList captions;
     for (QAction* action : menu->actions())
         captions << action->objectName();
-    QCOMPARE(captions.join(QLatin1Char(' ')), QStringLiteral("mnuAdd mnuEdit mnuDelete"));
+    QCOMPARE(captions.join(QLatin1Char(' ')),
+             QStringLiteral("mnuAdd mnuEdit mnuDelete") + f.member.moreCommands);
     menu->hide();
     // On empty space it opens too, with nothing selected.
     rightClick(viewport, QPoint(viewport->width() - 3, viewport->height() - 3));
@@ -361,12 +407,13 @@ void tst_recordlists::windowAndEditorLookAsTheyShould() {
         QVERIFY(editor->isModal());
         QCOMPARE(editor->parentWidget(), &f.owner);
         QCOMPARE(editor->minimumSize(), editor->maximumSize()); // fixed
-        // "Save" left of "Close", every field named as its label says.
+        // "Save" and "Close" in the member's order, every field named as
+        // its label says.
         auto* save = nwtest::find<QPushButton>(editor, "cmdSave");
         auto* close = nwtest::find<QPushButton>(editor, "cmdClose");
-        QVERIFY(save->x() < close->x());
-        QCOMPARE(titleIn(editor, m)->accessibleName(), QStringLiteral("Title"));
-        QCOMPARE(detailsIn(editor, m)->accessibleName(), QStringLiteral("Details"));
+        QCOMPARE(close->x() < save->x(), m.closeFirst);
+        QCOMPARE(titleIn(editor, m)->accessibleName(), m.titleName);
+        QCOMPARE(detailsIn(editor, m)->accessibleName(), m.detailsName);
         click(editor, "cmdClose");
     });
     f.command("mnuAdd")->trigger();
