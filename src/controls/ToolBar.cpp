@@ -1,10 +1,10 @@
 #include "controls/ToolBar.h"
 
-#include "core/Commands.h"
 #include "controls/ContextMenu.h"
 #include "controls/RichTextBox.h"
 #include "core/Clipboard.h"
 #include "core/Clock.h"
+#include "core/Commands.h"
 #include "core/Dialogs.h"
 #include "core/Twips.h"
 
@@ -99,6 +99,7 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
     cboFont->setObjectName(QStringLiteral("cboFont"));
     cboFont->setAccessibleName(QStringLiteral("Font"));
     cboFont->setEditable(true);
+    cboFont->lineEdit()->setAccessibleName(cboFont->accessibleName()); // typed into
     cboFont->setInsertPolicy(QComboBox::NoInsert);
     cboFont->addItems(QFontDatabase::families()); // as the system lists them
     cboFont->setCurrentIndex(0);
@@ -117,6 +118,7 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
     cboSize->setAccessibleName(QStringLiteral("Font Size"));
     cboSize->setToolTip(QStringLiteral("Font Size"));
     cboSize->setEditable(true);
+    cboSize->lineEdit()->setAccessibleName(cboSize->accessibleName());
     cboSize->setInsertPolicy(QComboBox::NoInsert);
     cboSize->setCompleter(nullptr); // "1" stays 1, not completed to 10
     cboSize->addItems(fontSizes());

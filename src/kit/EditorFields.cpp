@@ -112,6 +112,8 @@ QComboBox* RecordEditor::addEditableCombo(const char* name, const QString& label
                                box->setEditText(v.toString());
                        },
                        [box] { return QVariant(box->currentText()); }});
+    // The box a person types in carries the field's name.
+    box->lineEdit()->setAccessibleName(box->accessibleName());
     return box;
 }
 

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -94,6 +95,12 @@ QStringList accessibilityFaults(QWidget* root) {
         const bool used = (w->focusPolicy() & Qt::TabFocus) && w->isEnabled();
         if (used && spokenName(w).trimmed().isEmpty())
             faults << describe(w) + QStringLiteral(" has no name");
+        // A combo box that takes typing is typed into through its own box,
+        // which the bus reads as a text of its own.
+        if (auto* combo = qobject_cast<QComboBox*>(w);
+            used && combo && combo->isEditable() && combo->lineEdit() &&
+            spokenName(combo->lineEdit()).trimmed().isEmpty())
+            faults << describe(w) + QStringLiteral(" has a text box with no name");
     }
     return faults;
 }
