@@ -282,6 +282,65 @@ until_ok 10 sql_is "SELECT COUNT(*) FROM Reminders r JOIN ToDo t ON r.ToDoID = t
 sleep 0.3
 shot todo-list
 
+# A sticky note: the pad has no buttons; Escape keeps what was typed.
+click_on "push button" "Sticky Notes"
+list_at=$(where "list" "Sticky Notes" 10) || fail "Sticky Notes did not open"
+read -r lx ly <<<"$list_at"
+xdotool mousemove "$lx" "$ly" click 3
+sleep 0.5
+xdotool key n                             # "&New Note"
+wait_window "Sticky Notes" 10 >/dev/null || fail "the note pad did not open"
+sleep 0.3
+xdotool type --delay 20 "Buy stamps"
+shot note-pad
+xdotool key Escape
+until_ok 10 sql_is "SELECT Note FROM Notes" "Buy stamps" ||
+    fail "the note was not kept: $(sql 'SELECT Note FROM Notes')"
+sleep 0.3
+shot sticky-notes
+
+# An insurance policy, a recipe and a link, each typed and saved with Enter.
+add_entry() { # side bar button, list role, list name, editor caption, key, text
+    click_on "push button" "$1"
+    local at
+    at=$(where "$2" "$3" 10) || fail "$1 did not open"
+    read -r lx ly <<<"$at"
+    xdotool mousemove "$lx" "$ly" click 3
+    sleep 0.5
+    xdotool key "$5"
+    wait_window "$4" 10 >/dev/null || fail "the $4 editor did not open"
+    sleep 0.3
+    xdotool type --delay 20 "$6"
+}
+click_on "check box" "Keep It Safe"
+add_entry "Insurance Data" list " My Insurance Details" "My Insurance Details" n "Harbour Mutual"
+click_on "text" "Insurance Type"
+xdotool type --delay 20 "Life Insurance"
+shot insurance-editor
+xdotool key Return
+until_ok 10 sql_is "SELECT Company || '|' || Type FROM Insurance" "Harbour Mutual|Life Insurance" ||
+    fail "the policy was not stored as typed: $(sql 'SELECT Company, Type FROM Insurance')"
+sleep 0.3
+shot insurance
+click_on "check box" "Other Tools"
+add_entry "Recepies" tree "Recepies" "Recepies" a "Lentil soup"
+click_on "text" "Cooking Time"
+xdotool type --delay 20 "40 min"
+xdotool key Return
+until_ok 10 sql_is "SELECT Name || '|' || CookingTime FROM Recepies" "Lentil soup|40 min" ||
+    fail "the recipe was not stored as typed: $(sql 'SELECT Name, CookingTime FROM Recepies')"
+sleep 0.3
+shot recipes
+add_entry "WWW Links" tree "WWW Links" "WWW Links" a "Example"
+click_on "text" "Link"
+xdotool type --delay 20 "www.example.com"
+shot link-editor
+xdotool key Return
+until_ok 10 sql_is "SELECT Name || '|' || URL || '|' || Rating FROM WWW" "Example|www.example.com|-1" ||
+    fail "the link was not stored as typed: $(sql 'SELECT Name, URL, Rating FROM WWW')"
+sleep 0.3
+shot www-links
+
 stored=$(sql "SELECT Password FROM Users WHERE Name = 'Ada Lovelace'")
 case "$stored" in
     '$argon2id$'*) ;;
