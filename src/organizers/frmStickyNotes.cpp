@@ -51,8 +51,13 @@ QString frmAddNote::typed() const {
 }
 
 qint64 frmAddNote::saveRecord(qint64 id, const Fields& fields) {
-    if (!blank(typed()))
+    if (!blank(typed())) {
+        // Deleted elsewhere while open: the pad's text becomes a new note
+        // rather than nowhere to go.
+        if (id != 0 && !context().session.data().load(N::table, id, {N::ID}))
+            id = 0;
         return RecordEditor::saveRecord(id, fields);
+    }
     // Emptied: the note goes. Blank and new: nothing is made.
     if (id != 0)
         context().session.data().remove(N::table, id);

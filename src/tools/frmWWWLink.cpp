@@ -7,6 +7,7 @@
 #include "kit/WindowNames.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace nw {
@@ -55,7 +56,20 @@ frmAddWWW::frmAddWWW(const ToolContext& context)
     cboRating =
         addCombo("cboRating", QStringLiteral("Rating :"), W::Rating, ratings(), ComboStores::Index);
     cboRating->setCurrentIndex(-1); // nothing chosen at first
+    // Delete or Backspace takes the rating away again.
+    cboRating->installEventFilter(this);
     addText("txtDetails", QStringLiteral("Details :"), W::Details);
+}
+
+bool frmAddWWW::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cboRating && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+            cboRating->setCurrentIndex(-1);
+            return true;
+        }
+    }
+    return RecordEditor::eventFilter(watched, event);
 }
 
 Fields frmAddWWW::fieldsToSave() const {

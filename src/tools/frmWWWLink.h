@@ -15,6 +15,7 @@ public:
 
 protected:
     Fields fieldsToSave() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QComboBox* cboRating = nullptr;

@@ -127,6 +127,17 @@ void tst_stickynotes::blankAndEmptiedNotes() {
     f.write(0, QStringLiteral("\n\n"), close);
     f.write(0, QStringLiteral("  spaced  "), close);
     QCOMPARE(f.stored(), QStringList({QStringLiteral("\n\n"), QStringLiteral("  spaced  ")}));
+
+    // Deleted elsewhere while its pad was open: what was typed is kept as a
+    // new note.
+    const qint64 gone = f.note(QStringLiteral("soon gone"));
+    f.list()->LoadNotes();
+    f.write(gone, QStringLiteral("still wanted"), [&](QWidget* pad) {
+        QVERIFY(f.data.session().data().remove(N::table, gone));
+        pad->close();
+        QVERIFY(!pad->isVisible());
+    });
+    QCOMPARE(f.stored().last(), QStringLiteral("still wanted"));
 }
 
 QTEST_MAIN(tst_stickynotes)

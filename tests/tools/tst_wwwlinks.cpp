@@ -78,12 +78,17 @@ void tst_wwwlinks::ratingRoundTrip() {
     f.list()->Edit();
     QCOMPARE(f.data.session().data().load(W::table, id)->value(W::Rating).toInt(), 1);
     QCOMPARE(f.cell(0, 2), QStringLiteral("Good"));
+    // Delete takes the rating away again.
     modal.then([](QWidget* editor) {
-        QCOMPARE(find<QComboBox>(editor, "cboRating")->currentText(), QStringLiteral("Good"));
-        editor->close();
+        auto* rating = find<QComboBox>(editor, "cboRating");
+        QCOMPARE(rating->currentText(), QStringLiteral("Good"));
+        QTest::keyClick(rating, Qt::Key_Delete);
+        QCOMPARE(rating->currentIndex(), -1);
+        find<QPushButton>(editor, "cmdSave")->click();
     });
     f.list()->Edit();
     QCOMPARE(modal.answered(), 3);
+    QCOMPARE(f.data.session().data().load(W::table, id)->value(W::Rating).toInt(), -1);
 }
 
 void tst_wwwlinks::openUrlFollowsTheAddressRule() {
