@@ -66,17 +66,6 @@ struct Fixture : nwtest::WindowFixture {
                         header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
-    void inEditor(qint64 id, const std::function<void(QWidget*)>& inside) {
-        nwtest::ModalAnswers modal;
-        modal.then(inside);
-        if (id == 0) {
-            list()->Add();
-        } else {
-            list()->selectId(id);
-            list()->Edit();
-        }
-        QCOMPARE(modal.answered(), 1);
-    }
     QList<Record> reminders() const { return data.session().data().list(R::table, {{R::ID}}); }
 };
 

@@ -54,19 +54,6 @@ struct Fixture : nwtest::WindowFixture {
                         header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
-    // Runs `inside` in the editor opened by Add (id empty) or Edit.
-    void inEditor(qint64 id, const std::function<void(QWidget*)>& inside) {
-        nwtest::ModalAnswers modal;
-        modal.then(inside);
-        auto* list = static_cast<frmEvents*>(window.get());
-        if (id == 0) {
-            list->Add();
-        } else {
-            list->selectId(id);
-            list->Edit();
-        }
-        QCOMPARE(modal.answered(), 1);
-    }
     Record stored(qint64 id) const { return *data.session().data().load(R::table, id); }
 };
 

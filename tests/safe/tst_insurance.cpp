@@ -32,18 +32,6 @@ struct Fixture : nwtest::WindowFixture {
             texts << model->index(r, 0).data().toString();
         return texts;
     }
-    void inEditor(qint64 id, const std::function<void(QWidget*)>& inside) {
-        nwtest::ModalAnswers modal;
-        modal.then(inside);
-        auto* list = static_cast<frmInsurance*>(window.get());
-        if (id == 0) {
-            list->Add();
-        } else {
-            list->selectId(id);
-            list->Edit();
-        }
-        QCOMPARE(modal.answered(), 1);
-    }
     Record stored(qint64 id) const { return *data.session().data().load(In::table, id); }
 };
 

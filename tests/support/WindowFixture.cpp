@@ -1,5 +1,7 @@
 #include "support/WindowFixture.h"
 
+#include "kit/RecordList.h"
+
 #include <QTest>
 
 namespace nwtest {
@@ -18,6 +20,20 @@ WindowFixture::WindowFixture(const QDateTime& now) : clock(now) {
 WindowFixture::~WindowFixture() {
     window.reset();
     nw::Dialogs::setMessageHandler(std::move(previous_));
+}
+
+void WindowFixture::inEditor(qint64 id, const std::function<void(QWidget*)>& inside) {
+    auto* list = qobject_cast<nw::RecordListWindow*>(window.get());
+    QVERIFY(list);
+    ModalAnswers modal;
+    modal.then(inside);
+    if (id == 0) {
+        list->Add();
+    } else {
+        list->selectId(id);
+        list->Edit();
+    }
+    QCOMPARE(modal.answered(), 1);
 }
 
 QWidget* WindowFixture::open(const char* name, const QSize& size) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace nwtest {
@@ -30,6 +31,9 @@ struct WindowFixture {
     // A child of the window by objectName; fails the test if none.
     template <class W> W* get(const char* name) const { return find<W>(window.get(), name); }
     QString title() const { return get<QLabel>("lblTitle")->text(); }
+    // Runs `inside` in the editor the open list window shows for Add (id 0)
+    // or for Edit of record `id`; fails the test if none is shown.
+    void inEditor(qint64 id, const std::function<void(QWidget*)>& inside);
 
     ClockScope clock;
     LocaleScope locale{QLocale(QLocale::English, QLocale::UnitedStates)};
