@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -45,6 +46,30 @@ QLineEdit* RecordEditor::addLine(const char* name, const QString& label, const C
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
     addBinding(label, textBinding(column, edit));
+    return edit;
+}
+
+QLineEdit*
+RecordEditor::addShortLine(const char* name, const QString& label, const Column& column, int chars,
+                           const std::function<QWidget*(QLineEdit* box, QWidget* line)>& after) {
+    auto* line = new QWidget(this);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* edit = new QLineEdit(line);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaximumWidth(
+        edit->fontMetrics().horizontalAdvance(QString(chars + 1, QLatin1Char('0'))));
+    layout->addWidget(edit);
+    if (after)
+        layout->addWidget(after(edit, line));
+    layout->addStretch(1);
+    line->setFocusProxy(edit);
+    Binding binding = textBinding(column, edit);
+    binding.widget = line;
+    addBinding(label, std::move(binding));
+    // The box a person types in carries the field's name, not the line.
+    edit->setAccessibleName(line->accessibleName());
+    line->setAccessibleName(QString());
     return edit;
 }
 

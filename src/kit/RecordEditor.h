@@ -48,8 +48,8 @@ struct EditorDesign {
 // How one column is shown in a control and read back: `load` puts the
 // stored value into the control as well as it can, `read` gives the value
 // to store. A field the user leaves as loaded is not written: it keeps
-// what is stored (NULL, or a value the control cannot show). `problem` says why what was
-// typed cannot be stored (empty: it can).
+// what is stored (NULL, or a value the control cannot show). `problem`
+// says why what was typed cannot be stored (empty: it can).
 struct Binding {
     Column column;
     QWidget* widget;
@@ -95,6 +95,10 @@ protected:
     // Fields bound to a column, loaded and saved without more code. Each is
     // named by its label (without the colon) on the accessibility bus.
     QLineEdit* addLine(const char* name, const QString& label, const Column& column);
+    // A short box, `chars` digits wide, with the member's own widget after
+    // it on the same line (a unit, arrows), which `after` makes in `line`.
+    QLineEdit* addShortLine(const char* name, const QString& label, const Column& column, int chars,
+                            const std::function<QWidget*(QLineEdit* box, QWidget* line)>& after);
     // A light-yellow multi-line box.
     QPlainTextEdit* addText(const char* name, const QString& label, const Column& column);
     QComboBox* addCombo(const char* name, const QString& label, const Column& column,

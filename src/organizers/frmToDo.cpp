@@ -10,7 +10,6 @@
 #include "organizers/ToDoStore.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -62,27 +61,13 @@ frmAddToDo::frmAddToDo(const ToolContext& context)
 
     // "% Completed : [ 0 ][^v]": the box keeps what is typed; the arrows
     // and the Up and Down keys step it from 0 to 100.
-    auto* percent = new QWidget(this);
-    auto* percentLine = new QHBoxLayout(percent);
-    percentLine->setContentsMargins(0, 0, 0, 0);
-    percentLine->setSpacing(1);
-    txtCent = new QLineEdit(QStringLiteral("0"), percent);
-    txtCent->setObjectName(QStringLiteral("txtCent"));
-    txtCent->setMaximumWidth(txtCent->fontMetrics().horizontalAdvance(QStringLiteral("000000")));
-    percentLine->addWidget(txtCent);
-    percent->setFocusProxy(txtCent);
-    addBinding(QStringLiteral("% Completed :"), {T::PercentCompleted, percent,
-                                                 [this](const QVariant& v) {
-                                                     if (!v.isNull())
-                                                         txtCent->setText(v.toString());
-                                                 },
-                                                 [this] { return QVariant(txtCent->text()); }});
-    txtCent->setAccessibleName(QStringLiteral("% Completed"));
-    percent->setAccessibleName(QString());
-    UDCent = new UpDown(txtCent, 0, 100, percent);
-    UDCent->setObjectName(QStringLiteral("UDCent"));
-    percentLine->addWidget(UDCent);
-    percentLine->addStretch(1);
+    txtCent = addShortLine("txtCent", QStringLiteral("% Completed :"), T::PercentCompleted, 5,
+                           [this](QLineEdit* box, QWidget* line) {
+                               UDCent = new UpDown(box, 0, 100, line);
+                               UDCent->setObjectName(QStringLiteral("UDCent"));
+                               return UDCent;
+                           });
+    txtCent->setText(QStringLiteral("0"));
 
     cboState = addCombo("cboState", QStringLiteral("State :"), T::Status, todo::states(),
                         ComboStores::Index);

@@ -65,8 +65,7 @@ QList<AlarmStore::Due> AlarmStore::dueBetween(const QDateTime& after, const QDat
         if (moment.isValid() && moment > after && moment <= upTo)
             due << Due{row.id, moment};
     }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const Due& a, const Due& b) { return a.moment < b.moment; });
+    std::stable_sort(due.begin(), due.end(), Due::earlier);
     return due;
 }
 
@@ -127,8 +126,7 @@ QList<AlarmStore::Due> AlarmStore::catchUp(const QDateTime& now) {
     if (!last)
         setChecked(now);
     unit.commit();
-    std::stable_sort(missed.begin(), missed.end(),
-                     [](const Due& a, const Due& b) { return a.moment < b.moment; });
+    std::stable_sort(missed.begin(), missed.end(), Due::earlier);
     return missed;
 }
 

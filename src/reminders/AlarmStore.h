@@ -32,6 +32,8 @@ public:
         qint64 id = 0;
         QDateTime moment;
         friend bool operator==(const Due&, const Due&) = default;
+        // Rung in this order: the earlier moment first.
+        static bool earlier(const Due& a, const Due& b) { return a.moment < b.moment; }
     };
     // Those whose moment lies after `after` and not after `upTo`, earliest
     // first (in the database's order within one second).

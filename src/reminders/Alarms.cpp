@@ -1,7 +1,6 @@
 #include "reminders/Alarms.h"
 
 #include "core/Clock.h"
-#include "core/Forms.h"
 #include "core/Session.h"
 #include "kit/RecordChanges.h"
 #include "reminders/ReminderRules.h"
@@ -21,10 +20,6 @@ constexpr qint64 kRecordSeconds = 60;
 // A clock set back by more than this starts afresh; less (summer time
 // ending) waits for the time already checked, so nothing rings twice.
 constexpr qint64 kClockBackSeconds = 2 * 3600;
-
-bool earlier(const AlarmStore::Due& a, const AlarmStore::Due& b) {
-    return a.moment < b.moment;
-}
 
 } // namespace
 
@@ -94,7 +89,7 @@ void Alarms::tick(const QDateTime& clock) {
                 if (moment.isValid() && moment > previous_ && moment <= now)
                     due << AlarmStore::Due{AlarmIDs.at(k), moment};
             }
-            std::stable_sort(due.begin(), due.end(), earlier);
+            std::stable_sort(due.begin(), due.end(), AlarmStore::Due::earlier);
             enqueue(due);
         } else {
             // Past midnight, or back from a suspended computer: every
@@ -133,7 +128,7 @@ void Alarms::enqueue(const QList<AlarmStore::Due>& due) {
 QDateTime Alarms::checkedUpTo(const QDateTime& wallNow) const {
     if (queue_.isEmpty())
         return wallNow;
-    const auto first = std::min_element(queue_.cbegin(), queue_.cend(), earlier);
+    const auto first = std::min_element(queue_.cbegin(), queue_.cend(), AlarmStore::Due::earlier);
     return std::min(wallNow, first->moment.addSecs(-1));
 }
 

@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -61,27 +60,15 @@ frmAddEvent::frmAddEvent(const ToolContext& context)
                             reminders::kindLabels(), ComboStores::Index);
 
     // "After Every : [ 1 ] Day(s)": the period box and its unit on one line.
-    auto* period = new QWidget(this);
-    auto* periodLine = new QHBoxLayout(period);
-    periodLine->setContentsMargins(0, 0, 0, 0);
-    txtPeriod = new QLineEdit(QStringLiteral("0"), period);
-    txtPeriod->setObjectName(QStringLiteral("txtPeriod"));
-    txtPeriod->setMaximumWidth(
-        txtPeriod->fontMetrics().horizontalAdvance(QStringLiteral("0000000")));
-    lblPeriodType = new QLabel(QStringLiteral("Year(s)"), period);
-    lblPeriodType->setObjectName(QStringLiteral("lblPeriodType"));
-    periodLine->addWidget(txtPeriod);
-    periodLine->addWidget(lblPeriodType, 1);
-    period->setFocusProxy(txtPeriod);
     const int periodRow = fields()->rowCount();
-    addBinding(
-        QStringLiteral("After Every :"),
-        {R::Period, period,
-         [this](const QVariant& v) { txtPeriod->setText(v.isNull() ? QString() : v.toString()); },
-         [this] { return QVariant(txtPeriod->text()); }});
+    txtPeriod = addShortLine("txtPeriod", QStringLiteral("After Every :"), R::Period, 6,
+                             [this](QLineEdit*, QWidget* line) {
+                                 lblPeriodType = new QLabel(QStringLiteral("Year(s)"), line);
+                                 lblPeriodType->setObjectName(QStringLiteral("lblPeriodType"));
+                                 return lblPeriodType;
+                             });
+    txtPeriod->setText(QStringLiteral("0"));
     lblPeriod = captionIn(fields(), periodRow, "lblPeriod");
-    txtPeriod->setAccessibleName(QStringLiteral("After Every"));
-    period->setAccessibleName(QString());
 
     addDate("dtpDate", QStringLiteral("Date : "), R::Date);
     const int timeRow = fields()->rowCount();

@@ -221,16 +221,25 @@ click_on "push button" "Daily Expenses"
 sleep 0.5
 shot daily-expenses
 
+# Opens a tool from the side bar, a new entry from its list's popup menu
+# (by the command's access key) and types into the editor's first field.
+add_entry() { # side bar button, list role, list name, editor caption, key, text
+    click_on "push button" "$1"
+    local at
+    at=$(where "$2" "$3" 10) || fail "$1 did not open"
+    read -r lx ly <<<"$at"
+    xdotool mousemove "$lx" "$ly" click 3
+    sleep 0.5
+    xdotool key "$5"
+    wait_window "$4" 10 >/dev/null || fail "the $4 editor did not open"
+    sleep 0.3
+    xdotool type --delay 20 "$6"
+}
+
 # An event due a little later today: the alarm window opens at its time
 # and the one-time reminder is gone from the table.
 click_on "check box" "Organizers"
-click_on "push button" "Alarm / Events"
-list_at=$(where "tree" "Events" 10) || fail "Alarm / Events did not open"
-read -r lx ly <<<"$list_at"
-xdotool mousemove "$lx" "$ly" click 3
-sleep 0.5
-xdotool key a                             # "&Add"
-wait_window "Alarms/Events" 10 >/dev/null || fail "the event editor did not open"
+add_entry "Alarm / Events" tree "Events" "Alarms/Events" a ""
 click_on "combo box" "Daily"              # a combo box is read by its value
 sleep 0.5
 xdotool key Up Up Return                  # from "Daily" to "Once"
@@ -258,15 +267,7 @@ until_ok 5 gone "Alarm" || fail "Close did not close the alarm window"
 
 # A task typed into the task editor and saved with Enter: the
 # task and its one-time reminder are stored.
-click_on "push button" "To Do"
-list_at=$(where "tree" "To Do" 10) || fail "To Do did not open"
-read -r lx ly <<<"$list_at"
-xdotool mousemove "$lx" "$ly" click 3
-sleep 0.5
-xdotool key a                             # "&Add"
-wait_window "Add Task" 10 >/dev/null || fail "the task editor did not open"
-click_on "text" "Title"
-xdotool type --delay 20 "Water the plants"
+add_entry "To Do" tree "To Do" "Add Task" a "Water the plants" # the editor opens on its title
 click_on "text" "% Completed"
 xdotool key ctrl+a
 xdotool type --delay 20 "40"
@@ -283,15 +284,7 @@ sleep 0.3
 shot todo-list
 
 # A sticky note: the pad has no buttons; Escape keeps what was typed.
-click_on "push button" "Sticky Notes"
-list_at=$(where "list" "Sticky Notes" 10) || fail "Sticky Notes did not open"
-read -r lx ly <<<"$list_at"
-xdotool mousemove "$lx" "$ly" click 3
-sleep 0.5
-xdotool key n                             # "&New Note"
-wait_window "Sticky Notes" 10 >/dev/null || fail "the note pad did not open"
-sleep 0.3
-xdotool type --delay 20 "Buy stamps"
+add_entry "Sticky Notes" list "Sticky Notes" "Sticky Notes" n "Buy stamps" # "&New Note"
 shot note-pad
 xdotool key Escape
 until_ok 10 sql_is "SELECT Note FROM Notes" "Buy stamps" ||
@@ -300,18 +293,6 @@ sleep 0.3
 shot sticky-notes
 
 # An insurance policy, a recipe and a link, each typed and saved with Enter.
-add_entry() { # side bar button, list role, list name, editor caption, key, text
-    click_on "push button" "$1"
-    local at
-    at=$(where "$2" "$3" 10) || fail "$1 did not open"
-    read -r lx ly <<<"$at"
-    xdotool mousemove "$lx" "$ly" click 3
-    sleep 0.5
-    xdotool key "$5"
-    wait_window "$4" 10 >/dev/null || fail "the $4 editor did not open"
-    sleep 0.3
-    xdotool type --delay 20 "$6"
-}
 click_on "check box" "Keep It Safe"
 add_entry "Insurance Data" list " My Insurance Details" "My Insurance Details" n "Harbour Mutual"
 click_on "text" "Insurance Type"
