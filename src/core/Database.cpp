@@ -216,6 +216,10 @@ void Database::execScript(const QString& sql) {
     }
 }
 
+void Database::checkpoint() {
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
 void Database::rememberFile() {
     struct stat st {};
     remembered_ = ::stat(QFile::encodeName(path_).constData(), &st) == 0;

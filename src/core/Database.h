@@ -74,6 +74,10 @@ public:
     // Runs one or more statements without parameters (schema work only).
     void execScript(const QString& sql);
     qint64 lastInsertId() const;
+    // Writes what the write-ahead log holds into the file and empties the
+    // log, so no overwritten value stays behind in it. Best effort: a
+    // reader elsewhere may keep it for later.
+    void checkpoint();
     // How long a statement waits for another program's lock before failing.
     void setBusyTimeout(int ms);
     int changes() const;

@@ -4,9 +4,13 @@
 
 #include <QString>
 
+#include <memory>
+#include <optional>
+
 namespace nw {
 
 class Database;
+class VaultKey;
 
 // Login passwords: an Argon2id hash for everything stored now; the old
 // cipher form is still accepted once and replaced at that login.
@@ -16,16 +20,32 @@ bool isHash(const QString& stored);
 bool verify(const QString& stored, const QString& typed);
 } // namespace passwords
 
+// What a right password opens: the user's vault key, in memory only.
+struct Unlocked {
+    std::unique_ptr<VaultKey> key;
+    // The password was right but the stored key is damaged: the vault
+    // stays locked (and its entries as they are).
+    bool keyDamaged = false;
+};
+
 class Login {
 public:
-    explicit Login(Database& db) : users_(db) {}
+    explicit Login(Database& db) : db_(db), users_(db) {}
     QList<UserAccount> users() const { return users_.list(); }
+    // The account with its hashed password and its own vault key, wrapped
+    // under the password.
     qint64 signUp(const QString& name, const QString& password) const;
-    // Exact, case-sensitive comparison; a matching old cipher form is
-    // upgraded to a hash on the spot.
+    // Exact, case-sensitive comparison; nothing for a wrong password. An
+    // account from an earlier version is brought up to date in the same
+    // login and transaction: its password hashed, a vault key made, and
+    // its vault entries in the old cipher sealed under that key.
+    std::optional<Unlocked> unlock(qint64 userId, const QString& typed) const;
     bool check(qint64 userId, const QString& typed) const;
 
 private:
+    static bool matchesOldForm(const QString& stored, const QString& typed);
+
+    Database& db_;
     UserAccounts users_;
 };
 

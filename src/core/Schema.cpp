@@ -99,12 +99,18 @@ constexpr std::string_view kVersion3[] = {
     R"(ALTER TABLE "Users" ADD COLUMN "AlarmsChecked" TEXT)",
 };
 
+// Each user's vault key, wrapped under that user's password.
+constexpr std::string_view kVersion4[] = {
+    R"(ALTER TABLE "Users" ADD COLUMN "VaultKey" TEXT)",
+};
+
 // Run in this order from the file's version up, in the one transaction that
 // opens the file.
 constexpr Step kSteps[] = {
     {1, kVersion1},
     {2, kVersion2},
     {3, kVersion3},
+    {4, kVersion4},
 };
 
 constexpr bool numberedUpToVersion() {
@@ -233,8 +239,11 @@ void prepare(Database& db) {
 
     // A page cache that holds a diary of years: the free-form tree and the
     // lists read their rows from memory after the first time.
-    db.execScript(QStringLiteral(
-        "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -16384;"));
+    // What is overwritten or deleted is zeroed in the file, not left
+    // readable in free space (an old password form), also where SQLite was
+    // built without that default.
+    db.execScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; "
+                                 "PRAGMA cache_size = -16384; PRAGMA secure_delete = ON;"));
     if (before == kVersion)
         return;
 

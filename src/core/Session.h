@@ -3,6 +3,7 @@
 #include "core/DataFile.h"
 #include "core/Database.h"
 #include "core/Records.h"
+#include "core/Vault.h"
 
 #include <QString>
 
@@ -20,10 +21,14 @@ public:
     qint64 userId() const { return userId_; }
     const QString& userName() const { return userName_; }
     bool loggedIn() const { return userId_ != 0; }
-    void logIn(qint64 id, const QString& name) {
+    // `key` is the user's vault key (none: the vault stays locked). It is
+    // kept in locked memory and wiped with the session.
+    void logIn(qint64 id, const QString& name, std::unique_ptr<VaultKey> key = nullptr) {
         userId_ = id;
         userName_ = name;
+        vaultKey_ = std::move(key);
     }
+    const VaultKey* vaultKey() const { return vaultKey_.get(); }
 
     // The current user's rows.
     UserData data() const { return UserData(*db_, userId_); }
@@ -32,6 +37,7 @@ private:
     std::unique_ptr<Database> db_;
     qint64 userId_ = 0;
     QString userName_;
+    std::unique_ptr<VaultKey> vaultKey_;
 };
 
 } // namespace nw

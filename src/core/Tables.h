@@ -44,7 +44,9 @@ inline constexpr Column Password{kName, "Password", K::Text};
 // The moment the user's reminders were last checked, "mm/dd/yyyy HH:mm:ss"
 // on the wall clock: what rang while the program was closed is found by it.
 inline constexpr Column AlarmsChecked{kName, "AlarmsChecked", K::Text};
-inline constexpr Column kColumns[] = {ID, Name, Password, AlarmsChecked};
+// The user's vault key, enciphered under a key derived from the password.
+inline constexpr Column VaultKey{kName, "VaultKey", K::Text};
+inline constexpr Column kColumns[] = {ID, Name, Password, AlarmsChecked, VaultKey};
 inline constexpr Table table{kName, kColumns};
 } // namespace Users
 

@@ -165,13 +165,17 @@ void frmLogin::pickUser() {
 
 void frmLogin::validate() {
     const QString typed = txtPass->text();
-    bool ok = false;
+    std::optional<Unlocked> opened;
     if (!guarded(this, QStringLiteral("The password could not be checked."),
-                 [&] { ok = Login(session_.db()).check(SelectedUserID, typed); }))
+                 [&] { opened = Login(session_.db()).unlock(SelectedUserID, typed); }))
         return;
     txtPass->clear();
-    if (ok) {
-        session_.logIn(SelectedUserID, SelectedUserName);
+    if (opened) {
+        if (opened->keyDamaged)
+            Dialogs::error(this, QStringLiteral("Your password vault cannot be opened: its key is "
+                                                "damaged. Your saved passwords are kept as they "
+                                                "are; everything else opens as usual."));
+        session_.logIn(SelectedUserID, SelectedUserName, std::move(opened->key));
         Q_EMIT loggedIn();
         accept();
         return;

@@ -70,6 +70,7 @@ private Q_SLOTS:
     void accountWithoutPasswordMatchesNothing();
     void oldPasswordWithCharactersTheCipherDrops();
     void largeIdsPickTheirOwnAccount();
+    void loginOpensTheVault();
 };
 
 void tst_login::firstSignUpByKeyboard() {
@@ -312,6 +313,30 @@ void tst_login::largeIdsPickTheirOwnAccount() {
     login.validate(QStringLiteral("mallory"));
     QCOMPARE(data.session().userId(), Q_INT64_C(4294967298));
     QCOMPARE(data.session().userName(), QStringLiteral("Mallory"));
+}
+
+void tst_login::loginOpensTheVault() {
+    nwtest::TempData data;
+    nwtest::MessageAnswers messages;
+    const qint64 id = Login(data.db()).signUp(QStringLiteral("Ann"), QStringLiteral("pw"));
+    {
+        LoginWindow login(data.session());
+        login.pick(0);
+        login.validate(QStringLiteral("pw"));
+        QVERIFY(data.session().loggedIn());
+        QVERIFY(data.session().vaultKey());
+        QVERIFY(messages.messages.isEmpty());
+    }
+    // A damaged key: the user is told and gets in, with the vault locked.
+    UserAccounts(data.db()).setValue(id, tbl::Users::VaultKey, QStringLiteral("nwk1:AAAA"));
+    data.session().logIn(0, QString());
+    LoginWindow login(data.session());
+    login.pick(0);
+    login.validate(QStringLiteral("pw"));
+    QVERIFY(data.session().loggedIn());
+    QVERIFY(!data.session().vaultKey());
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY(messages.messages.first().text.contains(QStringLiteral("vault")));
 }
 
 QTEST_MAIN(tst_login)

@@ -140,7 +140,7 @@ void tst_schema::everyTableAndColumnAsSpelled() {
     auto db = openDataFile(dir.filePath(QStringLiteral("data.mdb")));
     // The names as older files spell them, misspellings included.
     const std::vector<std::pair<const char*, std::vector<const char*>>> expected{
-        {"Users", {"ID", "Name", "Password", "AlarmsChecked"}},
+        {"Users", {"ID", "Name", "Password", "AlarmsChecked", "VaultKey"}},
         {"Reminders", {"ID", "UserID", "Date", "Time", "Reminder", "Period", "Type", "ToDoID"}},
         {"ToDo",
          {"ID", "UserID", "Name", "Description", "Status", "DueDate", "DueTime", "PercentCompleted",
@@ -303,7 +303,7 @@ void tst_schema::version1FileIsUpgraded() {
     QStringList expected = before;
     for (QString& row : expected)
         if (row.startsWith(QLatin1String("Users|")))
-            row += QStringLiteral("|NULL");
+            row += QStringLiteral("|NULL|NULL");
     QCOMPARE(contentsOf(*db), expected);
     auto fresh = openDataFile(dir.filePath(QStringLiteral("fresh.mdb")));
     QCOMPARE(layoutOf(*db), layoutOf(*fresh));

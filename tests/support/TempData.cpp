@@ -15,7 +15,7 @@ TempData::~TempData() {
 
 qint64 TempData::logInAs(const QString& name) {
     const qint64 id = nw::UserAccounts(db()).add(name, QStringLiteral("x"));
-    session_->logIn(id, name);
+    session_->logIn(id, name, nw::VaultKey::generate());
     return id;
 }
 
