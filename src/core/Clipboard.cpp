@@ -11,6 +11,7 @@ namespace nw {
 namespace {
 
 const QString kHint = QStringLiteral("x-kde-passwordManagerHint");
+const QString kToken = QStringLiteral("application/x-nookwell-secret");
 
 QClipboard* board() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
@@ -37,15 +38,32 @@ void Clipboard::setSecret(const QString& text, int clearAfterMs) {
     QClipboard* clipboard = board();
     if (!clipboard)
         return;
+    // Each copy is marked with a token of its own, so only that copy is
+    // taken away, and the timer needs no copy of the secret.
+    static quint64 copies = 0;
+    const QByteArray token = QByteArray::number(++copies);
     auto* data = new QMimeData;
     data->setText(text);
     data->setData(kHint, QByteArrayLiteral("secret"));
+    data->setData(kToken, token);
     clipboard->setMimeData(data);
-    Timer::singleShot(clearAfterMs, clipboard, [clipboard, text] {
+    static const bool hooked = QObject::connect(QCoreApplication::instance(),
+                                                &QCoreApplication::aboutToQuit, &forgetSecret);
+    Q_UNUSED(hooked)
+    Timer::singleShot(clearAfterMs, clipboard, [clipboard, token] {
         const QMimeData* now = clipboard->mimeData();
-        if (now && now->hasFormat(kHint) && now->text() == text)
+        if (now && now->data(kToken) == token)
             clipboard->clear();
     });
+}
+
+void Clipboard::forgetSecret() {
+    QClipboard* clipboard = board();
+    if (!clipboard)
+        return;
+    const QMimeData* now = clipboard->mimeData();
+    if (now && now->hasFormat(kToken))
+        clipboard->clear();
 }
 
 } // namespace nw

@@ -101,21 +101,37 @@ void tst_helpers::clipboardHoldsPlainText() {
 
 void tst_helpers::secretLeavesTheClipboardAfterADelay() {
     nwtest::ClockScope clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
-    Clipboard::setSecret(QStringLiteral("s3cret"), 30000);
+    Clipboard::setSecret(QStringLiteral("s3cret"));
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
     QCOMPARE(Clipboard::text(), QStringLiteral("s3cret"));
-    clock.advance(29999);
+    clock.advance(19999);
     QCOMPARE(Clipboard::text(), QStringLiteral("s3cret"));
     clock.advance(1);
+    QVERIFY(Clipboard::text().isEmpty());
+
+    // Copied again later: it stays its own full time.
+    Clipboard::setSecret(QStringLiteral("s3cret"));
+    clock.advance(15000);
+    Clipboard::setSecret(QStringLiteral("s3cret"));
+    clock.advance(15000);
+    QCOMPARE(Clipboard::text(), QStringLiteral("s3cret"));
+    clock.advance(5000);
+    QVERIFY(Clipboard::text().isEmpty());
+
+    // The end of the program takes it away at once.
+    Clipboard::setSecret(QStringLiteral("s3cret"));
+    Clipboard::forgetSecret();
     QVERIFY(Clipboard::text().isEmpty());
 }
 
 void tst_helpers::secretReplacedByTheUserStays() {
     nwtest::ClockScope clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
-    Clipboard::setSecret(QStringLiteral("s3cret"), 30000);
+    Clipboard::setSecret(QStringLiteral("s3cret"));
     Clipboard::setText(QStringLiteral("shopping list"));
     clock.advance(60000);
+    QCOMPARE(Clipboard::text(), QStringLiteral("shopping list"));
+    Clipboard::forgetSecret();
     QCOMPARE(Clipboard::text(), QStringLiteral("shopping list"));
 }
 
