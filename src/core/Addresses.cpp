@@ -1,5 +1,7 @@
 #include "core/Addresses.h"
 
+#include <QRegularExpression>
+
 namespace nw {
 
 std::optional<QUrl> addressToOpen(const QString& text) {
@@ -16,6 +18,12 @@ std::optional<QUrl> addressToOpen(const QString& text) {
         scheme == QLatin1String("ftp"))
         return url.host().isEmpty() ? std::nullopt : std::optional<QUrl>(url);
     return std::nullopt;
+}
+
+bool isBlankAddress(const QString& text) {
+    static const QRegularExpression schemeAlone(QStringLiteral("^([a-z][a-z0-9+.-]*:/*)?$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return schemeAlone.match(text.trimmed()).hasMatch();
 }
 
 } // namespace nw

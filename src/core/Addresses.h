@@ -13,4 +13,7 @@ namespace nw {
 // program, another scheme) is never handed to the desktop.
 std::optional<QUrl> addressToOpen(const QString& text);
 
+// Nothing written yet: blank, or a scheme alone ("http://").
+bool isBlankAddress(const QString& text);
+
 } // namespace nw

@@ -42,35 +42,44 @@ template <class W> Binding textBinding(const Column& column, W* widget) {
 
 } // namespace
 
-QLineEdit* RecordEditor::addLine(const char* name, const QString& label, const Column& column) {
+QLineEdit* RecordEditor::addLine(const char* name, const QString& label, const Column& column,
+                                 const Beside& beside) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
     addBinding(label, textBinding(column, edit));
+    if (beside)
+        putBeside(edit, beside, false);
     return edit;
 }
 
 QLineEdit*
 RecordEditor::addShortLine(const char* name, const QString& label, const Column& column, int chars,
                            const std::function<QWidget*(QLineEdit* box, QWidget* line)>& after) {
-    auto* line = new QWidget(this);
-    auto* layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* edit = new QLineEdit(line);
+    auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
     edit->setMaximumWidth(
         edit->fontMetrics().horizontalAdvance(QString(chars + 1, QLatin1Char('0'))));
-    layout->addWidget(edit);
-    if (after)
-        layout->addWidget(after(edit, line));
-    layout->addStretch(1);
-    line->setFocusProxy(edit);
-    Binding binding = textBinding(column, edit);
-    binding.widget = line;
-    addBinding(label, std::move(binding));
-    // The box a person types in carries the field's name, not the line.
-    edit->setAccessibleName(line->accessibleName());
-    line->setAccessibleName(QString());
+    addBinding(label, textBinding(column, edit));
+    putBeside(
+        edit, [&](QWidget* line) { return after ? after(edit, line) : nullptr; }, true);
     return edit;
+}
+
+void RecordEditor::putBeside(QWidget* field, const Beside& beside, bool keepWidth) {
+    // The field moves into a line of its own with what comes beside it;
+    // the line takes the field's place and stays nameless.
+    auto* line = new QWidget(this);
+    fields()->replaceWidget(field, line);
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    field->setParent(line);
+    layout->addWidget(field, keepWidth ? 0 : 1);
+    if (QWidget* extra = beside(line))
+        layout->addWidget(extra);
+    if (keepWidth)
+        layout->addStretch(1);
+    line->setFocusProxy(field);
+    bindings_.last().widget = line;
 }
 
 QPlainTextEdit* RecordEditor::addText(const char* name, const QString& label,
@@ -238,12 +247,15 @@ QCheckBox* RecordEditor::addCheck(const char* name, const QString& caption, cons
     return box;
 }
 
-SecretBox* RecordEditor::addSecret(const char* name, const QString& label, const Column& column) {
+SecretBox* RecordEditor::addSecret(const char* name, const QString& label, const Column& column,
+                                   const Beside& beside) {
     auto* box = new SecretBox(this);
     box->setObjectName(QLatin1String(name));
     addBinding(label, textBinding(column, box));
     // The box a person types in carries the field's name.
     box->lineEdit()->setAccessibleName(box->accessibleName());
+    if (beside)
+        putBeside(box, beside, false);
     return box;
 }
 

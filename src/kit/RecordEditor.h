@@ -92,9 +92,14 @@ Q_SIGNALS:
     void saved(qint64 id);
 
 protected:
+    // The member's own widget beside a field, on its line (a button);
+    // `beside` makes it in `line`.
+    using Beside = std::function<QWidget*(QWidget* line)>;
+
     // Fields bound to a column, loaded and saved without more code. Each is
     // named by its label (without the colon) on the accessibility bus.
-    QLineEdit* addLine(const char* name, const QString& label, const Column& column);
+    QLineEdit* addLine(const char* name, const QString& label, const Column& column,
+                       const Beside& beside = {});
     // A short box, `chars` digits wide, with the member's own widget after
     // it on the same line (a unit, arrows), which `after` makes in `line`.
     QLineEdit* addShortLine(const char* name, const QString& label, const Column& column, int chars,
@@ -114,7 +119,8 @@ protected:
                         int maximum);
     QCheckBox* addCheck(const char* name, const QString& caption, const Column& column);
     // Masked, with a toggle that shows it.
-    SecretBox* addSecret(const char* name, const QString& label, const Column& column);
+    SecretBox* addSecret(const char* name, const QString& label, const Column& column,
+                         const Beside& beside = {});
     // The picture's bytes, kept exactly as they were read or chosen.
     PictureField* addPicture(const char* name, const QString& label, const Column& column);
     // A binding of the member's own control.
@@ -152,6 +158,7 @@ protected:
 
 private:
     void buildButtons(QWidget* right);
+    void putBeside(QWidget* field, const Beside& beside, bool keepWidth);
     void focusInScreenOrder();
     bool loadRow();
     void takeSnapshot();

@@ -5,6 +5,7 @@
 #include "safe/frmBusiness.h"
 #include "safe/frmExpences.h"
 #include "safe/frmInsurance.h"
+#include "safe/frmPasswords.h"
 
 namespace nw {
 
@@ -15,6 +16,8 @@ void registerSafeTools(ToolRegistry& registry) {
                  [](const ToolContext& context) { return new frmExpences(context); });
     registry.add(windows::frmInsurance,
                  [](const ToolContext& context) { return new frmInsurance(context); });
+    registry.add(windows::frmPasswords,
+                 [](const ToolContext& context) { return new frmPasswords(context); });
 }
 
 } // namespace nw

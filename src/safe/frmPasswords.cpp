@@ -1,0 +1,141 @@
+#include "safe/frmPasswords.h"
+
+#include "controls/SecretBox.h"
+#include "core/Addresses.h"
+#include "core/Clipboard.h"
+#include "core/Database.h"
+#include "core/Desktop.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/Vault.h"
+#include "kit/WindowNames.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace nw {
+
+namespace Pw = tbl::Passwords;
+
+namespace {
+
+RecordListDesign passwordsList() {
+    return {
+        .name = windows::frmPasswords,
+        .caption = QStringLiteral("Passwords"),
+        .title = QStringLiteral(" Passwords"),
+        .list = "lstPasswords",
+        .menu = "mnuPasswords",
+        .commands = {QStringLiteral("&New Entry"), QStringLiteral("&Edit Entry"),
+                     QStringLiteral("&Delete")},
+        .table = &Pw::table,
+        .reads = {Pw::Title},
+        .icon = QStringLiteral(":/icons/password.svg"),
+        .help = QStringLiteral("Make a List of your Passwords so you dont have to remember them "
+                               "all. Just remember your Diary Password and all others are "
+                               "available in a Single Click. Right Click to Add/Edit/Delete "
+                               "Passwords."),
+    };
+}
+
+QPushButton* besideButton(const char* name, const QString& caption, QWidget* line) {
+    auto* button = new QPushButton(caption, line);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+frmAddPwd::frmAddPwd(const ToolContext& context)
+    : RecordEditor({"frmAddPwd", QStringLiteral("Passwords"), QSize(6525, 4950),
+                    EditorDesign::Buttons::SaveOnly},
+                   Pw::table, context),
+      PasswordID(idText()) {
+    cboTitle = addEditableCombo(
+        "cboTitle", QStringLiteral("Title :"), Pw::Title,
+        {QStringLiteral("Yahoo Mail"), QStringLiteral("Hotmail"), QStringLiteral("AOL"),
+         QStringLiteral("ATM Password"), QStringLiteral("Car Door Keycode"),
+         QStringLiteral("Luggage Combination"), QStringLiteral("ISP Login")});
+    txtWebsite =
+        addLine("txtWebsite", QStringLiteral("Website :"), Pw::Website, [this](QWidget* line) {
+            cmdSiteGo = besideButton("cmdSiteGo", QStringLiteral(">>"), line);
+            cmdSiteGo->setAccessibleDescription(QStringLiteral("Opens the website"));
+            return cmdSiteGo;
+        });
+    txtWebsite->setText(QStringLiteral("http://"));
+    txtUsername =
+        addLine("txtUsername", QStringLiteral("Username :"), Pw::Username, [this](QWidget* line) {
+            cmdUsernameCopy = besideButton("cmdUsernameCopy", QStringLiteral("Copy"), line);
+            cmdUsernameCopy->setAccessibleDescription(QStringLiteral("Copies the user name"));
+            return cmdUsernameCopy;
+        });
+    txtPass =
+        addSecret("txtPass", QStringLiteral("Password :"), Pw::Password, [this](QWidget* line) {
+            cmdPwdCopy = besideButton("cmdPwdCopy", QStringLiteral("Copy"), line);
+            cmdPwdCopy->setAccessibleDescription(QStringLiteral("Copies the password"));
+            return cmdPwdCopy;
+        });
+    txtDetails = addText("txtDetails", QStringLiteral("Other Details :"), Pw::Details);
+
+    connect(cmdSiteGo, &QPushButton::clicked, this, &frmAddPwd::openSite);
+    connect(cmdUsernameCopy, &QPushButton::clicked, this,
+            [this] { Clipboard::setText(txtUsername->text()); });
+    // The password in clear, but marked as a secret and taken away again.
+    connect(cmdPwdCopy, &QPushButton::clicked, this,
+            [this] { Clipboard::setSecret(txtPass->text()); });
+}
+
+void frmAddPwd::loadRecord(const Record& row) {
+    // The kit keeps the stored (sealed) value to know whether the password
+    // changed; the box then gets the clear text, or stays empty when the
+    // value cannot be read, so that a save leaves it alone.
+    RecordEditor::loadRecord(row);
+    txtPass->setText(QString());
+    if (!row.contains(Pw::Password))
+        return;
+    const auto clear = vault::reveal(context().session.vaultKey(), row.value(Pw::Password));
+    if (clear) {
+        txtPass->setText(*clear);
+        return;
+    }
+    Dialogs::error(this, QStringLiteral("The password of \"%1\" cannot be read: the stored value "
+                                        "is damaged, or your vault is locked. It is kept as it is "
+                                        "unless you type a new password and save.")
+                             .arg(row.text(Pw::Title).value_or(QString())));
+}
+
+qint64 frmAddPwd::saveRecord(qint64 id, const Fields& fields) {
+    Fields sealed = fields;
+    for (Field& field : sealed) {
+        if (field.column != Pw::Password)
+            continue;
+        const VaultKey* key = context().session.vaultKey();
+        if (!key)
+            throw DbError(QStringLiteral("Your password vault is locked, so no password can be "
+                                         "saved in it."));
+        field.value = key->seal(field.value.toString());
+    }
+    return RecordEditor::saveRecord(id, sealed);
+}
+
+void frmAddPwd::openSite() {
+    // An empty box, or the "http://" it starts with, names nothing to open.
+    const QString address = txtWebsite->text();
+    if (isBlankAddress(address))
+        return;
+    Desktop::openAddress(this, address);
+}
+
+frmPasswords::frmPasswords(const ToolContext& context)
+    : RecordListWindow(passwordsList(), context) {
+    LoadPasswords();
+}
+
+RecordRow frmPasswords::rowFor(const Record& row) const {
+    return {row.id(), {row.text(Pw::Title).value_or(QString())}};
+}
+
+} // namespace nw

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "kit/RecordEditor.h"
+#include "kit/RecordList.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace nw {
+
+class SecretBox;
+
+// One login: title, web address, user name, the password and notes. The
+// password is sealed under the user's vault key; the rest is kept as typed.
+class frmAddPwd : public RecordEditor {
+    Q_OBJECT
+public:
+    explicit frmAddPwd(const ToolContext& context);
+    QString& PasswordID;
+
+protected:
+    void loadRecord(const Record& row) override;
+    qint64 saveRecord(qint64 id, const Fields& fields) override;
+
+private:
+    void openSite();
+
+    QComboBox* cboTitle = nullptr;
+    QLineEdit* txtWebsite = nullptr;
+    QLineEdit* txtUsername = nullptr;
+    SecretBox* txtPass = nullptr;
+    QPlainTextEdit* txtDetails = nullptr;
+    QPushButton* cmdSiteGo = nullptr;
+    QPushButton* cmdUsernameCopy = nullptr;
+    QPushButton* cmdPwdCopy = nullptr;
+};
+
+// The user's logins as a list of icons; the passwords are never read for it.
+class frmPasswords : public RecordListWindow {
+    Q_OBJECT
+public:
+    explicit frmPasswords(const ToolContext& context);
+    void LoadPasswords() { Load(); }
+
+protected:
+    RecordRow rowFor(const Record& row) const override;
+    RecordEditor* createEditor() override { return new frmAddPwd(context()); }
+};
+
+} // namespace nw
