@@ -303,6 +303,18 @@ until_ok 10 sql_is "SELECT Company || '|' || Type FROM Insurance" "Harbour Mutua
     fail "the policy was not stored as typed: $(sql 'SELECT Company, Type FROM Insurance')"
 sleep 0.3
 shot insurance
+# A login kept in the vault: typed masked, stored sealed, never in the clear.
+add_entry "My Passwords" list "Passwords" "Passwords" n "Town library" # "&New Entry"
+click_on "password text" "Password"
+xdotool type --delay 20 "Shelf 42!"
+shot password-editor
+xdotool key Return
+until_ok 10 sql_is "SELECT Title || '|' || Website || '|' || substr(Password, 1, 4) FROM Passwords" \
+    "Town library|http://|nw1:" ||
+    fail "the login was not stored sealed: $(sql 'SELECT Title, Website FROM Passwords')"
+[[ "$(sql 'SELECT Password FROM Passwords')" != *"Shelf 42"* ]] || fail "a vault password is stored in the clear"
+sleep 0.3
+shot passwords
 click_on "check box" "Other Tools"
 add_entry "Recepies" tree "Recepies" "Recepies" a "Lentil soup"
 click_on "text" "Cooking Time"
