@@ -156,6 +156,7 @@ void tst_passwords::buttonsBesideTheBoxes() {
         QCOMPARE(user->accessibleName(), QStringLiteral("Username"));
         QCOMPARE(copyUser->y(), user->y());
         QVERIFY(copyUser->x() > user->x());
+        QVERIFY(QTest::qWaitForWindowActive(editor));
         user->setFocus();
         QTest::keyClick(user, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), copyUser);
