@@ -18,7 +18,7 @@ QString fieldName(const QString& caption) {
     QString name = caption;
     name.remove(QLatin1Char('&'));
     name.remove(QLatin1Char(':'));
-    return name.trimmed();
+    return name.simplified(); // "Phone : (R)" is "Phone (R)"
 }
 
 QLabel* captionFor(const QString& caption, QWidget* field, QWidget* parent) {

@@ -129,8 +129,18 @@ void RecordEditor::beginFrame(const char* name, const QString& title) {
     frame->setObjectName(QLatin1String(name));
     frameGrid_ = new QGridLayout(frame);
     frameGrid_->setColumnStretch(1, 1);
+    frameRow_ = 0;
+    frameColumn_ = 0;
     const int row = grid_->rowCount();
     grid_->addWidget(frame, row, 0, 1, 2);
+}
+
+void RecordEditor::nextColumn() {
+    if (!frameGrid_)
+        return;
+    ++frameColumn_;
+    frameRow_ = 0;
+    frameGrid_->setColumnStretch(2 * frameColumn_ + 1, 1);
 }
 
 void RecordEditor::endFrame() {
@@ -139,16 +149,22 @@ void RecordEditor::endFrame() {
 
 void RecordEditor::addField(const QString& label, QWidget* field, int stretch) {
     QGridLayout* grid = fields();
-    const int row = grid->rowCount();
+    int row = grid->rowCount();
+    int column = 0;
+    if (frameGrid_) {
+        row = frameRow_++;
+        column = 2 * frameColumn_;
+    }
     if (label.isEmpty()) {
-        grid->addWidget(field, row, 1);
+        grid->addWidget(field, row, column + 1);
     } else {
         QLabel* caption = captionFor(label, field, this);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        grid->addWidget(caption, row, 0);
-        grid->addWidget(field, row, 1);
+        grid->addWidget(caption, row, column);
+        grid->addWidget(field, row, column + 1);
     }
-    grid->setRowStretch(row, stretch);
+    // A row shared by several columns stretches as its tallest field asks.
+    grid->setRowStretch(row, qMax(column > 0 ? grid->rowStretch(row) : 0, stretch));
     if (frameGrid_)
         grid_->setRowStretch(grid_->rowCount() - 1, qMax(stretch, 0));
 }

@@ -130,6 +130,9 @@ protected:
 
     // Fields added between these two go into a titled frame, in order.
     void beginFrame(const char* name, const QString& title);
+    // In a frame: the fields after it stand in a further column, from the
+    // frame's top row (several on one line, or two columns side by side).
+    void nextColumn();
     void endFrame();
     QGridLayout* fields() const;
 
@@ -171,6 +174,8 @@ private:
     QString id_;
     QGridLayout* grid_ = nullptr;
     QGridLayout* frameGrid_ = nullptr;
+    int frameRow_ = 0;
+    int frameColumn_ = 0;
     QList<Binding> bindings_;
     QVariantList snapshot_;
     // The stored value of each binding's column (none for a new record).

@@ -194,6 +194,8 @@ void RecordListWindow::openEditor(const QString& id) {
         selectId(savedId);
     });
     editor->open(id);
+    if (design_.reloadsAfterEditor)
+        Load();
 }
 
 void RecordListWindow::deleteRow(qint64 id) {

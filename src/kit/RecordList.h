@@ -55,6 +55,8 @@ struct RecordListDesign {
     int listShare = 100;
     // Saving or deleting a row changes today's alarms.
     bool changesAlarms = false;
+    // The list is read again whenever the editor closes, saved or not.
+    bool reloadsAfterEditor = false;
 };
 
 // One row as the list shows it.
