@@ -2,6 +2,7 @@
 
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
+#include "organizers/frmAddressBook.h"
 #include "organizers/frmStickyNotes.h"
 #include "organizers/frmToDo.h"
 
@@ -9,6 +10,8 @@ namespace nw {
 
 void registerOrganizerTools(ToolRegistry& registry) {
     registry.add(windows::frmToDo, [](const ToolContext& context) { return new frmToDo(context); });
+    registry.add(windows::frmAddressBook,
+                 [](const ToolContext& context) { return new frmAddressBook(context); });
     registry.add(windows::frmStickyNotes,
                  [](const ToolContext& context) { return new frmStickyNotes(context); });
 }

@@ -292,6 +292,25 @@ until_ok 10 sql_is "SELECT Note FROM Notes" "Buy stamps" ||
 sleep 0.3
 shot sticky-notes
 
+# A contact with a birthday in October, picked from the lists by keyboard.
+add_entry "Address Book" tree "Address Book" "Address Book" a "Grace Hopper"
+click_on "text" "E-Mail"
+xdotool type --delay 20 "grace@example.com"
+click_on "combo box" "Birthdate"
+sleep 0.5
+xdotool key Escape                         # the popup closes; the list keeps focus
+for _ in $(seq 10); do xdotool key Down; done   # "9"
+xdotool key Tab
+for _ in $(seq 11); do xdotool key Down; done   # "Oct"
+sleep 0.3
+shot contact-editor
+xdotool key Return
+until_ok 10 sql_is "SELECT Name || '|' || Email || '|' || BirthDay || '|' || Aniversary FROM AddressBook" \
+    "Grace Hopper|grace@example.com|9/12|-1/-1" ||
+    fail "the contact was not stored as picked: $(sql 'SELECT Name, Email, BirthDay, Aniversary FROM AddressBook')"
+sleep 0.3
+shot address-book
+
 # An insurance policy, a recipe and a link, each typed and saved with Enter.
 click_on "check box" "Keep It Safe"
 add_entry "Insurance Data" list " My Insurance Details" "My Insurance Details" n "Harbour Mutual"
