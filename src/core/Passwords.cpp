@@ -13,7 +13,8 @@ namespace passwords {
 
 QString hash(const QString& password) {
     vault::startCrypto();
-    const QByteArray bytes = password.toUtf8();
+    const vault::SecretBytes typed(password);
+    const QByteArray& bytes = typed.bytes();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -29,9 +30,9 @@ bool isHash(const QString& stored) {
 bool verify(const QString& stored, const QString& typed) {
     vault::startCrypto();
     const QByteArray hashText = stored.toLatin1();
-    const QByteArray bytes = typed.toUtf8();
-    return crypto_pwhash_str_verify(hashText.constData(), bytes.constData(),
-                                    quint64(bytes.size())) == 0;
+    const vault::SecretBytes bytes(typed);
+    return crypto_pwhash_str_verify(hashText.constData(), bytes.bytes().constData(),
+                                    quint64(bytes.bytes().size())) == 0;
 }
 
 } // namespace passwords
@@ -46,18 +47,21 @@ qint64 Login::signUp(const QString& name, const QString& password) const {
     return id;
 }
 
+QString Login::wrappedKey(qint64 userId) const {
+    const auto value = users_.value(userId, tbl::Users::VaultKey);
+    return value ? value->toString() : QString();
+}
+
 std::optional<Unlocked> Login::unlock(qint64 userId, const QString& typed) const {
     const auto stored = users_.storedPassword(userId);
     // An account without a stored password matches nothing, not even "".
     if (!stored || stored->isEmpty() || typed.isEmpty())
         return std::nullopt;
-    const auto keyValue = users_.value(userId, tbl::Users::VaultKey);
-    const QString wrapped = keyValue ? keyValue->toString() : QString();
     const bool hashed = passwords::isHash(*stored);
-    std::unique_ptr<VaultKey> key;
+    const QString wrapped = wrappedKey(userId);
     if (hashed && !wrapped.isEmpty()) {
         // Opening the key proves the password: one derivation, not two.
-        key = VaultKey::unwrap(wrapped, typed);
+        std::unique_ptr<VaultKey> key = VaultKey::unwrap(wrapped, typed);
         if (!key) {
             // A wrong password, or a damaged key under the right one.
             if (!passwords::verify(*stored, typed))
@@ -66,30 +70,45 @@ std::optional<Unlocked> Login::unlock(qint64 userId, const QString& typed) const
         }
         // Entries in the old form written since (by an older copy of the
         // program) are sealed as well.
-        if (vault::sealOldEntries(db_, userId, *key) > 0)
-            db_.checkpoint();
+        vault::sealOldEntries(db_, userId, *key);
+        db_.checkpoint(); // also after a login cut short before it could
         return Unlocked{std::move(key), false};
     }
     if (hashed ? !passwords::verify(*stored, typed) : !matchesOldForm(*stored, typed))
         return std::nullopt;
 
+    // An account of an earlier version. Read again under the write lock:
+    // another login to it may have brought it up to date meanwhile.
     Transaction unit(db_);
-    if (!hashed)
+    if (!passwords::isHash(users_.storedPassword(userId).value_or(QString())))
         users_.setStoredPassword(userId, passwords::hash(typed));
+    std::unique_ptr<VaultKey> key;
     bool damaged = false;
-    if (wrapped.isEmpty()) {
-        // An account from before the vault had keys gets its key now.
+    if (const QString now = wrappedKey(userId); now.isEmpty()) {
         key = VaultKey::generate();
         users_.setValue(userId, tbl::Users::VaultKey, key->wrap(typed));
     } else {
-        key = VaultKey::unwrap(wrapped, typed);
+        key = VaultKey::unwrap(now, typed);
         damaged = !key;
     }
-    const int sealed = key ? vault::sealOldEntries(db_, userId, *key) : 0;
+    if (key)
+        vault::sealOldEntries(db_, userId, *key);
     unit.commit();
-    if (sealed > 0 || !hashed)
-        db_.checkpoint(); // the old forms leave the log as well
+    db_.checkpoint(); // the old forms leave the log as well
     return Unlocked{std::move(key), damaged};
+}
+
+std::unique_ptr<VaultKey> Login::renewKey(qint64 userId, const QString& typed) const {
+    const auto stored = users_.storedPassword(userId);
+    if (!stored || !passwords::isHash(*stored) || typed.isEmpty() ||
+        !passwords::verify(*stored, typed))
+        return nullptr;
+    auto key = VaultKey::generate();
+    Transaction unit(db_);
+    users_.setValue(userId, tbl::Users::VaultKey, key->wrap(typed));
+    vault::sealOldEntries(db_, userId, *key);
+    unit.commit();
+    return key;
 }
 
 bool Login::check(qint64 userId, const QString& typed) const {

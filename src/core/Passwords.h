@@ -40,9 +40,14 @@ public:
     // login and transaction: its password hashed, a vault key made, and
     // its vault entries in the old cipher sealed under that key.
     std::optional<Unlocked> unlock(qint64 userId, const QString& typed) const;
+    // A new, empty vault key in place of a damaged one, for the user who
+    // proves the password again; what was sealed under the old key stays
+    // as it is (unreadable). Null for a wrong password.
+    std::unique_ptr<VaultKey> renewKey(qint64 userId, const QString& typed) const;
     bool check(qint64 userId, const QString& typed) const;
 
 private:
+    QString wrappedKey(qint64 userId) const;
     static bool matchesOldForm(const QString& stored, const QString& typed);
 
     Database& db_;

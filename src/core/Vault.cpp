@@ -11,9 +11,11 @@ namespace nw {
 
 namespace {
 
-// The forms this version writes. A later form takes the next number.
-const QString kSealed = QStringLiteral("nw1:");
-const QString kWrapped = QStringLiteral("nwk1:");
+// The forms this version writes; a later form takes the next number. The
+// mark (U+2731) is no Windows-1252 character, so no old cipher text starts
+// with it.
+const QString kSealed = QStringLiteral("\u2731nw1:");
+const QString kWrapped = QStringLiteral("\u2731nwk1:");
 
 constexpr std::size_t kKeyBytes = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
 constexpr std::size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
@@ -32,18 +34,11 @@ struct Secure {
     unsigned char* bytes;
 };
 
-// The password's UTF-8 bytes, wiped when done with.
-struct PasswordBytes {
-    explicit PasswordBytes(const QString& password) : bytes(password.toUtf8()) {}
-    ~PasswordBytes() { sodium_memzero(bytes.data(), std::size_t(bytes.size())); }
-    QByteArray bytes;
-};
-
 // The key that wraps the vault key, derived from the login password.
 void deriveWrappingKey(unsigned char* out, const QString& password, const unsigned char* salt) {
-    const PasswordBytes typed(password);
-    if (crypto_pwhash(out, kKeyBytes, typed.bytes.constData(), quint64(typed.bytes.size()), salt,
-                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+    const vault::SecretBytes typed(password);
+    if (crypto_pwhash(out, kKeyBytes, typed.bytes().constData(), quint64(typed.bytes().size()),
+                      salt, crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
                       crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw DbError(QStringLiteral("There was not enough memory to open the vault."));
 }
@@ -77,6 +72,10 @@ void startCrypto() {
         throw DbError(QStringLiteral("The encryption library could not start."));
 }
 
+SecretBytes::~SecretBytes() {
+    sodium_memzero(bytes_.data(), std::size_t(bytes_.size()));
+}
+
 } // namespace vault
 
 VaultKey::VaultKey() {
@@ -103,7 +102,7 @@ QString VaultKey::wrap(const QString& password) const {
     randombytes_buf(salt, kSaltBytes + kNonceBytes);
     Secure wrapping(kKeyBytes);
     deriveWrappingKey(wrapping.bytes, password, salt);
-    const QByteArray ad = kWrapped.toLatin1();
+    const QByteArray ad = kWrapped.toUtf8();
     crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + kNonceBytes, nullptr, bytes_, kKeyBytes,
                                                uchars(ad), quint64(ad.size()), nullptr, nonce,
                                                wrapping.bytes);
@@ -119,7 +118,7 @@ std::unique_ptr<VaultKey> VaultKey::unwrap(const QString& wrapped, const QString
     std::unique_ptr<VaultKey> key(new VaultKey);
     Secure wrapping(kKeyBytes);
     deriveWrappingKey(wrapping.bytes, password, salt);
-    const QByteArray ad = kWrapped.toLatin1();
+    const QByteArray ad = kWrapped.toUtf8();
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
             key->bytes_, nullptr, nullptr, nonce + kNonceBytes, kKeyBytes + kTagBytes, uchars(ad),
             quint64(ad.size()), nonce, wrapping.bytes) != 0)
@@ -128,13 +127,13 @@ std::unique_ptr<VaultKey> VaultKey::unwrap(const QString& wrapped, const QString
 }
 
 QString VaultKey::seal(const QString& clear) const {
-    const PasswordBytes text(clear);
-    const auto size = std::size_t(text.bytes.size());
+    const vault::SecretBytes text(clear);
+    const auto size = std::size_t(text.bytes().size());
     QByteArray out(qsizetype(kNonceBytes + size + kTagBytes), Qt::Uninitialized);
     unsigned char* nonce = uchars(out);
     randombytes_buf(nonce, kNonceBytes);
-    const QByteArray ad = kSealed.toLatin1();
-    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + kNonceBytes, nullptr, uchars(text.bytes),
+    const QByteArray ad = kSealed.toUtf8();
+    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + kNonceBytes, nullptr, uchars(text.bytes()),
                                                size, uchars(ad), quint64(ad.size()), nullptr, nonce,
                                                bytes_);
     return kSealed + QString::fromLatin1(out.toBase64());
@@ -146,32 +145,38 @@ std::optional<QString> VaultKey::open(const QString& stored) const {
         return std::nullopt;
     const unsigned char* nonce = uchars(*bytes);
     const std::size_t cipherSize = std::size_t(bytes->size()) - kNonceBytes;
-    PasswordBytes clear({});
-    clear.bytes.resize(qsizetype(cipherSize - kTagBytes));
-    const QByteArray ad = kSealed.toLatin1();
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(uchars(clear.bytes), nullptr, nullptr,
+    vault::SecretBytes clear(qsizetype(cipherSize - kTagBytes));
+    const QByteArray ad = kSealed.toUtf8();
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(uchars(clear.bytes()), nullptr, nullptr,
                                                    nonce + kNonceBytes, cipherSize, uchars(ad),
                                                    quint64(ad.size()), nonce, bytes_) != 0)
         return std::nullopt;
-    return QString::fromUtf8(clear.bytes);
+    return QString::fromUtf8(clear.bytes());
 }
 
 namespace vault {
 
 bool isSealed(const QString& stored) {
-    static const QRegularExpression form(QStringLiteral("^nw[0-9]+:"));
-    return form.match(stored).hasMatch();
+    static const QRegularExpression form(QStringLiteral("^\u2731nw[0-9]+:"));
+    return form.match(stored.trimmed()).hasMatch();
+}
+
+bool isOldForm(const QString& stored) {
+    for (QChar c : stored)
+        if (modCrypt::toCp1252(c) == '?' && c != QLatin1Char('?'))
+            return false;
+    return true;
 }
 
 std::optional<QString> reveal(const VaultKey* key, const QVariant& stored) {
     if (!stored.isValid() || stored.isNull())
         return QString();
     const QString text = stored.toString();
-    if (!isSealed(text))
+    if (isSealed(text))
+        return key ? key->open(text.trimmed()) : std::nullopt;
+    if (isOldForm(text))
         return modCrypt::Decrypt(text, modCrypt::cipherKey());
-    if (!key)
-        return std::nullopt;
-    return key->open(text);
+    return std::nullopt;
 }
 
 int sealOldEntries(Database& db, qint64 userId, const VaultKey& key) {
@@ -181,8 +186,10 @@ int sealOldEntries(Database& db, qint64 userId, const VaultKey& key) {
                                           "\"UserID\" = ? AND \"Password\" IS NOT NULL"));
     read.bindAll({userId});
     while (read.next()) {
+        // Only what the old cipher wrote: anything else is left for the
+        // user to see, as it is.
         const QString stored = read.value(1).toString();
-        if (!isSealed(stored))
+        if (!isSealed(stored) && isOldForm(stored))
             old.append({read.value(0).toLongLong(), stored});
     }
     auto write = db.prepare(QStringLiteral(

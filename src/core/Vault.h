@@ -43,12 +43,31 @@ namespace vault {
 // Starts the encryption library once; throws DbError when it cannot.
 void startCrypto();
 
+// A secret's bytes (UTF-8), wiped when they go.
+class SecretBytes {
+public:
+    explicit SecretBytes(const QString& text) : bytes_(text.toUtf8()) {}
+    explicit SecretBytes(qsizetype size) : bytes_(size, '\0') {}
+    ~SecretBytes();
+    SecretBytes(const SecretBytes&) = delete;
+    SecretBytes& operator=(const SecretBytes&) = delete;
+    QByteArray& bytes() { return bytes_; }
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
 // Whether a stored value is in a form the vault seals (this version's or a
-// later one's); anything else is the old cipher form.
+// later one's). Sealed forms start with a character the old cipher never
+// writes, so the two cannot be mistaken for each other.
 bool isSealed(const QString& stored);
+// Whether it can be the old cipher's form: every character one it writes.
+bool isOldForm(const QString& stored);
 
 // The clear text of a stored vault password: sealed values under `key`,
-// old ones by the old cipher. Nothing for a value that cannot be read.
+// old ones by the old cipher. Nothing for a value that cannot be read
+// (damaged, another key's, a later form, or no form at all).
 std::optional<QString> reveal(const VaultKey* key, const QVariant& stored);
 
 // Seals, anew, every password of the user still in the old cipher form;

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void oldAccountIsBroughtUpToDateInOneLogin();
     void failedUpgradeChangesNothing();
     void damagedKeyStillLetsTheUserIn();
+    void laterLoginsSealWhatOlderCopiesWrote();
 };
 
 void tst_vault::sealedValuesOpenOnlyUnderTheirKey() {
@@ -69,11 +70,13 @@ void tst_vault::sealedValuesOpenOnlyUnderTheirKey() {
     const auto bob = VaultKey::generate();
     const QString clear = QStringLiteral("p\u00E4ssw\u00F6rd \u2603 with blanks ");
     const QString sealed = ann->seal(clear);
-    QVERIFY(sealed.startsWith(QLatin1String("nw1:")));
+    QVERIFY(sealed.startsWith(QStringLiteral("\u2731nw1:")));
     QVERIFY(!sealed.contains(QStringLiteral("blanks")));
     QVERIFY(vault::isSealed(sealed));
     QCOMPARE(ann->open(sealed), clear);
     QCOMPARE(vault::reveal(ann.get(), sealed), clear);
+    QCOMPARE(vault::reveal(ann.get(), QString(QLatin1Char(' ') + sealed + QLatin1Char('\n'))),
+             clear);
     // A fresh nonce every time; the empty password is sealed too.
     QVERIFY(ann->seal(clear) != sealed);
     QCOMPARE(ann->open(ann->seal(QString())), QString());
@@ -85,6 +88,13 @@ void tst_vault::sealedValuesOpenOnlyUnderTheirKey() {
     QVERIFY(!vault::isSealed(old));
     QCOMPARE(vault::reveal(ann.get(), old), QStringLiteral("hunter2"));
     QCOMPARE(vault::reveal(ann.get(), QVariant()), QString());
+    // The old cipher can write "nw1:" but never the sealed forms' mark.
+    const QString lookalike = modCrypt::Encrypt(QStringLiteral("mv+8horse"), kOldKey);
+    QVERIFY(lookalike.startsWith(QLatin1String("nw1:")));
+    QVERIFY(!vault::isSealed(lookalike));
+    QCOMPARE(vault::reveal(ann.get(), lookalike), QStringLiteral("mv+8horse"));
+    // Text no cipher wrote is not read as one.
+    QCOMPARE(vault::reveal(ann.get(), QStringLiteral("\u4E2D\u6587")), std::nullopt);
 }
 
 void tst_vault::damagedValuesAreNotRead_data() {
@@ -96,9 +106,9 @@ void tst_vault::damagedValuesAreNotRead_data() {
     flipped[at] = flipped[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     QTest::newRow("a character changed") << flipped;
     QTest::newRow("cut short") << good.left(good.size() - 4);
-    QTest::newRow("prefix alone") << QStringLiteral("nw1:");
-    QTest::newRow("not base64") << QStringLiteral("nw1:***");
-    QTest::newRow("a later form") << QStringLiteral("nw2:") + good.mid(4);
+    QTest::newRow("prefix alone") << QStringLiteral("\u2731nw1:");
+    QTest::newRow("not base64") << QStringLiteral("\u2731nw1:***");
+    QTest::newRow("a later form") << QStringLiteral("\u2731nw2:") + good.mid(5);
 }
 
 void tst_vault::damagedValuesAreNotRead() {
@@ -110,7 +120,7 @@ void tst_vault::damagedValuesAreNotRead() {
 void tst_vault::keyOpensOnlyWithItsPassword() {
     const auto key = VaultKey::generate();
     const QString wrapped = key->wrap(QStringLiteral("Correct horse"));
-    QVERIFY(wrapped.startsWith(QLatin1String("nwk1:")));
+    QVERIFY(wrapped.startsWith(QStringLiteral("\u2731nwk1:")));
     QVERIFY(key->wrap(QStringLiteral("Correct horse")) != wrapped); // a salt of its own
     const QString sealed = key->seal(QStringLiteral("x"));
     const auto opened = VaultKey::unwrap(wrapped, QStringLiteral("Correct horse"));
@@ -118,7 +128,7 @@ void tst_vault::keyOpensOnlyWithItsPassword() {
     QCOMPARE(opened->open(sealed), QStringLiteral("x"));
     QVERIFY(!VaultKey::unwrap(wrapped, QStringLiteral("correct horse")));
     QVERIFY(!VaultKey::unwrap(wrapped.left(wrapped.size() - 4), QStringLiteral("Correct horse")));
-    QVERIFY(!VaultKey::unwrap(QStringLiteral("nwk1:AAAA"), QStringLiteral("Correct horse")));
+    QVERIFY(!VaultKey::unwrap(QStringLiteral("\u2731nwk1:AAAA"), QStringLiteral("Correct horse")));
 }
 
 void tst_vault::signUpGivesEachUserAKey() {
@@ -127,7 +137,7 @@ void tst_vault::signUpGivesEachUserAKey() {
     const qint64 ann = login.signUp(QStringLiteral("Ann"), QStringLiteral("ann-pw"));
     const qint64 bob = login.signUp(QStringLiteral("Bob"), QStringLiteral("ann-pw"));
     const UserAccounts users(data.db());
-    QVERIFY(users.value(ann, Us::VaultKey)->toString().startsWith(QLatin1String("nwk1:")));
+    QVERIFY(users.value(ann, Us::VaultKey)->toString().startsWith(QStringLiteral("\u2731nwk1:")));
     QVERIFY(!login.unlock(ann, QStringLiteral("Ann-pw")));
     auto first = login.unlock(ann, QStringLiteral("ann-pw"));
     QVERIFY(first && first->key && !first->keyDamaged);
@@ -153,6 +163,10 @@ void tst_vault::oldAccountIsBroughtUpToDateInOneLogin() {
     const QString bobsForm = modCrypt::Encrypt(QStringLiteral("Bobs-Own-Secret"), kOldKey);
     const qint64 bobs = entry(db, bob, bobsForm);
     QVERIFY(holds(fileBytes(data), oldForm)); // the scan sees what is there
+    // Overwritten values are zeroed in the file, whatever SQLite's default.
+    auto pragma = db.prepare(QStringLiteral("PRAGMA secure_delete"));
+    QVERIFY(pragma.next());
+    QCOMPARE(pragma.value(0).toInt(), 1);
 
     // A wrong password changes nothing.
     QVERIFY(!Login(db).unlock(ann, QStringLiteral("old pw")));
@@ -173,7 +187,7 @@ void tst_vault::oldAccountIsBroughtUpToDateInOneLogin() {
     // Nothing of Ann's password is left in the files, in either form.
     const QByteArray files = fileBytes(data);
     QVERIFY(!holds(files, oldForm));
-    QVERIFY(!holds(files, secret));
+    QVERIFY(!holds(files, modCrypt::Encrypt(typed, kOldKey)));
     // The next login finds the same key.
     QCOMPARE(vault::reveal(Login(db).unlock(ann, typed)->key.get(), storedPassword(db, bank)),
              secret);
@@ -202,13 +216,34 @@ void tst_vault::damagedKeyStillLetsTheUserIn() {
     nwtest::TempData data;
     Login login(data.db());
     const qint64 ann = login.signUp(QStringLiteral("Ann"), QStringLiteral("pw"));
-    UserAccounts(data.db()).setValue(ann, Us::VaultKey, QStringLiteral("nwk1:damaged"));
+    UserAccounts(data.db()).setValue(ann, Us::VaultKey, QStringLiteral("\u2731nwk1:damaged"));
     QVERIFY(!login.unlock(ann, QStringLiteral("PW")));
     const auto opened = login.unlock(ann, QStringLiteral("pw"));
     QVERIFY(opened && !opened->key && opened->keyDamaged);
     // The damaged key is left for someone to look at, not replaced.
     QCOMPARE(UserAccounts(data.db()).value(ann, Us::VaultKey)->toString(),
-             QStringLiteral("nwk1:damaged"));
+             QStringLiteral("\u2731nwk1:damaged"));
+}
+
+// An account of the version before keys (a hash, no key), and entries an
+// older copy of the program wrote after the account had its key: each
+// login seals what it finds in the old form, and leaves foreign text be.
+void tst_vault::laterLoginsSealWhatOlderCopiesWrote() {
+    nwtest::TempData data;
+    Database& db = data.db();
+    UserAccounts users(db);
+    const qint64 ann = users.add(QStringLiteral("Ann"), passwords::hash(QStringLiteral("pw")));
+    const qint64 first = entry(db, ann, modCrypt::Encrypt(QStringLiteral("one"), kOldKey));
+    auto opened = Login(db).unlock(ann, QStringLiteral("pw"));
+    QVERIFY(opened && opened->key);
+    QVERIFY(vault::isSealed(storedPassword(db, first).toString()));
+    const QString foreign = QStringLiteral("\u4E2D\u6587");
+    const qint64 later = entry(db, ann, modCrypt::Encrypt(QStringLiteral("two"), kOldKey));
+    const qint64 odd = entry(db, ann, foreign);
+    opened = Login(db).unlock(ann, QStringLiteral("pw"));
+    QCOMPARE(vault::reveal(opened->key.get(), storedPassword(db, later)), QStringLiteral("two"));
+    QCOMPARE(vault::reveal(opened->key.get(), storedPassword(db, first)), QStringLiteral("one"));
+    QCOMPARE(storedPassword(db, odd).toString(), foreign);
 }
 
 QTEST_GUILESS_MAIN(tst_vault)
