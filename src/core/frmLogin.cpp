@@ -171,10 +171,15 @@ void frmLogin::validate() {
         return;
     txtPass->clear();
     if (opened) {
-        if (opened->keyDamaged)
-            Dialogs::error(this, QStringLiteral("Your password vault cannot be opened: its key is "
-                                                "damaged. Your saved passwords are kept as they "
-                                                "are; everything else opens as usual."));
+        if (opened->keyDamaged &&
+            Dialogs::message(this, QMessageBox::Warning,
+                             QStringLiteral("Your password vault cannot be opened: its key is "
+                                            "damaged. Everything else opens as usual.\n\n"
+                                            "Start a new, empty vault? The passwords saved so far "
+                                            "stay as they are, but cannot be read."),
+                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            guarded(this, QStringLiteral("A new vault could not be made."),
+                    [&] { opened->key = Login(session_.db()).renewKey(SelectedUserID, typed); });
         session_.logIn(SelectedUserID, SelectedUserName, std::move(opened->key));
         Q_EMIT loggedIn();
         accept();

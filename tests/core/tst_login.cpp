@@ -327,16 +327,24 @@ void tst_login::loginOpensTheVault() {
         QVERIFY(data.session().vaultKey());
         QVERIFY(messages.messages.isEmpty());
     }
-    // A damaged key: the user is told and gets in, with the vault locked.
-    UserAccounts(data.db()).setValue(id, tbl::Users::VaultKey, QStringLiteral("nwk1:AAAA"));
-    data.session().logIn(0, QString());
-    LoginWindow login(data.session());
-    login.pick(0);
-    login.validate(QStringLiteral("pw"));
-    QVERIFY(data.session().loggedIn());
-    QVERIFY(!data.session().vaultKey());
-    QCOMPARE(messages.messages.size(), 1);
-    QVERIFY(messages.messages.first().text.contains(QStringLiteral("vault")));
+    // A damaged key: the user is told and gets in. Declining leaves the
+    // vault locked; accepting starts a new key.
+    UserAccounts(data.db()).setValue(id, tbl::Users::VaultKey, QStringLiteral("\u2731nwk1:AAAA"));
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        data.session().logIn(0, QString());
+        messages.messages.clear();
+        messages.setNextAnswer(answer);
+        LoginWindow login(data.session());
+        login.pick(0);
+        login.validate(QStringLiteral("pw"));
+        QVERIFY(data.session().loggedIn());
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY(messages.messages.first().text.contains(QStringLiteral("vault")));
+        QCOMPARE(data.session().vaultKey() != nullptr, answer == QMessageBox::Yes);
+    }
+    // The new key is the one the next login opens.
+    const auto again = Login(data.db()).unlock(id, QStringLiteral("pw"));
+    QVERIFY(again && again->key && !again->keyDamaged);
 }
 
 QTEST_MAIN(tst_login)
