@@ -1,7 +1,13 @@
 #include "controls/SecretBox.h"
 
+#include "core/Clipboard.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
 
 namespace nw {
@@ -26,6 +32,40 @@ SecretBox::SecretBox(QWidget* parent) : QWidget(parent) {
         edit_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
     });
     connect(edit_, &QLineEdit::textEdited, this, &SecretBox::textEdited);
+    edit_->installEventFilter(this);
+}
+
+void SecretBox::copyOut(bool cut) {
+    if (!isShown() || !edit_->hasSelectedText())
+        return;
+    Clipboard::setSecret(edit_->selectedText());
+    if (cut)
+        edit_->del();
+}
+
+bool SecretBox::eventFilter(QObject* watched, QEvent* event) {
+    // Shown, the secret may be copied, but only as a secret: marked for
+    // clipboard managers and taken away again.
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut)) {
+            copyOut(key->matches(QKeySequence::Cut));
+            return true;
+        }
+    }
+    if (watched == edit_ && event->type() == QEvent::ContextMenu) {
+        std::unique_ptr<QMenu> menu(edit_->createStandardContextMenu());
+        for (QAction* action : menu->actions()) {
+            const bool cut = action->objectName() == QLatin1String("edit-cut");
+            if (cut || action->objectName() == QLatin1String("edit-copy")) {
+                action->disconnect();
+                connect(action, &QAction::triggered, this, [this, cut] { copyOut(cut); });
+            }
+        }
+        menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString SecretBox::text() const {

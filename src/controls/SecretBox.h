@@ -8,7 +8,8 @@ class QToolButton;
 namespace nw {
 
 // A secret typed or shown masked, with a toggle that shows it while it is
-// pressed down. The text never leaves the box but through text().
+// pressed down. The text leaves the box only through text() and, when
+// shown, as a secret copied to the clipboard.
 class SecretBox : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +24,12 @@ public:
 Q_SIGNALS:
     void textEdited(const QString& text);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void copyOut(bool cut);
+
     QLineEdit* edit_;
     QToolButton* show_;
 };

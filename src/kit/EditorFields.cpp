@@ -69,7 +69,7 @@ void RecordEditor::putBeside(QWidget* field, const Beside& beside, bool keepWidt
     // The field moves into a line of its own with what comes beside it;
     // the line takes the field's place and stays nameless.
     auto* line = new QWidget(this);
-    fields()->replaceWidget(field, line);
+    delete fields()->replaceWidget(field, line);
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     field->setParent(line);

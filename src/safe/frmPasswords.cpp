@@ -84,8 +84,10 @@ frmAddPwd::frmAddPwd(const ToolContext& context)
     connect(cmdUsernameCopy, &QPushButton::clicked, this,
             [this] { Clipboard::setText(txtUsername->text()); });
     // The password in clear, but marked as a secret and taken away again.
-    connect(cmdPwdCopy, &QPushButton::clicked, this,
-            [this] { Clipboard::setSecret(txtPass->text()); });
+    connect(cmdPwdCopy, &QPushButton::clicked, this, [this] {
+        if (!txtPass->text().isEmpty())
+            Clipboard::setSecret(txtPass->text());
+    });
 }
 
 void frmAddPwd::loadRecord(const Record& row) {
@@ -113,10 +115,14 @@ qint64 frmAddPwd::saveRecord(qint64 id, const Fields& fields) {
         if (field.column != Pw::Password)
             continue;
         const VaultKey* key = context().session.vaultKey();
-        if (!key)
+        const QString clear = field.value.toString();
+        if (key)
+            field.value = key->seal(clear);
+        else if (clear.isEmpty())
+            field.value = QVariant(); // nothing secret to keep
+        else
             throw DbError(QStringLiteral("Your password vault is locked, so no password can be "
                                          "saved in it."));
-        field.value = key->seal(field.value.toString());
     }
     return RecordEditor::saveRecord(id, sealed);
 }

@@ -328,8 +328,8 @@ click_on "password text" "Password"
 xdotool type --delay 20 "Shelf 42!"
 shot password-editor
 xdotool key Return
-until_ok 10 sql_is "SELECT Title || '|' || Website || '|' || substr(Password, 1, 4) FROM Passwords" \
-    "Town library|http://|nw1:" ||
+until_ok 10 sql_is "SELECT Title || '|' || Website || '|' || substr(Password, 1, 5) FROM Passwords" \
+    "Town library|http://|✱nw1:" ||
     fail "the login was not stored sealed: $(sql 'SELECT Title, Website FROM Passwords')"
 [[ "$(sql 'SELECT Password FROM Passwords')" != *"Shelf 42"* ]] || fail "a vault password is stored in the clear"
 sleep 0.3

@@ -176,6 +176,19 @@ void tst_passwords::buttonsBesideTheBoxes() {
             QStringLiteral("x-kde-passwordManagerHint")));
         f.clock.advance(Clipboard::kSecretMs);
         QVERIFY(Clipboard::text().isEmpty());
+        // Shown, the box copies by keyboard too, but only as a secret;
+        // masked, it copies nothing.
+        QLineEdit* box = passwordBox(editor)->lineEdit();
+        Clipboard::setText(QStringLiteral("before"));
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(Clipboard::text(), QStringLiteral("before"));
+        passwordBox(editor)->showButton()->click();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(Clipboard::text(), QStringLiteral("s3cret!"));
+        QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(
+            QStringLiteral("x-kde-passwordManagerHint")));
         find<QPushButton>(editor, "cmdSave")->click();
     });
 }
@@ -248,6 +261,13 @@ void tst_passwords::lockedVaultRefusesToSave() {
         editor->close();
     });
     QVERIFY(f.all().isEmpty());
+    // Without a password there is nothing to seal: the entry is kept.
+    f.inEditor(0, [](QWidget* editor) {
+        QTest::keyClicks(find<QComboBox>(editor, "cboTitle")->lineEdit(), QStringLiteral("Gym"));
+        find<QPushButton>(editor, "cmdSave")->click();
+    });
+    QCOMPARE(f.all().size(), 1);
+    QVERIFY(f.all().first().isNull(Pw::Password));
 }
 
 QTEST_MAIN(tst_passwords)
