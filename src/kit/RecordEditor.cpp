@@ -137,7 +137,8 @@ void RecordEditor::endFrame() {
     frameGrid_ = nullptr;
 }
 
-void RecordEditor::addField(const QString& label, QWidget* field, int stretch) {
+void RecordEditor::addField(const QString& label, QWidget* field, int stretch,
+                            const Beside& beside) {
     QGridLayout* grid = fields();
     const int row = grid->rowCount();
     if (label.isEmpty()) {
@@ -151,6 +152,8 @@ void RecordEditor::addField(const QString& label, QWidget* field, int stretch) {
     grid->setRowStretch(row, stretch);
     if (frameGrid_)
         grid_->setRowStretch(grid_->rowCount() - 1, qMax(stretch, 0));
+    if (beside)
+        putBeside(field, beside, false);
 }
 
 void RecordEditor::addBinding(const QString& label, Binding binding, int stretch) {
