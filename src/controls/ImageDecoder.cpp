@@ -289,7 +289,7 @@ DecodedImage decodeImage(const QByteArray& bytes, QByteArrayView format,
     return {image, QString(), kind};
 }
 
-DecodedImage decodeImageFile(const QString& path, const ImageLimits& limits) {
+DecodedImage decodeImageFile(const QString& path, const ImageLimits& limits, QByteArray* bytes) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
         return failure(QStringLiteral("The file does not exist."));
@@ -308,12 +308,14 @@ DecodedImage decodeImageFile(const QString& path, const ImageLimits& limits) {
     if (!file.open(QIODevice::ReadOnly))
         return failure(unreadable.arg(file.errorString()));
     // One byte more than allowed tells a file that grew since it was looked at.
-    const QByteArray bytes = file.read(limits.maxBytes + 1);
+    const QByteArray read = file.read(limits.maxBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return failure(unreadable.arg(file.errorString()));
-    if (bytes.size() > limits.maxBytes)
-        return failure(tooBig.arg(megabytes(bytes.size()), megabytes(limits.maxBytes)));
-    return decodeImage(bytes, {}, limits);
+    if (read.size() > limits.maxBytes)
+        return failure(tooBig.arg(megabytes(read.size()), megabytes(limits.maxBytes)));
+    if (bytes)
+        *bytes = read;
+    return decodeImage(read, {}, limits);
 }
 
 QByteArray imageFormatOf(const QString& path) {

@@ -32,8 +32,10 @@ struct DecodedImage {
 // when the hint is wrong.
 DecodedImage decodeImage(const QByteArray& bytes, QByteArrayView format = {},
                          const ImageLimits& limits = {});
-// A picture file; at most limits.maxBytes of it are read.
-DecodedImage decodeImageFile(const QString& path, const ImageLimits& limits = {});
+// A picture file; at most limits.maxBytes of it are read. `bytes`, when
+// given, receives what was read: the file exactly, to keep it as it is.
+DecodedImage decodeImageFile(const QString& path, const ImageLimits& limits = {},
+                             QByteArray* bytes = nullptr);
 // The format of a picture file from its first bytes only ("png"), or empty
 // when it is not a picture we read. Cheap enough to ask while dragging.
 QByteArray imageFormatOf(const QString& path);

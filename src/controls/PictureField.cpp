@@ -1,9 +1,5 @@
 #include "controls/PictureField.h"
 
-#include "controls/ImageDecoder.h"
-
-#include <QFile>
-#include <QFileInfo>
 #include <QPainter>
 
 namespace nw {
@@ -14,47 +10,47 @@ PictureField::PictureField(QWidget* parent) : QWidget(parent) {
 }
 
 void PictureField::setBytes(const QByteArray& bytes) {
+    take(bytes, bytes.isEmpty() ? DecodedImage{} : decodeImage(bytes));
+}
+
+QString PictureField::loadFile(const QString& path, const ImageLimits& limits) {
+    // What is kept is the file as read, not our re-encoding of it, and it
+    // is the very bytes that were decoded.
+    QByteArray bytes;
+    const DecodedImage decoded = decodeImageFile(path, limits, &bytes);
+    if (!decoded.ok())
+        return decoded.error;
+    take(bytes, decoded);
+    return {};
+}
+
+void PictureField::take(const QByteArray& bytes, const DecodedImage& decoded) {
     bytes_ = bytes;
-    if (bytes.isEmpty()) {
-        image_ = QImage();
-        problem_.clear();
-    } else {
-        const DecodedImage decoded = decodeImage(bytes);
-        image_ = decoded.image;
-        problem_ = decoded.error;
-    }
+    image_ = decoded.image;
+    problem_ = decoded.error;
     setAccessibleDescription(problem_);
     update();
     Q_EMIT changed();
 }
 
-bool PictureField::loadFile(const QString& path) {
-    const DecodedImage decoded = decodeImageFile(path);
-    if (!decoded.ok()) {
-        problem_ = decoded.error;
-        return false;
-    }
-    // The bytes are read again as they are on disk: what is stored is the
-    // file, not our re-encoding of it.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem_ = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (decodeImage(bytes).image.isNull()) {
-        problem_ = QStringLiteral("The file changed while it was read.");
-        return false;
-    }
-    setBytes(bytes);
-    return true;
+void PictureField::setStretched(bool stretched) {
+    stretched_ = stretched;
+    update();
 }
 
 void PictureField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
     if (!image_.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(rect(), image_);
+        if (stretched_) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(rect(), image_);
+        } else {
+            painter.save();
+            painter.setClipRect(inside);
+            painter.drawImage(inside.topLeft(), image_);
+            painter.restore();
+        }
     } else if (!problem_.isEmpty()) {
         painter.setPen(palette().color(QPalette::PlaceholderText));
         painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/ImageDecoder.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -9,8 +11,8 @@ namespace nw {
 
 // A stored picture as a field of a record: it keeps the bytes exactly as
 // they were read or chosen (they are what is saved), and shows them
-// decoded, stretched to its size. Bytes that do not decode show the reason
-// instead of a picture, and are kept all the same.
+// decoded, stretched to its size or at their own. Bytes that do not decode
+// show the reason instead of a picture, and are kept all the same.
 class PictureField : public QWidget {
     Q_OBJECT
 public:
@@ -18,12 +20,16 @@ public:
 
     const QByteArray& bytes() const { return bytes_; }
     void setBytes(const QByteArray& bytes);
-    // Reads a picture file; false (with problem() telling why) when it is
-    // not one, and the field keeps what it had.
-    bool loadFile(const QString& path);
+    // Reads a picture file within `limits`. Returns why it is not one (the
+    // field keeps what it had); empty when the field took it.
+    QString loadFile(const QString& path, const ImageLimits& limits = {});
     // Why the bytes show no picture; empty when they do, or hold nothing.
     const QString& problem() const { return problem_; }
     const QImage& image() const { return image_; }
+
+    // Stretched (the default), the picture fills the field; otherwise it
+    // keeps its own size from the top left corner, cut off at the edges.
+    void setStretched(bool stretched);
 
 Q_SIGNALS:
     void changed();
@@ -32,9 +38,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void take(const QByteArray& bytes, const DecodedImage& decoded);
+
     QByteArray bytes_;
     QImage image_;
     QString problem_;
+    bool stretched_ = true;
 };
 
 } // namespace nw

@@ -79,7 +79,8 @@ void RecordEditor::putBeside(QWidget* field, const Beside& beside, bool keepWidt
     if (keepWidth)
         layout->addStretch(1);
     line->setFocusProxy(field);
-    bindings_.last().widget = line;
+    if (!bindings_.isEmpty() && bindings_.last().widget == field)
+        bindings_.last().widget = line;
 }
 
 QPlainTextEdit* RecordEditor::addText(const char* name, const QString& label,

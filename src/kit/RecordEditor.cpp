@@ -147,7 +147,8 @@ void RecordEditor::endFrame() {
     frameGrid_ = nullptr;
 }
 
-void RecordEditor::addField(const QString& label, QWidget* field, int stretch) {
+void RecordEditor::addField(const QString& label, QWidget* field, int stretch,
+                            const Beside& beside) {
     QGridLayout* grid = fields();
     int row = grid->rowCount();
     int column = 0;
@@ -167,6 +168,8 @@ void RecordEditor::addField(const QString& label, QWidget* field, int stretch) {
     grid->setRowStretch(row, qMax(column > 0 ? grid->rowStretch(row) : 0, stretch));
     if (frameGrid_)
         grid_->setRowStretch(grid_->rowCount() - 1, qMax(stretch, 0));
+    if (beside)
+        putBeside(field, beside, false);
 }
 
 void RecordEditor::addBinding(const QString& label, Binding binding, int stretch) {

@@ -125,8 +125,9 @@ protected:
     PictureField* addPicture(const char* name, const QString& label, const Column& column);
     // A binding of the member's own control.
     void addBinding(const QString& label, Binding binding, int stretch = 0);
-    // A field of the member's own, loaded and saved by its overrides.
-    void addField(const QString& label, QWidget* field, int stretch = 0);
+    // A field of the member's own, loaded and saved by its overrides,
+    // with the member's widget beside it if `beside` makes one.
+    void addField(const QString& label, QWidget* field, int stretch = 0, const Beside& beside = {});
 
     // Fields added between these two go into a titled frame, in order.
     void beginFrame(const char* name, const QString& title);

@@ -3,6 +3,7 @@
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
 #include "tools/frmIntresting.h"
+#include "tools/frmPhotoAlbum.h"
 #include "tools/frmRecepies.h"
 #include "tools/frmWWWLink.h"
 
@@ -11,6 +12,8 @@ namespace nw {
 void registerOtherToolTools(ToolRegistry& registry) {
     registry.add(windows::frmIntresting,
                  [](const ToolContext& context) { return new frmIntresting(context); });
+    registry.add(windows::frmPhotoAlbum,
+                 [](const ToolContext& context) { return new frmPhotoAlbum(context); });
     registry.add(windows::frmRecepies,
                  [](const ToolContext& context) { return new frmRecepies(context); });
     registry.add(windows::frmWWWLink,

@@ -352,6 +352,26 @@ until_ok 10 sql_is "SELECT Name || '|' || URL || '|' || Rating FROM WWW" "Exampl
     fail "the link was not stored as typed: $(sql 'SELECT Name, URL, Rating FROM WWW')"
 sleep 0.3
 shot www-links
+# A photo: its file chosen in the program's own file dialog by typing the
+# path, stored byte for byte and shown beside the list once saved.
+cp "$here/../data/images/pillow/hopper.jpg" "$work/hopper.jpg"
+add_entry "Photo Gallary" tree "Photo Album" "Add Photo" a "Hopper"
+click_on "push button" "Browse"
+dialog=$(wait_window "Open" 10) || fail "Browse did not open the file dialog"
+sleep 0.5
+shot photo-file-dialog
+type_into "$dialog" "$work/hopper.jpg"
+until_ok 10 gone "Open" || fail "the file dialog did not take the typed path"
+click_on "text" "Details"
+xdotool type --delay 20 "In the garden"
+sleep 0.3
+shot photo-editor
+click_on "push button" "Save"
+until_ok 10 sql_is "SELECT Title || '|' || Details || '|' || (Photo = readfile('$work/hopper.jpg')) FROM PhotoAlbum" \
+    "Hopper|In the garden|1" ||
+    fail "the photo was not stored as chosen: $(sql 'SELECT Title, Details, length(Photo) FROM PhotoAlbum')"
+sleep 0.5
+shot photo-album
 
 stored=$(sql "SELECT Password FROM Users WHERE Name = 'Ada Lovelace'")
 case "$stored" in
