@@ -188,13 +188,15 @@ void RecordListWindow::Edit() {
 
 void RecordListWindow::openEditor(const QString& id) {
     std::unique_ptr<RecordEditor> editor(createEditor());
-    connect(editor.get(), &RecordEditor::saved, this, [this](qint64 savedId) {
+    bool saved = false;
+    connect(editor.get(), &RecordEditor::saved, this, [this, &saved](qint64 savedId) {
+        saved = true;
         Load();
         // A new record is the one the user just made: it is the selected one.
         selectId(savedId);
     });
     editor->open(id);
-    if (design_.reloadsAfterEditor)
+    if (design_.reloadsAfterEditor && !saved)
         Load();
 }
 

@@ -41,6 +41,7 @@ RecordListDesign albumList() {
         // A click shows the photo; Edit is on the menu only.
         .doubleClickEdits = false,
         .listShare = 30,
+        .reloadsAfterEditor = true,
     };
 }
 
@@ -156,14 +157,7 @@ RecordRow frmPhotoAlbum::rowFor(const Record& row) const {
 }
 
 RecordEditor* frmPhotoAlbum::createEditor() {
-    auto* editor = new frmAddPhoto(context());
-    // The album is read again however the editor closes; a save has done
-    // so already.
-    connect(editor, &QDialog::finished, this, [this](int result) {
-        if (result != QDialog::Accepted)
-            LoadPhotos();
-    });
-    return editor;
+    return new frmAddPhoto(context());
 }
 
 void frmPhotoAlbum::recordChosen(qint64 id) {
