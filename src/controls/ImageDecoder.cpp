@@ -14,13 +14,15 @@ namespace nw {
 
 namespace {
 
-// Qt's own ceiling on what one picture may allocate (256 MB unless the
-// environment changed it) catches what a header does not tell, such as a
-// GIF frame larger than its screen: it must not have been turned off.
+// Qt's own ceiling on what one picture may allocate catches what a header
+// does not tell, such as a GIF frame larger than its screen. It must be on,
+// and at least what our own limits let through (a 48-megapixel photo takes
+// about 180 MB; Qt's default is lower in some versions).
 void keepAllocationLimit() {
     static const bool kept = [] {
-        if (QImageReader::allocationLimit() <= 0)
-            QImageReader::setAllocationLimit(256);
+        const int needed = int(ImageLimits{}.maxPixels * 4 / (1024 * 1024));
+        if (QImageReader::allocationLimit() <= 0 || QImageReader::allocationLimit() < needed)
+            QImageReader::setAllocationLimit(needed);
         return true;
     }();
     Q_UNUSED(kept);
@@ -313,8 +315,10 @@ DecodedImage decodeImageFile(const QString& path, const ImageLimits& limits, QBy
         return failure(unreadable.arg(file.errorString()));
     if (read.size() > limits.maxBytes)
         return failure(tooBig.arg(megabytes(read.size()), megabytes(limits.maxBytes)));
-    if (bytes)
+    if (bytes) {
         *bytes = read;
+        bytes->squeeze(); // the read reserved the whole limit
+    }
     return decodeImage(read, {}, limits);
 }
 

@@ -152,6 +152,7 @@ private Q_SLOTS:
     void inMemory();
     void notPictureFiles_data();
     void notPictureFiles();
+    void largePhotoWithinTheLimits();
 
 private:
     void checkFile();
@@ -271,6 +272,22 @@ void tst_imagedecoder::notPictureFiles() {
         file.write(content);
     }
     checkRefused(decodeImageFile(path, limits), message);
+}
+
+// 36 megapixels take 144 MB decoded: within our limits, and more than
+// Qt's own default ceiling in some versions.
+void tst_imagedecoder::largePhotoWithinTheLimits() {
+    QByteArray jpeg;
+    {
+        QImage photo(6000, 6000, QImage::Format_RGB888);
+        photo.fill(QColor(40, 120, 200));
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(photo.save(&buffer, "JPEG", 50));
+    }
+    const DecodedImage decoded = decodeImage(jpeg);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.error));
+    QCOMPARE(decoded.image.size(), QSize(6000, 6000));
 }
 
 QTEST_GUILESS_MAIN(tst_imagedecoder)
