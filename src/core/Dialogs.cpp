@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -78,7 +79,17 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QSt
                               const QString& filter) {
     if (fileHandler())
         return fileHandler()({FileRequest::Save, parent, caption, proposed, filter});
-    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+    // A name typed without an ending gets the filter's own ("*.bmp"), and
+    // the overwrite question is asked about that name.
+    QFileDialog dialog(parent, caption, proposed, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(proposed);
+    static const QRegularExpression firstPattern(QStringLiteral("\\*\\.(\\w+)"));
+    if (const auto match = firstPattern.match(filter); match.hasMatch())
+        dialog.setDefaultSuffix(match.captured(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 std::optional<QColor> Dialogs::color(QWidget* parent, const QColor& initial) {
