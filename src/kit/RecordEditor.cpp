@@ -166,8 +166,10 @@ void RecordEditor::addField(const QString& label, QWidget* field, int stretch,
     }
     // A row shared by several columns stretches as its tallest field asks.
     grid->setRowStretch(row, qMax(column > 0 ? grid->rowStretch(row) : 0, stretch));
-    if (frameGrid_)
-        grid_->setRowStretch(grid_->rowCount() - 1, qMax(stretch, 0));
+    if (frameGrid_) {
+        const int frameRow = grid_->rowCount() - 1;
+        grid_->setRowStretch(frameRow, qMax(grid_->rowStretch(frameRow), qMax(stretch, 0)));
+    }
     if (beside)
         putBeside(field, beside, false);
 }

@@ -80,6 +80,11 @@ void tst_addressbook::storedTextsRead_data() {
     QTest::newRow("day too large") << QStringLiteral("40/3") << -1 << 3;
     QTest::newRow("month too large") << QStringLiteral("5/13") << 5 << -1;
     QTest::newRow("not numbers") << QStringLiteral("ab/cd") << 0 << 0;
+    // The first two and the last two characters, whatever lies between.
+    QTest::newRow("no month") << QStringLiteral("5/") << 5 << 5;
+    QTest::newRow("no day") << QStringLiteral("/3") << 3 << 3;
+    QTest::newRow("one number") << QStringLiteral("-1") << -1 << -1;
+    QTest::newRow("long numbers") << QStringLiteral("123/45") << 12 << -1;
 }
 
 void tst_addressbook::storedTextsRead() {
