@@ -50,6 +50,21 @@ QString page(qsizetype size, int seed) {
     return rtf + QLatin1Char('}');
 }
 
+// `count` paragraphs of one word each, as bullets or plain.
+QString paragraphs(int count, bool bullets) {
+    QString rtf = QStringLiteral("{\\rtf1\\ansi ");
+    for (int i = 0; i < count; ++i)
+        rtf += bullets ? QStringLiteral("{\\*\\pn\\pnlvlblt}x\\par ") : QStringLiteral("x\\par ");
+    return rtf + QLatin1Char('}');
+}
+
+double secondsFor(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
 void rate(const char* what, qsizetype bytes, const std::function<void()>& work) {
     QElapsedTimer timer;
     timer.start();
@@ -117,6 +132,33 @@ private Q_SLOTS:
             for (const auto& doc : docs)
                 rtf::write(*doc);
         });
+    }
+
+    // Bullets should cost what plain paragraphs cost, at any length.
+    void listsAgainstPlain_data() {
+        QTest::addColumn<int>("count");
+        for (int count : {5000, 10000, 20000})
+            QTest::addRow("%d", count) << count;
+    }
+    void listsAgainstPlain() {
+        QFETCH(int, count);
+        const QString bullets = paragraphs(count, true);
+        const QString plain = paragraphs(count, false);
+        const double list = secondsFor([&] {
+            QTextDocument doc;
+            rtf::read(bullets, doc);
+        });
+        const double text = secondsFor([&] {
+            QTextDocument doc;
+            rtf::read(plain, doc);
+        });
+        // Qt's own readers of the same paragraphs, for reference.
+        const double qtText = secondsFor([&] {
+            QTextDocument doc;
+            doc.setPlainText(QString(QStringLiteral("x\n")).repeated(count));
+        });
+        qInfo("%d paragraphs: bullets %.3f s, plain %.3f s (%.2f times); Qt's setPlainText %.3f s",
+              count, list, text, list / text, qtText);
     }
 
 private:

@@ -24,6 +24,9 @@ namespace {
 using detail::Pict;
 using detail::PictKind;
 
+// The most paragraphs one list of bullets takes (see endParagraph).
+constexpr int kListItems = 16;
+
 // Control words the reader acts on. Everything else is ignored, and its
 // group skipped when it follows \*.
 enum class Kw : quint8 {
@@ -446,6 +449,7 @@ private:
     CharState listTextState_;
     bool hasListText_ = false;
     QTextList* list_ = nullptr;
+    int listItems_ = 0;
     bool lastWasBullet_ = false;
 
     // pictures and objects
@@ -1289,9 +1293,14 @@ void Reader::endParagraph() {
     if (cursor_.blockFormat() != block)
         cursor_.setBlockFormat(block);
     if (bullet) {
-        if (list_ && lastWasBullet_) {
+        // Each paragraph added to a list costs as much as the list is long,
+        // so a long run of bullets is kept as lists of a bounded length:
+        // bullets carry no numbers, and they look and save the same.
+        if (list_ && lastWasBullet_ && listItems_ < kListItems) {
             list_->add(cursor_.block());
+            ++listItems_;
         } else {
+            listItems_ = 1;
             QTextListFormat lf;
             lf.setStyle(QTextListFormat::ListDisc);
             lf.setIndent(1);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QtEndian>
 
 using namespace nw;
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void undrawablePicturesAreKeptAsTheyWere();
     void objectShowsItsResultPicture();
     void insertJoinsTheCursorsParagraph();
+    void longListsKeepTheirShape();
 };
 
 void tst_rtfreader::formatting_data() {
@@ -407,6 +409,48 @@ void tst_rtfreader::insertJoinsTheCursorsParagraph() {
     // Undo takes the whole paste back.
     empty.undo();
     QCOMPARE(empty.toPlainText(), QString());
+}
+
+// Long runs of bullets (RichEdit's \\pn and the list tables' \\listtext
+// alike, at any level) read as plain paragraphs do, each a bullet item.
+void tst_rtfreader::longListsKeepTheirShape() {
+    constexpr int kCount = 20000;
+    QString plain = QStringLiteral("{\\rtf1\\ansi ");
+    QString pn = plain;
+    QString tables = plain;
+    for (int i = 0; i < kCount; ++i) {
+        plain += QStringLiteral("x\\par ");
+        pn += QStringLiteral("{\\*\\pn\\pnlvlblt}x\\par ");
+        tables += QStringLiteral("{\\listtext\\'b7\\tab}\\ls1\\ilvl%1 x\\par ").arg(i % 3);
+    }
+    for (QString* rtf : {&plain, &pn, &tables})
+        *rtf += QLatin1Char('}');
+    const auto shape = [](const QString& rtf) {
+        QTextDocument doc;
+        rtf::read(rtf, doc);
+        QStringList blocks;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            const QTextList* list = b.textList();
+            const bool bullet = list && list->format().style() == QTextListFormat::ListDisc &&
+                                list->format().indent() == 1;
+            blocks << (bullet ? QStringLiteral("* ") : QString()) + b.text();
+        }
+        return blocks;
+    };
+    const QStringList plainShape = shape(plain);
+    QCOMPARE(plainShape.size(), kCount);
+    QVERIFY(std::all_of(plainShape.begin(), plainShape.end(),
+                        [](const QString& b) { return b == QLatin1String("x"); }));
+    // And as the program writes such a page itself.
+    QTextDocument written;
+    rtf::read(pn, written);
+    QString again = rtf::write(written);
+    for (const QString* rtf : {&pn, &tables, &again}) {
+        const QStringList listShape = shape(*rtf);
+        QCOMPARE(listShape.size(), plainShape.size());
+        QVERIFY(std::all_of(listShape.begin(), listShape.end(),
+                            [](const QString& b) { return b == QLatin1String("* x"); }));
+    }
 }
 
 QTEST_MAIN(tst_rtfreader)
