@@ -103,9 +103,27 @@ bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const {
     });
 }
 
+qsizetype RichTextBox::pastedSize(const QMimeData* source) {
+    if (const QString format = rtfFormatOf(source); !format.isEmpty())
+        return source->data(format).size();
+    if (source->hasHtml())
+        return source->html().size();
+    return source->hasText() ? source->text().size() : 0;
+}
+
 void RichTextBox::insertFromMimeData(const QMimeData* source) {
     if (isReadOnly())
         return;
+    // Laying out a book's worth of text would stall the program for long;
+    // a stored page of any size still opens.
+    if (pastedSize(source) > kMaxPaste) {
+        QTimer::singleShot(0, this, [this] {
+            Dialogs::error(this, QStringLiteral("There is too much text to paste at once (more "
+                                                "than %1 MB). Paste it in smaller parts.")
+                                     .arg(kMaxPaste / (1024 * 1024)));
+        });
+        return;
+    }
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     bool done = false;

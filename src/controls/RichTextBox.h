@@ -21,8 +21,15 @@ public:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
+    // The most one paste or drop takes, in characters (or bytes of RTF);
+    // more is refused with a message.
+    static constexpr qsizetype kMaxPaste = qsizetype(20) * 1024 * 1024;
+
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    static qsizetype pastedSize(const QMimeData* source);
 };
 
 } // namespace nw

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void refusedPictureIsExplained();
     void acceptsOnlyWhatItCanStore();
     void copyBetweenPagesKeepsPicturesItCannotDraw();
+    void tooMuchAtOnceIsRefused();
 };
 
 void tst_richtextbox::storedTextComesBack() {
@@ -197,6 +198,26 @@ void tst_richtextbox::copyBetweenPagesKeepsPicturesItCannotDraw() {
     to.paste();
     QCOMPARE(describe(*to.document()), QStringLiteral("l []a{img 20x10}[b]b"));
     QVERIFY(to.rtf().toLatin1().contains(metafile));
+}
+
+void tst_richtextbox::tooMuchAtOnceIsRefused() {
+    nwtest::MessageAnswers messages;
+    for (const bool asRtf : {false, true}) {
+        messages.messages.clear();
+        auto* mime = new QMimeData;
+        QByteArray text(RichTextBox::kMaxPaste + 1, 'a');
+        if (asRtf)
+            mime->setData(QStringLiteral("text/rtf"), "{\\rtf1 " + text + '}');
+        else
+            mime->setText(QString::fromLatin1(text));
+        QApplication::clipboard()->setMimeData(mime);
+        RichTextBox box;
+        box.setRtf(QStringLiteral("kept"));
+        box.paste();
+        QCOMPARE(box.toPlainText(), QStringLiteral("kept"));
+        QTRY_COMPARE(messages.messages.size(), 1);
+        QVERIFY(messages.messages.first().text.contains(QStringLiteral("20 MB")));
+    }
 }
 
 QTEST_MAIN(tst_richtextbox)
