@@ -3,6 +3,7 @@
 #include "controls/SecretBox.h"
 #include "core/Addresses.h"
 #include "core/Clipboard.h"
+#include "core/Commands.h"
 #include "core/Database.h"
 #include "core/Desktop.h"
 #include "core/Dialogs.h"
@@ -40,13 +41,6 @@ RecordListDesign passwordsList() {
     };
 }
 
-QPushButton* besideButton(const char* name, const QString& caption, QWidget* line) {
-    auto* button = new QPushButton(caption, line);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 frmAddPwd::frmAddPwd(const ToolContext& context)
@@ -61,20 +55,20 @@ frmAddPwd::frmAddPwd(const ToolContext& context)
          QStringLiteral("Luggage Combination"), QStringLiteral("ISP Login")});
     txtWebsite =
         addLine("txtWebsite", QStringLiteral("Website :"), Pw::Website, [this](QWidget* line) {
-            cmdSiteGo = besideButton("cmdSiteGo", QStringLiteral(">>"), line);
+            cmdSiteGo = makeButton("cmdSiteGo", QStringLiteral(">>"), line);
             cmdSiteGo->setAccessibleDescription(QStringLiteral("Opens the website"));
             return cmdSiteGo;
         });
     txtWebsite->setText(QStringLiteral("http://"));
     txtUsername =
         addLine("txtUsername", QStringLiteral("Username :"), Pw::Username, [this](QWidget* line) {
-            cmdUsernameCopy = besideButton("cmdUsernameCopy", QStringLiteral("Copy"), line);
+            cmdUsernameCopy = makeButton("cmdUsernameCopy", QStringLiteral("Copy"), line);
             cmdUsernameCopy->setAccessibleDescription(QStringLiteral("Copies the user name"));
             return cmdUsernameCopy;
         });
     txtPass =
         addSecret("txtPass", QStringLiteral("Password :"), Pw::Password, [this](QWidget* line) {
-            cmdPwdCopy = besideButton("cmdPwdCopy", QStringLiteral("Copy"), line);
+            cmdPwdCopy = makeButton("cmdPwdCopy", QStringLiteral("Copy"), line);
             cmdPwdCopy->setAccessibleDescription(QStringLiteral("Copies the password"));
             return cmdPwdCopy;
         });
