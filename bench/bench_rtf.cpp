@@ -58,11 +58,16 @@ QString paragraphs(int count, bool bullets) {
     return rtf + QLatin1Char('}');
 }
 
+// The best of three runs, so the first one's fresh memory is not counted.
 double secondsFor(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed());
+    }
+    return best / 1e9;
 }
 
 void rate(const char* what, qsizetype bytes, const std::function<void()>& work) {

@@ -265,11 +265,33 @@ constexpr KwEntry kKeywords[] = {
 static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords),
                              [](const KwEntry& a, const KwEntry& b) { return a.name < b.name; }));
 
+// Pages are mostly control words, so finding one is a hash probe rather
+// than a search of the table.
+constexpr size_t kSlots = 512; // a power of two, over three times the table
+
+constexpr size_t slotOf(std::string_view name) {
+    quint32 h = 2166136261u;
+    for (const char c : name)
+        h = (h ^ quint8(c)) * 16777619u;
+    return h & (kSlots - 1);
+}
+
 const KwEntry* lookup(std::string_view name) {
-    const auto it =
-        std::lower_bound(std::begin(kKeywords), std::end(kKeywords), name,
-                         [](const KwEntry& e, std::string_view n) { return e.name < n; });
-    return it != std::end(kKeywords) && it->name == name ? it : nullptr;
+    static const auto table = [] {
+        std::array<const KwEntry*, kSlots> slots{};
+        for (const KwEntry& e : kKeywords) {
+            size_t s = slotOf(e.name);
+            while (slots[s])
+                s = (s + 1) & (kSlots - 1);
+            slots[s] = &e;
+        }
+        return slots;
+    }();
+    for (size_t s = slotOf(name);; s = (s + 1) & (kSlots - 1)) {
+        const KwEntry* e = table[s];
+        if (!e || e->name == name)
+            return e;
+    }
 }
 
 enum class Dest : quint8 {
@@ -451,6 +473,7 @@ private:
     QTextList* list_ = nullptr;
     int listItems_ = 0;
     bool lastWasBullet_ = false;
+    QTextBlockFormat nextBlock_;
 
     // pictures and objects
     Pict pict_;
@@ -1219,17 +1242,14 @@ void Reader::ensureParagraph() {
         return;
     pendingBreak_ = false;
     flushRun();
-    cursor_.insertBlock(QTextBlockFormat(), format(runState_));
+    cursor_.insertBlock(nextBlock_, format(runState_));
     paragraphStart_ = cursor_.position();
 }
 
 const QTextCharFormat& Reader::format(const CharState& chr) {
-    for (auto it = formats_.begin(); it != formats_.end(); ++it) {
-        if (it->first == chr) {
-            if (it != formats_.begin())
-                std::iter_swap(it, it - 1); // the busiest come first
-            return it == formats_.begin() ? it->second : (it - 1)->second;
-        }
+    for (const auto& [state, made] : formats_) {
+        if (state == chr)
+            return made;
     }
     QTextCharFormat f;
     const auto font = fonts_.constFind(chr.font < 0 ? defaultFont_ : chr.font);
@@ -1250,7 +1270,7 @@ const QTextCharFormat& Reader::format(const CharState& chr) {
     if (const auto bg = chr.background > 0 ? colour(chr.background) : std::nullopt)
         f.setBackground(*bg);
     if (formats_.size() >= 64)
-        formats_.pop_back();
+        formats_.clear(); // a page of many formats: start over rather than search long
     formats_.emplace_back(chr, f);
     return formats_.back().second;
 }
@@ -1290,24 +1310,27 @@ void Reader::endParagraph() {
     QTextBlockFormat block;
     if (para.alignment)
         block.setAlignment(para.alignment);
+    // Each paragraph added to a list costs as much as the list is long, so
+    // a long run of bullets is kept as lists of a bounded length: bullets
+    // carry no numbers, and they look and save the same.
+    const bool joinsList = bullet && list_ && lastWasBullet_ && listItems_ < kListItems;
+    if (joinsList)
+        block.setObjectIndex(list_->objectIndex());
     if (cursor_.blockFormat() != block)
         cursor_.setBlockFormat(block);
-    if (bullet) {
-        // Each paragraph added to a list costs as much as the list is long,
-        // so a long run of bullets is kept as lists of a bounded length:
-        // bullets carry no numbers, and they look and save the same.
-        if (list_ && lastWasBullet_ && listItems_ < kListItems) {
-            list_->add(cursor_.block());
-            ++listItems_;
-        } else {
-            listItems_ = 1;
-            QTextListFormat lf;
-            lf.setStyle(QTextListFormat::ListDisc);
-            lf.setIndent(1);
-            list_ = cursor_.createList(lf);
-        }
+    if (bullet && !joinsList) {
+        listItems_ = 0;
+        QTextListFormat lf;
+        lf.setStyle(QTextListFormat::ListDisc);
+        lf.setIndent(1);
+        list_ = cursor_.createList(lf);
+        block = cursor_.blockFormat();
     }
+    listItems_ += bullet;
     lastWasBullet_ = bullet;
+    // The next paragraph starts as this one did: in a run of like
+    // paragraphs its format is then already right.
+    nextBlock_ = block;
 }
 
 // The group as it will be written back: from its \pict or \object on, since
