@@ -5,7 +5,11 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+
+#include <sys/resource.h>
 
 using namespace nw;
 
@@ -45,9 +49,11 @@ QString page(qsizetype size, int seed) {
         "Calibri;}{\\f1\\fnil\\fcharset2 Symbol;}}\r\n{\\colortbl ;\\red192\\green0\\blue0;"
         "\\red255\\green255\\blue0;}\r\n{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
         "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang9 ");
+    rtf.reserve(size + 4096); // no copies on the way, so a peak is the reader's
     for (int n = seed; rtf.size() < size; ++n)
         rtf += paragraph(n);
-    return rtf + QLatin1Char('}');
+    rtf += QLatin1Char('}');
+    return rtf;
 }
 
 // `count` paragraphs of one word each, as bullets or plain.
@@ -56,6 +62,19 @@ QString paragraphs(int count, bool bullets) {
     for (int i = 0; i < count; ++i)
         rtf += bullets ? QStringLiteral("{\\*\\pn\\pnlvlblt}x\\par ") : QStringLiteral("x\\par ");
     return rtf + QLatin1Char('}');
+}
+
+double secondsOnce(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 // The best of three runs, so the first one's fresh memory is not counted.
@@ -100,6 +119,68 @@ private Q_SLOTS:
             rtf::read(large_, doc);
         });
     }
+    // Qt's own readers of the same page, for reference: its HTML and its text.
+    void qtReadersOfLargePage() {
+        QTextDocument doc;
+        rtf::read(large_, doc);
+        const QString html = doc.toHtml();
+        const QString text = doc.toPlainText();
+        const double fromHtml = secondsFor([&html] {
+            QTextDocument d;
+            d.setHtml(html);
+        });
+        const double fromText = secondsFor([&text] {
+            QTextDocument d;
+            d.setPlainText(text);
+        });
+        const double ours = secondsFor([this] {
+            QTextDocument d;
+            rtf::read(large_, d);
+        });
+        // The least any reader through Qt's document interface pays: the
+        // page's runs and paragraphs put in as they are, nothing parsed.
+        QList<std::pair<QString, QTextCharFormat>> runs;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            if (b != doc.begin())
+                runs.append({QString(), QTextCharFormat()});
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                runs.append({it.fragment().text(), it.fragment().charFormat()});
+        }
+        const double replay = secondsFor([&runs] {
+            QTextDocument d;
+            d.setUndoRedoEnabled(false);
+            QTextCursor c(&d);
+            c.beginEditBlock();
+            for (const auto& [text, format] : runs) {
+                if (text.isEmpty())
+                    c.insertBlock();
+                else
+                    c.insertText(text, format);
+            }
+            c.endEditBlock();
+        });
+        qInfo("1 MB page: our reader %.1f ms; Qt's setHtml %.1f ms, setPlainText %.1f ms, "
+              "its %lld runs put in through a cursor %.1f ms",
+              ours * 1e3, fromHtml * 1e3, fromText * 1e3, static_cast<long long>(runs.size()),
+              replay * 1e3);
+    }
+    // The text alone, for the search index.
+    void plainTextOfLargePage() {
+        QBENCHMARK {
+            rtf::toPlainText(large_);
+        }
+        rate("text of 1 MB page", large_.size(), [this] { rtf::toPlainText(large_); });
+    }
+    void plainTextOfTenYearsOfPages() {
+        QBENCHMARK {
+            for (const QString& day : std::as_const(days_))
+                rtf::toPlainText(day);
+        }
+        rate("text of 3,650 pages", daysSize_, [this] {
+            for (const QString& day : std::as_const(days_))
+                rtf::toPlainText(day);
+        });
+    }
     void writeLargePage() {
         QTextDocument doc;
         rtf::read(large_, doc);
@@ -137,6 +218,24 @@ private Q_SLOTS:
             for (const auto& doc : docs)
                 rtf::write(*doc);
         });
+    }
+
+    // Memory for a very large page: run this case alone, as the figure is
+    // the process's peak.
+    void fiftyMegabytePage() {
+        const QString huge = page(50 * 1000 * 1000, 0);
+        const long before = peakKilobytes();
+        {
+            QTextDocument doc;
+            const double seconds = secondsOnce([&] { rtf::read(huge, doc); });
+            qInfo("50 MB page: read in %.1f s, peak grew by %ld MB (the RTF itself %lld MB)",
+                  seconds, (peakKilobytes() - before) / 1024,
+                  static_cast<long long>(huge.size() * 2 / (1024 * 1024)));
+        }
+        const long beforeText = peakKilobytes();
+        const double seconds = secondsOnce([&] { rtf::toPlainText(huge); });
+        qInfo("50 MB page, text alone: %.2f s, peak grew by %ld MB", seconds,
+              (peakKilobytes() - beforeText) / 1024);
     }
 
     // Bullets should cost what plain paragraphs cost, at any length.

@@ -53,6 +53,12 @@ ReadResult read(QStringView text, QTextDocument& doc);
 // UTF-8, or Western when they are not valid UTF-8.
 ReadResult readBytes(QByteArrayView data, QTextDocument& doc);
 
+// The text read() would give the document, as its toPlainText() has it,
+// without building one: pictures and objects give nothing (not even the
+// document's object mark). For the search index and a page's first line.
+QString toPlainText(QStringView text);
+QString toPlainTextBytes(QByteArrayView data);
+
 // Inserts RTF at the cursor, as a paste does: the first paragraph joins the
 // cursor's paragraph and a final paragraph mark adds no empty line.
 ReadResult insert(QTextCursor& cursor, QStringView rtf);

@@ -289,8 +289,16 @@ const KwEntry* lookup(std::string_view name) {
     }();
     for (size_t s = slotOf(name);; s = (s + 1) & (kSlots - 1)) {
         const KwEntry* e = table[s];
-        if (!e || e->name == name)
-            return e;
+        if (!e)
+            return nullptr;
+        // Names are short: a call to memcmp costs more than the loop.
+        if (e->name.size() == name.size()) {
+            size_t i = 0;
+            while (i < name.size() && e->name[i] == name[i])
+                ++i;
+            if (i == name.size())
+                return e;
+        }
     }
 }
 
@@ -359,6 +367,16 @@ QString withoutLoneSurrogates(QString text) {
     return text;
 }
 
+// A \r read from an escape ends a paragraph once in a document, as does
+// \r\n inserted at once.
+QString withDocumentBreaks(QString text) {
+    if (text.contains(u'\r')) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+    }
+    return text;
+}
+
 bool isBulletMarker(QStringView text) {
     const QStringView t = text.trimmed();
     if (t.size() != 1)
@@ -386,7 +404,10 @@ bool isBulletMarker(QStringView text) {
 class Reader {
 public:
     Reader(QStringView input, bool bytes, QTextCursor& cursor)
-        : in_(input), bytes_(bytes), cursor_(cursor), doc_(cursor.document()) {}
+        : in_(input), bytes_(bytes), cursor_(&cursor), doc_(cursor.document()) {}
+    // Only the text, as the document's toPlainText() would give it.
+    Reader(QStringView input, bool bytes, QString& plain)
+        : in_(input), bytes_(bytes), plain_(&plain) {}
 
     ReadProblems run();
 
@@ -427,8 +448,9 @@ private:
 
     QStringView in_;
     bool bytes_;
-    QTextCursor& cursor_;
-    QTextDocument* doc_;
+    QTextCursor* cursor_ = nullptr;
+    QTextDocument* doc_ = nullptr;
+    QString* plain_ = nullptr; // set when reading only the text
     qsizetype pos_ = 0;
     qsizetype wordStart_ = 0; // the backslash of the control word being read
     ReadProblems problems_;
@@ -458,6 +480,7 @@ private:
     QString run_;
     CharState runState_;
     char16_t highSurrogate_ = 0;
+    bool crPending_ = false; // the text alone: the run so far ends in \r
     // Formats made so far: a page switches between a handful of them.
     std::vector<std::pair<CharState, QTextCharFormat>> formats_;
 
@@ -485,10 +508,12 @@ private:
 };
 
 ReadProblems Reader::run() {
-    if (cursor_.hasSelection())
-        cursor_.removeSelectedText();
-    applyFirstBlock_ = cursor_.block().length() <= 1;
-    paragraphStart_ = cursor_.position();
+    if (cursor_) {
+        if (cursor_->hasSelection())
+            cursor_->removeSelectedText();
+        applyFirstBlock_ = cursor_->block().length() <= 1;
+        paragraphStart_ = cursor_->position();
+    }
     stack_.reserve(64);
     while (!atEnd()) {
         const char16_t c = peek();
@@ -778,7 +803,8 @@ void Reader::dispatch(std::string_view name, bool hasParam, int param) {
         formats_.clear();
         return;
     case Kw::Pict:
-        if (inPict_ || (g.dest != Dest::Text && g.dest != Dest::ObjectResult)) {
+        // Only the text is wanted: pictures give none.
+        if (plain_ || inPict_ || (g.dest != Dest::Text && g.dest != Dest::ObjectResult)) {
             g.dest = Dest::Skip;
             return;
         }
@@ -789,7 +815,7 @@ void Reader::dispatch(std::string_view name, bool hasParam, int param) {
         pictNibble_ = -1;
         return;
     case Kw::Object:
-        if (inObject_ || g.dest != Dest::Text) {
+        if (plain_ || inObject_ || g.dest != Dest::Text) {
             g.dest = Dest::Skip;
             return;
         }
@@ -1198,10 +1224,30 @@ void Reader::appendText(QStringView text) {
         flushRun();
         runState_ = g.chr;
     }
-    if (!highSurrogate_ && std::none_of(text.begin(), text.end(), needsCare)) {
-        run_ += text;
+    // The text alone goes straight to its end; a document's run waits for
+    // its format to change.
+    QString& out = plain_ ? *plain_ : run_;
+    const auto simple = [this](QChar c) {
+        return !needsCare(c) && !(plain_ && (c == u'\r' || c == u'\n'));
+    };
+    if (!highSurrogate_ && !crPending_ && std::all_of(text.begin(), text.end(), simple)) {
+        out += text;
         return;
     }
+    // A document ends a paragraph at \r, \n or \r\n within one insertion:
+    // the text alone does the same.
+    const auto put = [this, &out](QChar c) {
+        if (plain_) {
+            if (c == u'\r') {
+                out += u'\n';
+                crPending_ = true;
+                return;
+            }
+            if (std::exchange(crPending_, false) && c == u'\n')
+                return;
+        }
+        out += c;
+    };
     // Surrogates arrive one \u at a time; a half pair on its own is replaced.
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -1209,20 +1255,20 @@ void Reader::appendText(QStringView text) {
             continue;
         if (highSurrogate_) {
             if (QChar::isLowSurrogate(u)) {
-                run_ += QChar(highSurrogate_);
-                run_ += c;
+                put(QChar(highSurrogate_));
+                put(c);
                 highSurrogate_ = 0;
                 continue;
             }
-            run_ += QChar(QChar::ReplacementCharacter);
+            put(QChar(QChar::ReplacementCharacter));
             highSurrogate_ = 0;
         }
         if (QChar::isHighSurrogate(u))
             highSurrogate_ = u;
         else if (QChar::isLowSurrogate(u))
-            run_ += QChar(QChar::ReplacementCharacter);
+            put(QChar(QChar::ReplacementCharacter));
         else
-            run_ += c;
+            put(c);
     }
 }
 
@@ -1242,8 +1288,13 @@ void Reader::ensureParagraph() {
         return;
     pendingBreak_ = false;
     flushRun();
-    cursor_.insertBlock(nextBlock_, format(runState_));
-    paragraphStart_ = cursor_.position();
+    if (plain_) {
+        *plain_ += u'\n';
+        paragraphStart_ = int(plain_->size());
+        return;
+    }
+    cursor_->insertBlock(nextBlock_, format(runState_));
+    paragraphStart_ = cursor_->position();
 }
 
 const QTextCharFormat& Reader::format(const CharState& chr) {
@@ -1277,12 +1328,13 @@ const QTextCharFormat& Reader::format(const CharState& chr) {
 
 void Reader::flushRun() {
     if (highSurrogate_) {
-        run_ += QChar(QChar::ReplacementCharacter);
+        (plain_ ? *plain_ : run_) += QChar(QChar::ReplacementCharacter);
         highSurrogate_ = 0;
     }
-    if (run_.isEmpty())
+    crPending_ = false;
+    if (plain_ || run_.isEmpty())
         return;
-    cursor_.insertText(run_, format(runState_));
+    cursor_->insertText(run_, format(runState_));
     run_.resize(0);
 }
 
@@ -1292,12 +1344,18 @@ void Reader::endParagraph() {
     const bool bullet = para.bullet || (hasListText_ && isBulletMarker(listText_));
     if (hasListText_ && !bullet && !listText_.trimmed().isEmpty()) {
         // A numbered item keeps its number as text: we store no numbering.
-        QTextCursor at(doc_);
-        at.setPosition(paragraphStart_);
-        at.insertText(withoutLoneSurrogates(listText_), format(listTextState_));
+        if (plain_) {
+            plain_->insert(paragraphStart_, withDocumentBreaks(withoutLoneSurrogates(listText_)));
+        } else {
+            QTextCursor at(doc_);
+            at.setPosition(paragraphStart_);
+            at.insertText(withoutLoneSurrogates(listText_), format(listTextState_));
+        }
     }
     hasListText_ = false;
     listText_.clear();
+    if (plain_)
+        return;
 
     if (firstParagraph_ && !applyFirstBlock_) {
         firstParagraph_ = false;
@@ -1305,8 +1363,8 @@ void Reader::endParagraph() {
         return;
     }
     firstParagraph_ = false;
-    if (cursor_.block().length() == 1 && !stack_.empty())
-        cursor_.setBlockCharFormat(format(top().chr)); // the size of an empty line
+    if (cursor_->block().length() == 1 && !stack_.empty())
+        cursor_->setBlockCharFormat(format(top().chr)); // the size of an empty line
     QTextBlockFormat block;
     if (para.alignment)
         block.setAlignment(para.alignment);
@@ -1316,15 +1374,15 @@ void Reader::endParagraph() {
     const bool joinsList = bullet && list_ && lastWasBullet_ && listItems_ < kListItems;
     if (joinsList)
         block.setObjectIndex(list_->objectIndex());
-    if (cursor_.blockFormat() != block)
-        cursor_.setBlockFormat(block);
+    if (cursor_->blockFormat() != block)
+        cursor_->setBlockFormat(block);
     if (bullet && !joinsList) {
         listItems_ = 0;
         QTextListFormat lf;
         lf.setStyle(QTextListFormat::ListDisc);
         lf.setIndent(1);
-        list_ = cursor_.createList(lf);
-        block = cursor_.blockFormat();
+        list_ = cursor_->createList(lf);
+        block = cursor_->blockFormat();
     }
     listItems_ += bullet;
     lastWasBullet_ = bullet;
@@ -1360,7 +1418,7 @@ void Reader::finishPicture(const Group& group) {
         return;
     ensureParagraph();
     flushRun();
-    detail::insertPicture(cursor_, image.isNull() ? detail::placeholder() : image, size, raw);
+    detail::insertPicture(*cursor_, image.isNull() ? detail::placeholder() : image, size, raw);
 }
 
 void Reader::finishObject(const Group& group) {
@@ -1371,12 +1429,12 @@ void Reader::finishObject(const Group& group) {
     ensureParagraph();
     flushRun();
     const QSizeF size = objectImage_.isNull() ? QSizeF(64, 64) : objectSize_;
-    detail::insertPicture(cursor_, objectImage_.isNull() ? detail::placeholder() : objectImage_,
+    detail::insertPicture(*cursor_, objectImage_.isNull() ? detail::placeholder() : objectImage_,
                           size, raw);
     objectImage_ = QImage();
 }
 
-QString plainText(QStringView text) {
+QString withoutStructural(QStringView text) {
     QString plain = text.toString();
     plain.removeIf([](QChar c) { return isStructural(c.unicode()); });
     return plain;
@@ -1386,7 +1444,7 @@ ReadResult readInto(QTextCursor& cursor, QStringView text, bool bytes) {
     ReadResult result;
     result.rtf = isRtf(text);
     if (!result.rtf) {
-        cursor.insertText(plainText(text));
+        cursor.insertText(withoutStructural(text));
         return result;
     }
     Reader reader(text, bytes, cursor);
@@ -1407,7 +1465,7 @@ ReadResult readDocument(QTextDocument& doc, QStringView text, bool bytes) {
         cursor.endEditBlock();
     } else {
         result.rtf = false;
-        doc.setPlainText(plainText(text));
+        doc.setPlainText(withoutStructural(text));
     }
     doc.setUndoRedoEnabled(undo);
     doc.setModified(false);
@@ -1425,6 +1483,29 @@ QString plainFromBytes(QByteArrayView data) {
     return text;
 }
 
+// What toPlainText() makes of the separators a document holds.
+void asDocumentText(QString& text) {
+    for (QChar& c : text) {
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u'\n';
+        else if (c == QChar::Nbsp)
+            c = u' ';
+    }
+}
+
+QString plainOf(QStringView text, bool bytes) {
+    QString plain;
+    if (isRtf(text)) {
+        plain.reserve(text.size() / 2);
+        Reader(text, bytes, plain).run();
+    } else {
+        // As a document takes plain text: \r\n, \r and \n each end a line.
+        plain = withDocumentBreaks(withoutStructural(text));
+    }
+    asDocumentText(plain);
+    return plain;
+}
+
 } // namespace
 
 bool isRtf(QStringView text) {
@@ -1439,6 +1520,16 @@ ReadResult readBytes(QByteArrayView data, QTextDocument& doc) {
     if (!data.startsWith("{\\rtf"))
         return readDocument(doc, plainFromBytes(data), false);
     return readDocument(doc, QString::fromLatin1(data), true);
+}
+
+QString toPlainText(QStringView text) {
+    return plainOf(text, false);
+}
+
+QString toPlainTextBytes(QByteArrayView data) {
+    if (!data.startsWith("{\\rtf"))
+        return plainOf(plainFromBytes(data), false);
+    return plainOf(QString::fromLatin1(data), true);
 }
 
 ReadResult insert(QTextCursor& cursor, QStringView rtf) {

@@ -530,6 +530,16 @@ void tst_rtfcorpus::check() {
     const QString problem =
         kind == QLatin1String("html") ? checkRichEditSample(path) : checkTokens(path);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    // The text alone, without a document, is the document's text less its
+    // picture marks.
+    QFile source(kind == QLatin1String("html") ? path + QStringLiteral("/source.rtf") : path);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    QTextDocument doc;
+    rtf::readBytes(bytes, doc);
+    QCOMPARE(rtf::toPlainTextBytes(bytes),
+             doc.toPlainText().remove(QChar::ObjectReplacementCharacter));
 }
 
 void tst_rtfcorpus::ownSamples_data() {

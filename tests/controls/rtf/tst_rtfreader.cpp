@@ -253,6 +253,8 @@ void tst_rtfreader::plainTextIsNotRtf_data() {
     QTest::newRow("braces and backslashes") << QStringLiteral("{\\b not rtf}");
     QTest::newRow("rtf later in the text") << QStringLiteral(" {\\rtf1 x}");
     QTest::newRow("empty") << QString();
+    QTest::newRow("every line end and separator")
+        << QStringLiteral("a\r\nb\rc\n\r\nd\u2028e\u2029f\u00a0g\ufffch\ufdd0i");
 }
 
 void tst_rtfreader::plainTextIsNotRtf() {
@@ -261,7 +263,12 @@ void tst_rtfreader::plainTextIsNotRtf() {
     const rtf::ReadResult result = rtf::read(stored, doc);
     QVERIFY(!result.rtf);
     QVERIFY(result.ok());
-    QCOMPARE(doc.toPlainText(), stored);
+    QCOMPARE(rtf::toPlainText(stored), doc.toPlainText());
+    QCOMPARE(rtf::toPlainTextBytes(stored.toUtf8()), doc.toPlainText());
+    if (!stored.contains(u'\r') && !stored.contains(QChar(0xfdd0)))
+        QCOMPARE(doc.toPlainText(), stored.replace(QChar(0x2028), u'\n')
+                                        .replace(QChar(0x2029), u'\n')
+                                        .replace(QChar::Nbsp, u' '));
 }
 
 void tst_rtfreader::pictures_data() {

@@ -156,6 +156,9 @@ void tst_rtfrobust::malformed() {
     QTextDocument fromText;
     QCOMPARE(rtf::read(QString::fromLatin1(input), fromText).problems, problems);
     QCOMPARE(fromText.toPlainText(), text);
+    const QString plain = QString(text).remove(QChar::ObjectReplacementCharacter);
+    QCOMPARE(rtf::toPlainTextBytes(input), plain);
+    QCOMPARE(rtf::toPlainText(QString::fromLatin1(input)), plain);
     // Whatever came of it is saved as proper RTF.
     const QString saved = rtf::write(doc);
     QVERIFY(isSevenBit(saved));
@@ -251,6 +254,12 @@ void tst_rtfrobust::mutations() {
         rtf::readBytes(input, doc);
         QTextDocument asText;
         rtf::read(QString::fromLatin1(input), asText);
+        // The text alone is the document's text, less its picture marks.
+        const QString plain = doc.toPlainText().remove(QChar::ObjectReplacementCharacter);
+        if (rtf::toPlainTextBytes(input) != plain) {
+            qWarning().noquote() << where << "input:" << input.toPercentEncoding(" {}\\;");
+            QCOMPARE(rtf::toPlainTextBytes(input), plain);
+        }
         // Once saved, a page reads back without a problem and saves the same.
         const QString saved = rtf::write(doc);
         QVERIFY2(isSevenBit(saved), qPrintable(where));
