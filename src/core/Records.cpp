@@ -1,6 +1,7 @@
 #include "core/Records.h"
 
 #include "core/Database.h"
+#include "core/SearchIndex.h"
 
 #include <cstring>
 
@@ -296,7 +297,8 @@ std::optional<Record> UserData::find(const Table& table, const Fields& where, co
 qint64 UserData::save(const Table& table, qint64 id, const Fields& fields) const {
     userTable(table);
     if (id == 0)
-        return insertRow(db_, table, userId_, fields);
+        return add(table, fields);
+    Transaction tx(db_);
     QVariantList values;
     const QString condition = whereClause(table, byId(table, id), values, userId_);
     // Nothing to write still needs the row: a save never reports success
@@ -308,6 +310,8 @@ qint64 UserData::save(const Table& table, qint64 id, const Fields& fields) const
                              : updateRows(db_, table, fields, condition, values) != 0;
     if (!written)
         throw DbError(QStringLiteral("The record was not saved: it no longer exists."));
+    search::rowsWritten(db_, table, byId(table, id), userId_);
+    tx.commit();
     return id;
 }
 
@@ -330,11 +334,26 @@ void UserData::savePage(const Table& table, const Fields& where, const Fields& f
                        QStringLiteral(" = ?"),
                    {rowid, userId_});
     }
+    search::rowsWritten(db_, table, where, userId_);
     tx.commit();
 }
 
 qint64 UserData::add(const Table& table, const Fields& fields) const {
-    return insertRow(db_, userTable(table), userId_, fields);
+    Transaction tx(db_);
+    const qint64 id = insertRow(db_, userTable(table), userId_, fields);
+    // The new row as the index knows it: by its ID, or by its key (the day
+    // of a diary page), or as the user's one row of its table.
+    Fields row;
+    if (table.hasId()) {
+        row = byId(table, id);
+    } else if (const search::Kind* kind = search::kindOf(table); kind && kind->key) {
+        for (const Field& f : fields)
+            if (f.column == *kind->key)
+                row = {f};
+    }
+    search::rowsWritten(db_, table, row, userId_);
+    tx.commit();
+    return id;
 }
 
 bool UserData::remove(const Table& table, qint64 id) const {
@@ -343,12 +362,16 @@ bool UserData::remove(const Table& table, qint64 id) const {
 
 int UserData::removeWhere(const Table& table, const Fields& where) const {
     userTable(table);
+    Transaction tx(db_);
+    search::rowsRemoving(db_, table, where, userId_);
     QVariantList values;
     auto st = db_.prepare(QStringLiteral("DELETE FROM ") + quoted(table.name) +
                           whereClause(table, where, values, userId_));
     st.bindAll(values);
     st.run();
-    return db_.changes();
+    const int removed = db_.changes();
+    tx.commit();
+    return removed;
 }
 
 QList<Record> UserData::listPublic(const Order& order, const Columns& columns) const {
@@ -364,18 +387,25 @@ void UserData::savePublic(qint64 id, const QString& entry) const {
     namespace P = tbl::PublicDiary;
     QVariantList values;
     const QString condition = whereClause(P::table, {{P::ID, id}}, values, std::nullopt);
+    Transaction tx(db_);
     if (updateRows(db_, P::table, {{P::Entry, entry}}, condition, values) == 0)
         throw DbError(QStringLiteral("The entry was not saved: it no longer exists."));
+    search::rowsWritten(db_, P::table, {{P::ID, id}}, std::nullopt);
+    tx.commit();
 }
 
 bool UserData::removePublic(qint64 id) const {
     namespace P = tbl::PublicDiary;
     QVariantList values;
+    Transaction tx(db_);
+    search::rowsRemoving(db_, P::table, {{P::ID, id}}, std::nullopt);
     auto st = db_.prepare(QStringLiteral("DELETE FROM ") + quoted(P::kName) +
                           whereClause(P::table, {{P::ID, id}}, values, std::nullopt));
     st.bindAll(values);
     st.run();
-    return db_.changes() > 0;
+    const bool removed = db_.changes() > 0;
+    tx.commit();
+    return removed;
 }
 
 namespace U = tbl::Users;

@@ -104,13 +104,23 @@ constexpr std::string_view kVersion4[] = {
     R"(ALTER TABLE "Users" ADD COLUMN "VaultKey" TEXT)",
 };
 
+// The full-text index of what the users wrote: the index itself (its rowid
+// is the ID of its row in SearchRows), what each indexed row is, and
+// whether the index has been filled from the rows that were there before.
+constexpr std::string_view kVersion5[] = {
+    R"(CREATE TABLE "SearchRows" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("Source" TEXT, "RowKey" TEXT, "Date" TEXT))",
+    R"(CREATE UNIQUE INDEX "SearchRows_Row" ON "SearchRows" ("Source", "RowKey", "UserID"))",
+    R"(CREATE INDEX "SearchRows_User" ON "SearchRows" ("UserID"))",
+    R"(CREATE VIRTUAL TABLE "SearchIndex" USING fts5("Title", "Body", )"
+    R"(tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3'))",
+    R"(CREATE TABLE "SearchState" ("Built" INTEGER))",
+};
+
 // Run in this order from the file's version up, in the one transaction that
 // opens the file.
 constexpr Step kSteps[] = {
-    {1, kVersion1},
-    {2, kVersion2},
-    {3, kVersion3},
-    {4, kVersion4},
+    {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5},
 };
 
 constexpr bool numberedUpToVersion() {
@@ -131,7 +141,7 @@ std::optional<schema::SchemaObject> madeBy(std::string_view sql) {
     constexpr std::pair<std::string_view, const char*> kMakers[] = {
         {R"(CREATE TABLE ")", "table"},        {R"(CREATE INDEX ")", "index"},
         {R"(CREATE UNIQUE INDEX ")", "index"}, {R"(CREATE VIEW ")", "view"},
-        {R"(CREATE TRIGGER ")", "trigger"},
+        {R"(CREATE TRIGGER ")", "trigger"},    {R"(CREATE VIRTUAL TABLE ")", "table"},
     };
     for (const auto& [start, type] : kMakers)
         if (sql.starts_with(start)) {
@@ -181,6 +191,12 @@ bool isOurs(const SchemaObject& object, qint64 version) {
             const auto made = madeBy(sql);
             if (made && made->type == object.type && made->name == name)
                 return true;
+            // A full-text table keeps its data in tables of its own.
+            if (made && sql.find(" USING fts5(") != std::string_view::npos &&
+                object.type == QLatin1String("table"))
+                for (const char* shadow : {"_data", "_idx", "_content", "_docsize", "_config"})
+                    if (name == made->name + QLatin1String(shadow))
+                        return true;
         }
     }
     return false;

@@ -269,6 +269,19 @@ inline constexpr Column kColumns[] = {ID, UserID, Title, Details};
 inline constexpr Table table{kName, kColumns};
 } // namespace Intresting
 
+// The search index beside the tables above (see SearchIndex.h): what each
+// indexed row is; the index's rowid is this ID.
+namespace SearchRows {
+inline constexpr std::string_view kName = "SearchRows";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Source{kName, "Source", K::Text}; // the table's name
+inline constexpr Column RowKey{kName, "RowKey", K::Text};
+inline constexpr Column Date{kName, "Date", K::Text}; // "yyyy-MM-dd", for newest first
+inline constexpr Column kColumns[] = {ID, UserID, Source, RowKey, Date};
+inline constexpr Table table{kName, kColumns};
+} // namespace SearchRows
+
 // In the order the schema creates them.
 inline constexpr Table kAll[] = {
     Users::table,       Reminders::table,  ToDo::table,           Notes::table,

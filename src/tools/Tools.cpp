@@ -2,6 +2,8 @@
 
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
+
+#include "core/SearchIndex.h"
 #include "tools/frmIntresting.h"
 #include "tools/frmPhotoAlbum.h"
 #include "tools/frmRecepies.h"
@@ -9,7 +11,23 @@
 
 namespace nw {
 
+namespace {
+
+void teachSearch() {
+    namespace R = tbl::Recepies;
+    search::addTitled(R::table, R::ID, R::Name, {R::CookingTime, R::Ingradients, R::Procedure});
+    namespace W = tbl::WWW;
+    search::addTitled(W::table, W::ID, W::Name, {W::URL, W::Details});
+    namespace I = tbl::Intresting;
+    search::addTitled(I::table, I::ID, I::Title, {I::Details});
+    namespace P = tbl::PhotoAlbum;
+    search::addTitled(P::table, P::ID, P::Title, {P::Details});
+}
+
+} // namespace
+
 void registerOtherToolTools(ToolRegistry& registry) {
+    teachSearch();
     registry.add(windows::frmIntresting,
                  [](const ToolContext& context) { return new frmIntresting(context); });
     registry.add(windows::frmPhotoAlbum,

@@ -178,11 +178,19 @@ void tst_schema::everyTableAndColumnAsSpelled() {
     auto all = db->prepare(QStringLiteral(
         "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"));
     QStringList present;
-    while (all.next())
-        present << all.value(0).toString();
+    QStringList searchTables;
+    while (all.next()) {
+        const QString name = all.value(0).toString();
+        (name.startsWith(QLatin1String("Search")) ? searchTables : present) << name;
+    }
     present.sort();
     tables.sort();
     QCOMPARE(present, tables);
+    // Beside them, the search index and what it keeps its data in.
+    searchTables.sort();
+    QCOMPARE(searchTables.join(QLatin1Char(' ')),
+             QStringLiteral("SearchIndex SearchIndex_config SearchIndex_content SearchIndex_data "
+                            "SearchIndex_docsize SearchIndex_idx SearchRows SearchState"));
     QCOMPARE(schema::version(*db), schema::kVersion);
 
     // ID is numbered by the database.

@@ -1,0 +1,284 @@
+#include "core/SearchIndex.h"
+
+#include "core/Database.h"
+
+namespace nw::search {
+
+namespace {
+
+QList<Kind>& kinds() {
+    static QList<Kind> all;
+    return all;
+}
+
+QString quoted(std::string_view identifier) {
+    return QLatin1Char('"') + QString::fromLatin1(identifier.data(), qsizetype(identifier.size())) +
+           QLatin1Char('"');
+}
+
+constexpr std::string_view kOwner = "UserID";
+// The owner column as every per-user table spells it.
+constexpr Column kOwnerColumn{"", kOwner, ColumnKind::Long};
+
+// The marks a snippet uses are taken out of what is indexed, so a match
+// is the only thing they can surround.
+QString withoutMarks(QString text) {
+    text.remove(kMatchStart);
+    text.remove(kMatchEnd);
+    return text;
+}
+
+QString firstLine(const QString& body) {
+    constexpr qsizetype kLongest = 120;
+    for (const QStringView line : QStringView(body).split(u'\n')) {
+        const QStringView t = line.trimmed();
+        if (!t.isEmpty())
+            return t.size() > kLongest ? t.left(kLongest).toString() + QChar(0x2026) : t.toString();
+    }
+    return {};
+}
+
+QString keyText(const Kind& kind, const Record& row) {
+    if (!kind.key)
+        return {};
+    const QVariant value = row.value(*kind.key);
+    return kind.key->kind == ColumnKind::AutoNumber ? QString::number(value.toLongLong())
+                                                    : value.toString();
+}
+
+// " WHERE ..." for `where` and the owner, with the values in binding order.
+QString condition(const Table& table, const Fields& where, std::optional<qint64> owner,
+                  QVariantList& values) {
+    QStringList terms;
+    if (owner) {
+        terms << quoted(kOwner) + QStringLiteral(" = ?");
+        values << *owner;
+    }
+    for (const Field& f : where) {
+        if (!table.has(f.column))
+            throw SchemaError(
+                QStringLiteral("Column %1 used with table %2.").arg(f.column.text(), table.text()));
+        terms << quoted(f.column.name) + QStringLiteral(" = ?");
+        values << f.value;
+    }
+    return terms.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+// The owner, the key and, with `withText`, the kind's columns of the rows.
+QList<Record> rowsOf(Database& db, const Kind& kind, const Fields& where,
+                     std::optional<qint64> owner, bool withText) {
+    QStringList names{quoted(kOwner)};
+    if (kind.key)
+        names << quoted(kind.key->name);
+    if (withText)
+        for (const Column& c : kind.columns)
+            names << quoted(c.name);
+    QVariantList values;
+    auto st = db.prepare(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM ") + quoted(kind.table->name) +
+                         condition(*kind.table, where, owner, values));
+    st.bindAll(values);
+    return readAll(st);
+}
+
+std::optional<qint64> entryOf(Database& db, const QString& source, const QString& key,
+                              qint64 owner) {
+    auto st = db.prepare(QStringLiteral("SELECT \"ID\" FROM \"SearchRows\" WHERE \"Source\" = ? "
+                                        "AND \"RowKey\" = ? AND \"UserID\" = ?"));
+    st.bindAll({source, key, owner});
+    if (!st.next())
+        return std::nullopt;
+    return st.value(0).toLongLong();
+}
+
+void drop(Database& db, qint64 entry) {
+    auto text = db.prepare(QStringLiteral("DELETE FROM \"SearchIndex\" WHERE rowid = ?"));
+    text.bind(1, entry);
+    text.run();
+    auto row = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\" WHERE \"ID\" = ?"));
+    row.bind(1, entry);
+    row.run();
+}
+
+void put(Database& db, const Kind& kind, const Record& row, bool fresh) {
+    const QString source = kind.table->text();
+    const QString key = keyText(kind, row);
+    const qint64 owner = row.value(kOwnerColumn).toLongLong();
+    Text text = kind.text(row);
+    text.body = withoutMarks(text.body);
+    text.title = withoutMarks(text.title.trimmed().isEmpty() ? firstLine(text.body) : text.title);
+    const QString date = text.date.isValid() ? text.date.toString(Qt::ISODate) : QString();
+    if (!fresh)
+        if (const auto old = entryOf(db, source, key, owner))
+            drop(db, *old);
+    auto add = db.prepare(QStringLiteral("INSERT INTO \"SearchRows\" (\"UserID\", \"Source\", "
+                                         "\"RowKey\", \"Date\") VALUES (?, ?, ?, ?)"));
+    add.bindAll({owner, source, key, date});
+    add.run();
+    auto index = db.prepare(QStringLiteral(
+        "INSERT INTO \"SearchIndex\" (rowid, \"Title\", \"Body\") VALUES (?, ?, ?)"));
+    index.bindAll({db.lastInsertId(), text.title, text.body});
+    index.run();
+}
+
+} // namespace
+
+QString linesOf(const Record& row, const Columns& columns) {
+    QStringList lines;
+    for (const Column& c : columns) {
+        const QString text = row.text(c).value_or(QString()).trimmed();
+        if (!text.isEmpty())
+            lines << text;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void addTitled(const Table& table, const Column& id, const Column& title, const Columns& lines) {
+    addKind({&table, id, Columns{title} + lines, [title, lines](const Record& row) {
+                 return Text{row.text(title).value_or(QString()), linesOf(row, lines), {}};
+             }});
+}
+
+void addKind(Kind kind) {
+    for (Kind& k : kinds())
+        if (k.table->name == kind.table->name) {
+            k = std::move(kind);
+            return;
+        }
+    kinds().append(std::move(kind));
+}
+
+const Kind* kindOf(const Table& table) {
+    for (const Kind& k : std::as_const(kinds()))
+        if (k.table->name == table.name)
+            return &k;
+    return nullptr;
+}
+
+void rowsWritten(Database& db, const Table& table, const Fields& where,
+                 std::optional<qint64> owner) {
+    const Kind* kind = kindOf(table);
+    if (!kind)
+        return;
+    Transaction tx(db);
+    for (const Record& row : rowsOf(db, *kind, where, owner, true))
+        put(db, *kind, row, false);
+    tx.commit();
+}
+
+void rowsRemoving(Database& db, const Table& table, const Fields& where,
+                  std::optional<qint64> owner) {
+    const Kind* kind = kindOf(table);
+    if (!kind)
+        return;
+    Transaction tx(db);
+    for (const Record& row : rowsOf(db, *kind, where, owner, false))
+        if (const auto entry = entryOf(db, table.text(), keyText(*kind, row),
+                                       row.value(kOwnerColumn).toLongLong()))
+            drop(db, *entry);
+    tx.commit();
+}
+
+bool isBuilt(Database& db) {
+    auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"SearchState\""));
+    return st.next() && st.value(0).toLongLong() > 0;
+}
+
+void rebuild(Database& db, const std::function<void(int, int)>& progress) {
+    Transaction tx(db);
+    db.execScript(QStringLiteral("DELETE FROM \"SearchIndex\"; DELETE FROM \"SearchRows\"; "
+                                 "DELETE FROM \"SearchState\";"));
+    int total = 0;
+    for (const Kind& kind : std::as_const(kinds())) {
+        auto count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + quoted(kind.table->name));
+        total += count.next() ? count.value(0).toInt() : 0;
+    }
+    int done = 0;
+    if (progress)
+        progress(0, total);
+    for (const Kind& kind : std::as_const(kinds())) {
+        for (const Record& row : rowsOf(db, kind, {}, std::nullopt, true)) {
+            put(db, kind, row, true);
+            if (progress && ++done % 100 == 0)
+                progress(done, total);
+        }
+    }
+    // Merged into one structure, the index answers fastest.
+    db.execScript(QStringLiteral("INSERT INTO \"SearchIndex\" (\"SearchIndex\") "
+                                 "VALUES ('optimize'); INSERT INTO \"SearchState\" VALUES (1);"));
+    tx.commit();
+    if (progress)
+        progress(total, total);
+}
+
+QString matchExpression(const QString& typed) {
+    QStringList parts;
+    const auto addPart = [&parts](QStringView part, bool phrase) {
+        const QString text = withoutMarks(part.toString()).remove(QChar(0));
+        if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+            return; // no word in it: nothing the index could hold
+        // Inside double quotes every character is text to the index; a
+        // quote itself is doubled.
+        QString literal = QLatin1Char('"') + QString(text).replace(u'"', QStringLiteral("\"\"")) +
+                          QLatin1Char('"');
+        parts << (phrase ? literal : literal + QLatin1Char('*'));
+    };
+    qsizetype i = 0;
+    while (i < typed.size()) {
+        if (typed[i].isSpace()) {
+            ++i;
+        } else if (typed[i] == u'"') {
+            const qsizetype close = typed.indexOf(u'"', i + 1);
+            const qsizetype end = close < 0 ? typed.size() : close;
+            addPart(QStringView(typed).sliced(i + 1, end - i - 1), true);
+            i = end + 1;
+        } else {
+            qsizetype end = i;
+            while (end < typed.size() && !typed[end].isSpace() && typed[end] != u'"')
+                ++end;
+            addPart(QStringView(typed).sliced(i, end - i), false);
+            i = end;
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QList<Hit> find(Database& db, qint64 user, const QString& typed, int limit) {
+    const QString expression = matchExpression(typed);
+    if (expression.isEmpty())
+        return {};
+    QStringList shared;
+    QVariantList values{QString(kMatchStart), QString(kMatchEnd), expression, user};
+    for (const Kind& kind : std::as_const(kinds()))
+        if (kind.shared) {
+            shared << QStringLiteral("?");
+            values << kind.table->text();
+        }
+    values << limit;
+    const QString sharedRows = shared.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" OR r.\"Source\" IN (") +
+                                         shared.join(QStringLiteral(", ")) + QLatin1Char(')');
+    auto st = db.prepare(
+        QStringLiteral("SELECT r.\"Source\", r.\"RowKey\", r.\"UserID\", r.\"Date\", i.\"Title\", "
+                       "snippet(\"SearchIndex\", -1, ?, ?, '\u2026', 12) "
+                       "FROM \"SearchIndex\" i JOIN \"SearchRows\" r ON r.\"ID\" = i.rowid "
+                       "WHERE \"SearchIndex\" MATCH ? AND (r.\"UserID\" = ?") +
+        sharedRows + QStringLiteral(") ORDER BY i.rank, r.\"Date\" DESC, r.\"ID\" DESC LIMIT ?"));
+    st.bindAll(values);
+    QList<Hit> hits;
+    while (st.next()) {
+        Hit hit;
+        hit.table = st.value(0).toString();
+        hit.key = st.value(1).toString();
+        hit.owner = st.value(2).toLongLong();
+        hit.date = QDate::fromString(st.value(3).toString(), Qt::ISODate);
+        hit.title = st.value(4).toString();
+        hit.snippet = st.value(5).toString();
+        hits << hit;
+    }
+    return hits;
+}
+
+} // namespace nw::search

@@ -1,0 +1,260 @@
+// The search index as every window's records feed it: what is found, what
+// is never found, and that it follows every save and delete.
+#include "core/DataFile.h"
+#include "core/Database.h"
+#include "core/Forms.h"
+#include "core/Schema.h"
+#include "core/SearchIndex.h"
+#include "diaries/DailyDiaryStore.h"
+#include "diaries/PageStores.h"
+#include "diaries/Tools.h"
+#include "kit/ToolRegistry.h"
+#include "organizers/Tools.h"
+#include "reminders/Tools.h"
+#include "safe/Tools.h"
+#include "support/TempData.h"
+#include "tools/Tools.h"
+
+#include <QTest>
+
+using namespace nw;
+using namespace nwtest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate kDay(2026, 12, 1);
+
+void teachEveryKind() {
+    ToolRegistry registry;
+    registerReminderTools(registry);
+    registerDiaryTools(registry);
+    registerOrganizerTools(registry);
+    registerSafeTools(registry);
+    registerOtherToolTools(registry);
+}
+
+// "Table:key" of each hit, in the order found.
+QStringList found(Database& db, qint64 user, const QString& typed) {
+    QStringList hits;
+    for (const search::Hit& hit : search::find(db, user, typed))
+        hits << hit.table + QLatin1Char(':') + hit.key;
+    return hits;
+}
+
+QString indexText(Database& db) {
+    QStringList all;
+    auto st = db.prepare(QStringLiteral("SELECT \"Title\", \"Body\" FROM \"SearchIndex\""));
+    while (st.next())
+        all << st.value(0).toString() << st.value(1).toString();
+    return all.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class tst_search : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { teachEveryKind(); }
+    void init();
+    void cleanup() { data_.reset(); }
+    void queries_data();
+    void queries();
+    void whateverIsTypedIsASearch();
+    void vaultSecretsNeverEnterTheIndex();
+    void followsEverySaveAndDelete();
+    void aWriteRolledBackLeavesTheIndexAsItWas();
+    void anOlderFileIsIndexedWhenBuilt();
+
+private:
+    std::unique_ptr<TempData> data_;
+    qint64 alice_ = 0;
+    qint64 bob_ = 0;
+    qint64 recipe_ = 0;
+};
+
+void tst_search::init() {
+    data_ = std::make_unique<TempData>();
+    bob_ = data_->logInAs(QStringLiteral("Bob"));
+    alice_ = data_->logInAs(QStringLiteral("Alice"));
+    Database& db = data_->db();
+    const UserData alice(db, alice_);
+    const UserData bob(db, bob_);
+    DailyDiaryStore(alice).save(
+        kDay, {QStringLiteral("{\\rtf1\\ansi We went to the Caf\\'e9 for a {\\b holiday} "
+                              "lunch\\par Rain later\\par}"),
+               QStringLiteral("Enter Notes Here"), 1});
+    // Bob's private page holds the same words: never found by Alice.
+    DailyDiaryStore(bob).save(kDay, {QStringLiteral("{\\rtf1 holiday in the Caf\\'e9\\par}"),
+                                     QStringLiteral("lunch"), 1});
+    PublicDiaryStore(bob).add(QStringLiteral("Bob"), kDay,
+                              QStringLiteral("Public holiday announcement"));
+    namespace R = tbl::Recepies;
+    recipe_ = alice.add(R::table, {{R::Name, QStringLiteral("Apple pie")},
+                                   {R::Procedure, QStringLiteral("Bake for 40 minutes")}});
+    namespace A = tbl::AddressBook;
+    alice.add(A::table, {{A::Name, QStringLiteral("Zoë Smith")},
+                         {A::Mobile, QStringLiteral("555-1234")},
+                         {A::Email, QStringLiteral("zoe@example.com")}});
+    namespace E = tbl::Expenses;
+    alice.add(E::table, {{E::Date, forms::dateText(kDay)},
+                         {E::ExpenseList, QStringLiteral("Milk~2.5#Bread~1#")},
+                         {E::Total, QStringLiteral("3.5")}});
+    namespace W = tbl::Passwords;
+    alice.add(W::table,
+              {{W::Title, QStringLiteral("Bank")},
+               {W::Website, QStringLiteral("https://bank.example")},
+               {W::Username, QStringLiteral("alicelogin")},
+               {W::Password, data_->session().vaultKey()->seal(QStringLiteral("hunter2"))},
+               {W::Details, QStringLiteral("the pin is zebra")}});
+}
+
+void tst_search::queries_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("hits");
+    const QString day = QStringLiteral("DailyDiary:") + forms::dateText(kDay);
+    QTest::newRow("a word") << u"lunch"_s << QStringList{day};
+    QTest::newRow("any case") << u"LUNCH"_s << QStringList{day};
+    QTest::newRow("without its accent") << u"cafe"_s << QStringList{day};
+    QTest::newRow("with an accent the text lacks") << u"Zoe"_s << QStringList{u"AddressBook:1"_s};
+    QTest::newRow("a word's beginning") << u"lun"_s << QStringList{day};
+    QTest::newRow("shared entries too") << u"holi"_s << QStringList{day, u"PublicDiary:1"_s};
+    QTest::newRow("a phrase") << u"\"holiday lunch\""_s << QStringList{day};
+    QTest::newRow("a phrase in another order") << u"\"lunch holiday\""_s << QStringList{};
+    QTest::newRow("every word in one record") << u"apple bake"_s << QStringList{u"Recepies:1"_s};
+    QTest::newRow("words of two records") << u"holiday apple"_s << QStringList{};
+    QTest::newRow("a phone number") << u"555"_s << QStringList{u"AddressBook:1"_s};
+    QTest::newRow("an expense") << u"milk"_s << QStringList{u"Expenses:1"_s};
+    QTest::newRow("an amount as written") << u"\"2.5\""_s << QStringList{u"Expenses:1"_s};
+    QTest::newRow("a vault title") << u"bank"_s << QStringList{u"Passwords:1"_s};
+    QTest::newRow("the start-up text of a page") << u"notes"_s << QStringList{};
+    QTest::newRow("nothing") << u"   "_s << QStringList{};
+}
+
+void tst_search::queries() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, hits);
+    QStringList got = found(data_->db(), alice_, typed);
+    got.sort();
+    hits.sort();
+    QCOMPARE(got, hits);
+}
+
+void tst_search::whateverIsTypedIsASearch() {
+    const QString day = QStringLiteral("DailyDiary:") + forms::dateText(kDay);
+    // What the index's own query language would read as syntax is text.
+    const QList<std::pair<QString, QStringList>> cases{
+        {u"\""_s, {}},
+        {u"*"_s, {}},
+        {u"-lunch"_s, {day}},
+        {u"(lunch"_s, {day}},
+        {u"lunch)"_s, {day}},
+        {u"lunch AND"_s, {}},
+        {u"OR lunch"_s, {}},
+        {u"NEAR(lunch rain)"_s, {}},
+        {u"lun*"_s, {day}},
+        {u"\"lunch"_s, {day}},
+        {u"Title:apple"_s, {}},
+        {u"^lunch"_s, {day}},
+        {u"lunch'; DROP TABLE \"DailyDiary\"; --"_s, {}},
+        {QString(QChar(0)) + u"lunch"_s, {day}},
+        {QString(search::kMatchStart) + u"lunch"_s, {day}},
+        {u"{\\rtf1"_s, {}},
+    };
+    for (const auto& [typed, hits] : cases) {
+        QStringList got;
+        try {
+            got = found(data_->db(), alice_, typed);
+        } catch (const DbError& e) {
+            QFAIL(qPrintable(typed + QStringLiteral(": ") + e.message()));
+        }
+        QVERIFY2(got == hits,
+                 qPrintable(typed + QStringLiteral(" found ") + got.join(QLatin1Char(' '))));
+    }
+    QCOMPARE(countRows(data_->db(), QStringLiteral("DailyDiary")), 2);
+}
+
+void tst_search::vaultSecretsNeverEnterTheIndex() {
+    for (const char* secret : {"alicelogin", "hunter2", "zebra"})
+        QVERIFY(found(data_->db(), alice_, QLatin1String(secret)).isEmpty());
+    const QString indexed = indexText(data_->db());
+    QVERIFY(indexed.contains(QStringLiteral("bank.example")));
+    for (const char* secret : {"alicelogin", "hunter2", "zebra", "nw1:"})
+        QVERIFY2(!indexed.contains(QLatin1String(secret)), secret);
+}
+
+void tst_search::followsEverySaveAndDelete() {
+    Database& db = data_->db();
+    const UserData alice(db, alice_);
+    namespace R = tbl::Recepies;
+    alice.save(R::table, recipe_, {{R::Procedure, QStringLiteral("Fry gently")}});
+    QVERIFY(found(db, alice_, QStringLiteral("bake")).isEmpty());
+    QCOMPARE(found(db, alice_, QStringLiteral("fry")), QStringList{u"Recepies:1"_s});
+
+    // A page saved again is found by its new text alone.
+    DailyDiaryStore(alice).save(kDay, {QStringLiteral("{\\rtf1 Snow\\par}"), QString(), 1});
+    QVERIFY(found(db, alice_, QStringLiteral("lunch")).isEmpty());
+    QCOMPARE(found(db, alice_, QStringLiteral("snow")).size(), 1);
+
+    QVERIFY(alice.remove(R::table, recipe_));
+    QVERIFY(found(db, alice_, QStringLiteral("fry")).isEmpty());
+    PublicDiaryStore(alice).save(1, QStringLiteral("Changed by Alice"));
+    const QList<search::Hit> shared = search::find(db, alice_, QStringLiteral("changed"));
+    QCOMPARE(shared.size(), 1);
+    QCOMPARE(shared.first().owner, bob_); // the author stays the owner
+    QVERIFY(PublicDiaryStore(alice).remove(1));
+    QVERIFY(found(db, alice_, QStringLiteral("changed")).isEmpty());
+    QCOMPARE(countRows(db, QStringLiteral("SearchRows")),
+             countRows(db, QStringLiteral("SearchIndex")));
+}
+
+void tst_search::aWriteRolledBackLeavesTheIndexAsItWas() {
+    Database& db = data_->db();
+    const UserData alice(db, alice_);
+    namespace R = tbl::Recepies;
+    {
+        Transaction tx(db);
+        alice.save(R::table, recipe_, {{R::Procedure, QStringLiteral("Fry gently")}});
+        alice.add(R::table, {{R::Name, QStringLiteral("Plum jam")}});
+    } // not committed
+    QCOMPARE(found(db, alice_, QStringLiteral("bake")), QStringList{u"Recepies:1"_s});
+    QVERIFY(found(db, alice_, QStringLiteral("fry")).isEmpty());
+    QVERIFY(found(db, alice_, QStringLiteral("plum")).isEmpty());
+    // A save of a record that is gone fails and indexes nothing.
+    QVERIFY_THROWS_EXCEPTION(DbError,
+                             alice.save(R::table, 999, {{R::Name, QStringLiteral("Fig")}}));
+    QVERIFY(found(db, alice_, QStringLiteral("fig")).isEmpty());
+}
+
+void tst_search::anOlderFileIsIndexedWhenBuilt() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    QVERIFY(QFile::copy(QStringLiteral(NOOKWELL_SCHEMA_SAMPLES "/v1.mdb"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    auto db = openDataFile(path);
+    QCOMPARE(schema::version(*db), schema::kVersion);
+    QVERIFY(!search::isBuilt(*db));
+    int reports = 0;
+    search::rebuild(*db, [&reports](int done, int total) {
+        QVERIFY(done <= total);
+        ++reports;
+    });
+    QVERIFY(search::isBuilt(*db));
+    QVERIFY(reports >= 2);
+    // Every row of every kind is in the index once.
+    int rows = 0;
+    for (const char* table : {"DailyDiary", "FreeFormItems", "FreeFormFolder", "Recepies", "Notes",
+                              "ToDo", "AddressBook", "Reminders", "PublicDiary", "Passwords"})
+        rows += countRows(*db, QLatin1String(table));
+    QVERIFY(rows > 0);
+    QVERIFY(countRows(*db, QStringLiteral("SearchRows")) >= rows);
+    QCOMPARE(countRows(*db, QStringLiteral("SearchIndex")),
+             countRows(*db, QStringLiteral("SearchRows")));
+    // Built again, it holds the same.
+    const int before = countRows(*db, QStringLiteral("SearchRows"));
+    search::rebuild(*db);
+    QCOMPARE(countRows(*db, QStringLiteral("SearchRows")), before);
+}
+
+QTEST_MAIN(tst_search)
+#include "tst_search.moc"
