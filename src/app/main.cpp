@@ -9,6 +9,7 @@
 #include "reminders/Tools.h"
 #include "safe/Tools.h"
 #include "shell/DataFileWatch.h"
+#include "shell/SearchBuild.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmMain.h"
 #include "tools/Tools.h"
@@ -92,6 +93,16 @@ int main(int argc, char* argv[]) {
     }
     nw::Session session(std::move(db));
 
+    // Every library teaches the search index its records before any is read
+    // or written.
+    nw::ToolRegistry tools;
+    nw::registerReminderTools(tools);
+    nw::registerDiaryTools(tools);
+    nw::registerOrganizerTools(tools);
+    nw::registerSafeTools(tools);
+    nw::registerOtherToolTools(tools);
+    nw::fillSearchIndexIfNeeded(session.db());
+
     std::unique_ptr<nw::frmMain> main;
     nw::frmLogin login(session);
     // A database file deleted or replaced under us is noticed at once.
@@ -109,13 +120,6 @@ int main(int argc, char* argv[]) {
     });
     if (login.exec() != QDialog::Accepted)
         return 0;
-
-    nw::ToolRegistry tools;
-    nw::registerReminderTools(tools);
-    nw::registerDiaryTools(tools);
-    nw::registerOrganizerTools(tools);
-    nw::registerSafeTools(tools);
-    nw::registerOtherToolTools(tools);
 
     main = std::make_unique<nw::frmMain>(session, tools);
     main->setScheduler(std::make_unique<nw::Alarms>(main->toolContext()));

@@ -249,23 +249,31 @@ QList<Hit> find(Database& db, qint64 user, const QString& typed, int limit) {
     if (expression.isEmpty())
         return {};
     QStringList shared;
-    QVariantList values{QString(kMatchStart), QString(kMatchEnd), expression, user};
+    QVariantList values{expression, user};
     for (const Kind& kind : std::as_const(kinds()))
         if (kind.shared) {
             shared << QStringLiteral("?");
             values << kind.table->text();
         }
-    values << limit;
+    values << limit << QString(kMatchStart) << QString(kMatchEnd) << expression;
     const QString sharedRows = shared.isEmpty()
                                    ? QString()
                                    : QStringLiteral(" OR r.\"Source\" IN (") +
                                          shared.join(QStringLiteral(", ")) + QLatin1Char(')');
+    // The best rows are picked first; only they pay for their title and
+    // snippet.
     auto st = db.prepare(
-        QStringLiteral("SELECT r.\"Source\", r.\"RowKey\", r.\"UserID\", r.\"Date\", i.\"Title\", "
-                       "snippet(\"SearchIndex\", -1, ?, ?, '\u2026', 12) "
-                       "FROM \"SearchIndex\" i JOIN \"SearchRows\" r ON r.\"ID\" = i.rowid "
+        QStringLiteral("WITH best AS (SELECT i.rowid AS id, i.rank AS rank FROM \"SearchIndex\" i "
+                       "JOIN \"SearchRows\" r ON r.\"ID\" = i.rowid "
                        "WHERE \"SearchIndex\" MATCH ? AND (r.\"UserID\" = ?") +
-        sharedRows + QStringLiteral(") ORDER BY i.rank, r.\"Date\" DESC, r.\"ID\" DESC LIMIT ?"));
+        sharedRows +
+        QStringLiteral(") ORDER BY i.rank, r.\"Date\" DESC, r.\"ID\" DESC LIMIT ?) "
+                       "SELECT r.\"Source\", r.\"RowKey\", r.\"UserID\", r.\"Date\", i.\"Title\", "
+                       "snippet(\"SearchIndex\", -1, ?, ?, '\u2026', 12) "
+                       "FROM best b JOIN \"SearchIndex\" i ON i.rowid = b.id "
+                       "JOIN \"SearchRows\" r ON r.\"ID\" = b.id "
+                       "WHERE \"SearchIndex\" MATCH ? "
+                       "ORDER BY b.rank, r.\"Date\" DESC, r.\"ID\" DESC"));
     st.bindAll(values);
     QList<Hit> hits;
     while (st.next()) {

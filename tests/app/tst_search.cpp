@@ -12,6 +12,7 @@
 #include "organizers/Tools.h"
 #include "reminders/Tools.h"
 #include "safe/Tools.h"
+#include "shell/SearchBuild.h"
 #include "support/TempData.h"
 #include "tools/Tools.h"
 
@@ -234,6 +235,13 @@ void tst_search::anOlderFileIsIndexedWhenBuilt() {
     auto db = openDataFile(path);
     QCOMPARE(schema::version(*db), schema::kVersion);
     QVERIFY(!search::isBuilt(*db));
+    // At start the program fills it once.
+    fillSearchIndexIfNeeded(*db);
+    QVERIFY(search::isBuilt(*db));
+    const QString filled = indexText(*db);
+    QVERIFY(!filled.isEmpty());
+    fillSearchIndexIfNeeded(*db);
+    QCOMPARE(indexText(*db), filled);
     int reports = 0;
     search::rebuild(*db, [&reports](int done, int total) {
         QVERIFY(done <= total);
