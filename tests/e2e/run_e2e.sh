@@ -381,9 +381,15 @@ esac
 [[ "$stored" != *"Engine 1843"* ]] || fail "the password is stored in the clear"
 
 # Closing the window hides it in the tray; the program keeps running.
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-xdotool key alt+F4
-until_ok 5 gone "Nookwell 1.00" || fail "closing did not hide the window"
+# The key goes to whichever window has the focus: when the window manager
+# had not yet moved it there, the key is given once more.
+for try in 1 2; do
+    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+    sleep 0.3
+    xdotool key alt+F4
+    until_ok 5 gone "Nookwell 1.00" && break
+    [[ $try == 2 ]] && fail "closing did not hide the window"
+done
 kill -0 "$app" 2>/dev/null || fail "closing the window ended the program"
 
 # The tray icon: our window that the tray panel has taken in.
