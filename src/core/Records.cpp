@@ -234,6 +234,11 @@ Record Record::headerOf(const Statement& st) {
     return r;
 }
 
+QList<Record> selectRows(Database& db, const Table& table, const Columns& columns,
+                         const Fields& where, std::optional<qint64> owner) {
+    return select(db, table, where, owner, {}, {}, columns);
+}
+
 QList<Record> readAll(Statement& st) {
     QList<Record> rows;
     const Record header = Record::headerOf(st);
@@ -341,17 +346,7 @@ void UserData::savePage(const Table& table, const Fields& where, const Fields& f
 qint64 UserData::add(const Table& table, const Fields& fields) const {
     Transaction tx(db_);
     const qint64 id = insertRow(db_, userTable(table), userId_, fields);
-    // The new row as the index knows it: by its ID, or by its key (the day
-    // of a diary page), or as the user's one row of its table.
-    Fields row;
-    if (table.hasId()) {
-        row = byId(table, id);
-    } else if (const search::Kind* kind = search::kindOf(table); kind && kind->key) {
-        for (const Field& f : fields)
-            if (f.column == *kind->key)
-                row = {f};
-    }
-    search::rowsWritten(db_, table, row, userId_);
+    search::rowAdded(db_, table, table.hasId() ? byId(table, id) : Fields{}, fields, userId_);
     tx.commit();
     return id;
 }

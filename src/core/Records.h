@@ -150,4 +150,9 @@ private:
 // Reads every row of a statement into records.
 QList<Record> readAll(Statement& st);
 
+// `columns` of the rows of `table` that match `where`, of one owner or, with
+// none given, of every user (the search index reads them all).
+QList<Record> selectRows(Database& db, const Table& table, const Columns& columns,
+                         const Fields& where, std::optional<qint64> owner);
+
 } // namespace nw

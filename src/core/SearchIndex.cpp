@@ -11,11 +11,6 @@ QList<Kind>& kinds() {
     return all;
 }
 
-QString quoted(std::string_view identifier) {
-    return QLatin1Char('"') + QString::fromLatin1(identifier.data(), qsizetype(identifier.size())) +
-           QLatin1Char('"');
-}
-
 constexpr std::string_view kOwner = "UserID";
 // The owner column as every per-user table spells it.
 constexpr Column kOwnerColumn{"", kOwner, ColumnKind::Long};
@@ -46,40 +41,18 @@ QString keyText(const Kind& kind, const Record& row) {
                                                     : value.toString();
 }
 
-// " WHERE ..." for `where` and the owner, with the values in binding order.
-QString condition(const Table& table, const Fields& where, std::optional<qint64> owner,
-                  QVariantList& values) {
-    QStringList terms;
-    if (owner) {
-        terms << quoted(kOwner) + QStringLiteral(" = ?");
-        values << *owner;
-    }
-    for (const Field& f : where) {
-        if (!table.has(f.column))
-            throw SchemaError(
-                QStringLiteral("Column %1 used with table %2.").arg(f.column.text(), table.text()));
-        terms << quoted(f.column.name) + QStringLiteral(" = ?");
-        values << f.value;
-    }
-    return terms.isEmpty() ? QString()
-                           : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
-}
-
 // The owner, the key and, with `withText`, the kind's columns of the rows.
 QList<Record> rowsOf(Database& db, const Kind& kind, const Fields& where,
                      std::optional<qint64> owner, bool withText) {
-    QStringList names{quoted(kOwner)};
+    Columns columns;
+    for (const Column& c : kind.table->columns)
+        if (c.name == kOwner)
+            columns << c;
     if (kind.key)
-        names << quoted(kind.key->name);
+        columns << *kind.key;
     if (withText)
-        for (const Column& c : kind.columns)
-            names << quoted(c.name);
-    QVariantList values;
-    auto st = db.prepare(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                         QStringLiteral(" FROM ") + quoted(kind.table->name) +
-                         condition(*kind.table, where, owner, values));
-    st.bindAll(values);
-    return readAll(st);
+        columns << kind.columns;
+    return selectRows(db, *kind.table, columns, where, owner);
 }
 
 std::optional<qint64> entryOf(Database& db, const QString& source, const QString& key,
@@ -167,6 +140,19 @@ void rowsWritten(Database& db, const Table& table, const Fields& where,
     tx.commit();
 }
 
+void rowAdded(Database& db, const Table& table, const Fields& byId, const Fields& fields,
+              qint64 owner) {
+    const Kind* kind = kindOf(table);
+    if (!kind)
+        return;
+    Fields row = byId;
+    if (row.isEmpty() && kind->key)
+        for (const Field& f : fields)
+            if (f.column == *kind->key)
+                row = {f};
+    rowsWritten(db, table, row, owner);
+}
+
 void rowsRemoving(Database& db, const Table& table, const Fields& where,
                   std::optional<qint64> owner) {
     const Kind* kind = kindOf(table);
@@ -191,7 +177,8 @@ void rebuild(Database& db, const std::function<void(int, int)>& progress) {
                                  "DELETE FROM \"SearchState\";"));
     int total = 0;
     for (const Kind& kind : std::as_const(kinds())) {
-        auto count = db.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + quoted(kind.table->name));
+        auto count =
+            db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(kind.table->text()));
         total += count.next() ? count.value(0).toInt() : 0;
     }
     int done = 0;

@@ -55,6 +55,10 @@ const Kind* kindOf(const Table& table);
 // owner, when given) were written, or are about to be removed.
 void rowsWritten(Database& db, const Table& table, const Fields& where,
                  std::optional<qint64> owner);
+// A row was added: known by `byId` when its table numbers its rows, else by
+// the key among the `fields` it was written with (or as the owner's one row).
+void rowAdded(Database& db, const Table& table, const Fields& byId, const Fields& fields,
+              qint64 owner);
 void rowsRemoving(Database& db, const Table& table, const Fields& where,
                   std::optional<qint64> owner);
 
