@@ -82,6 +82,13 @@ void registerDiaryTools(ToolRegistry& registry) {
                  [](const ToolContext& context) { return new frmThoughts(context); });
     registry.add(windows::frmPublicDiary,
                  [](const ToolContext& context) { return new frmPublicDiary(context); });
+    registry.showsRowsOf(tbl::DailyDiary::table, windows::frmDailyDiary);
+    registry.showsRowsOf(tbl::FreeFormItems::table, windows::frmFreeForm);
+    registry.showsRowsOf(tbl::FreeFormFolder::table, windows::frmFreeForm);
+    registry.showsRowsOf(tbl::Biography::table, windows::frmBiography);
+    registry.showsRowsOf(tbl::Ideas::table, windows::frmIdeas);
+    registry.showsRowsOf(tbl::Thoughts::table, windows::frmThoughts);
+    registry.showsRowsOf(tbl::PublicDiary::table, windows::frmPublicDiary);
 }
 
 } // namespace nw

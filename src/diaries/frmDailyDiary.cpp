@@ -1,10 +1,11 @@
 #include "diaries/frmDailyDiary.h"
 
-#include "core/Commands.h"
 #include "controls/RichTextBox.h"
 #include "controls/ToolBar.h"
 #include "core/Clock.h"
+#include "core/Commands.h"
 #include "core/Dialogs.h"
+#include "core/Forms.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
 #include "diaries/DailyDiaryStore.h"
@@ -217,6 +218,16 @@ bool frmDailyDiary::Save() {
         forgetChanges();
     }
     return saved;
+}
+
+RecordShown frmDailyDiary::showRecord(const RecordRef& record) {
+    if (record.table != tbl::DailyDiary::table.text())
+        return RecordShown::Missing;
+    const QDate day = forms::dateFromText(record.key);
+    if (!day.isValid())
+        return RecordShown::Missing;
+    setShownDate(day);
+    return shown_ == day ? RecordShown::Shown : RecordShown::Stayed;
 }
 
 void frmDailyDiary::NextDay() {

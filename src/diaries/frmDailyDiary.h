@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/PageWindow.h"
+#include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 
 #include <QDate>
@@ -23,7 +24,7 @@ class ToolBar;
 // of the day. It opens on today, making today's page if there is none.
 // Leaving a page with unsaved changes (another day, another tool, closing)
 // asks whether to save them.
-class frmDailyDiary : public PageWindow {
+class frmDailyDiary : public PageWindow, public ShowsRecords {
     Q_OBJECT
 public:
     explicit frmDailyDiary(const ToolContext& context, QWidget* parent = nullptr);
@@ -37,6 +38,9 @@ public:
     bool Save();
     void NextDay();
     void PreviousDay();
+
+    // The page of the record's day.
+    RecordShown showRecord(const RecordRef& record) override;
 
 protected:
     bool hasChanges() const override;

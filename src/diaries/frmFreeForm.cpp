@@ -1,9 +1,9 @@
 #include "diaries/frmFreeForm.h"
 
-#include "core/Commands.h"
 #include "controls/ContextMenu.h"
 #include "controls/RichTextBox.h"
 #include "controls/ToolBar.h"
+#include "core/Commands.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
@@ -169,12 +169,26 @@ void frmFreeForm::closeItem() {
     rtfFreeForm->setEnabled(false);
 }
 
-QTreeWidgetItem* frmFreeForm::nodeOfItem(qint64 id) const {
-    const QString key = QStringLiteral("ITM%1").arg(id);
+QTreeWidgetItem* frmFreeForm::nodeOf(const QString& key) const {
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
         if (keyOf(*it) == key)
             return *it;
     return nullptr;
+}
+
+RecordShown frmFreeForm::showRecord(const RecordRef& record) {
+    QString key;
+    if (record.table == tbl::FreeFormItems::table.text())
+        key = QStringLiteral("ITM") + record.key;
+    else if (record.table == tbl::FreeFormFolder::table.text())
+        key = QStringLiteral("FLD") + record.key;
+    QTreeWidgetItem* node = key.isEmpty() ? nullptr : nodeOf(key);
+    if (!node)
+        return RecordShown::Missing;
+    // The tree's own move: the open item is left by its rule first.
+    TreeView1->setCurrentItem(node);
+    TreeView1->scrollToItem(node);
+    return TreeView1->currentItem() == node ? RecordShown::Shown : RecordShown::Stayed;
 }
 
 void frmFreeForm::nodeChosen(QTreeWidgetItem* node) {
@@ -183,7 +197,7 @@ void frmFreeForm::nodeChosen(QTreeWidgetItem* node) {
     if (openItem_ != 0 && !(isItem(node) && idOf(node) == openItem_) && !leave(Leaving::Window)) {
         // The user stays on the open item: the tree says so too.
         building_ = true;
-        if (QTreeWidgetItem* open = nodeOfItem(openItem_))
+        if (QTreeWidgetItem* open = nodeOf(QStringLiteral("ITM%1").arg(openItem_)))
             TreeView1->setCurrentItem(open);
         building_ = false;
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/PageWindow.h"
+#include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 
 #include <QWidget>
@@ -19,7 +20,7 @@ class ToolBar;
 // The free-form diary: the user's folders of items, each item a rich-text
 // page. Tree commands are written at once; an item's text by "Save".
 // Leaving an item with unsaved changes asks whether to save them.
-class frmFreeForm : public PageWindow {
+class frmFreeForm : public PageWindow, public ShowsRecords {
     Q_OBJECT
 public:
     explicit frmFreeForm(const ToolContext& context, QWidget* parent = nullptr);
@@ -32,6 +33,9 @@ public:
     // False when nothing was written (no item open, or a failed write,
     // which the user is told of).
     bool Save();
+
+    // Selects the item (opening its text) or the folder.
+    RecordShown showRecord(const RecordRef& record) override;
 
 protected:
     bool hasChanges() const override;
@@ -48,7 +52,7 @@ private:
                              bool folder);
     QTreeWidgetItem* folderOf(QTreeWidgetItem* node) const;
     QTreeWidgetItem* selectedNode() const;
-    QTreeWidgetItem* nodeOfItem(qint64 id) const;
+    QTreeWidgetItem* nodeOf(const QString& key) const;
 
     const ToolContext& context_;
     qint64 openItem_ = 0; // the item whose text the box holds; 0: none

@@ -51,6 +51,10 @@ PersonalPage::PersonalPage(const PersonalPageDesign& design, const ToolContext& 
     connect(cmdSave, &QPushButton::clicked, this, &PersonalPage::Save);
 }
 
+RecordShown PersonalPage::showRecord(const RecordRef& record) {
+    return record.table == design_.table->text() ? RecordShown::Shown : RecordShown::Missing;
+}
+
 bool PersonalPage::Save() {
     const QString entry = box_->rtf();
     if (!guarded(this, QStringLiteral("The page could not be saved."), [&] {

@@ -2,6 +2,7 @@
 
 #include "core/Tables.h"
 #include "kit/PageWindow.h"
+#include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 
 #include <QWidget>
@@ -28,7 +29,7 @@ struct PersonalPageDesign {
 // A personal page: one rich-text page per user, saved with "Save" on the
 // toolbar. The row is made by the first save. Leaving it with unsaved
 // changes asks whether to save them.
-class PersonalPage : public PageWindow {
+class PersonalPage : public PageWindow, public ShowsRecords {
     Q_OBJECT
 public:
     PersonalPage(const PersonalPageDesign& design, const ToolContext& context,
@@ -36,6 +37,9 @@ public:
 
     // False when the write failed (the user is told).
     bool Save();
+
+    // The page is the record.
+    RecordShown showRecord(const RecordRef& record) override;
 
 protected:
     bool hasChanges() const override;

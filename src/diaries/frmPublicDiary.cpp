@@ -155,6 +155,18 @@ int frmPublicDiary::rowOf(qint64 id) const {
     return -1;
 }
 
+RecordShown frmPublicDiary::showRecord(const RecordRef& record) {
+    bool number = false;
+    const qint64 id = record.key.toLongLong(&number);
+    const int row = number && record.table == tbl::PublicDiary::table.text() ? rowOf(id) : -1;
+    if (row < 0)
+        return RecordShown::Missing;
+    const QModelIndex index = model_->index(row, 0);
+    lstPublicList->setCurrentIndex(index);
+    lstPublicList->scrollTo(index);
+    return shownId_ == id ? RecordShown::Shown : RecordShown::Stayed;
+}
+
 qint64 frmPublicDiary::currentId() const {
     // The highlighted entry: a right click on empty space leaves none.
     const QModelIndexList selected = lstPublicList->selectionModel()->selectedRows();

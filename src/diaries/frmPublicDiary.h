@@ -2,6 +2,7 @@
 
 #include "diaries/PageStores.h"
 #include "kit/PageWindow.h"
+#include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 
 #include <QDate>
@@ -46,10 +47,13 @@ QString publicDiaryDateShown(const std::optional<QString>& stored,
 // The diary every user of the computer shares: anyone may add, rewrite or
 // delete any entry. Entries are plain text. Leaving an entry with unsaved
 // changes asks whether to save them.
-class frmPublicDiary : public PageWindow {
+class frmPublicDiary : public PageWindow, public ShowsRecords {
     Q_OBJECT
 public:
     explicit frmPublicDiary(const ToolContext& context, QWidget* parent = nullptr);
+
+    // Shows the entry, as a click on its row does.
+    RecordShown showRecord(const RecordRef& record) override;
 
 protected:
     bool hasChanges() const override;

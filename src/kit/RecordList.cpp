@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QTreeView>
 
 #include <memory>
@@ -174,6 +175,27 @@ void RecordListWindow::selectId(qint64 id) {
     const QModelIndex index = proxy_ ? proxy_->mapFromSource(source) : source;
     view_->setCurrentIndex(index);
     view_->scrollTo(index);
+}
+
+RecordShown RecordListWindow::showRecord(const RecordRef& record) {
+    bool number = false;
+    const qint64 id = record.key.toLongLong(&number);
+    if (!number || id == 0 || record.table != design_.table->text())
+        return RecordShown::Missing;
+    selectId(id);
+    if (selectedId() != id) {
+        // Saved since the list was read (an alarm that rang meanwhile).
+        Load();
+        selectId(id);
+        if (selectedId() != id)
+            return RecordShown::Missing;
+    }
+    // The editor runs its own loop: it opens after the caller returns.
+    QTimer::singleShot(0, this, [this, id] {
+        if (selectedId() == id)
+            Edit();
+    });
+    return RecordShown::Shown;
 }
 
 void RecordListWindow::Add() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Records.h"
+#include "kit/ShowRecord.h"
 #include "kit/SortKeys.h"
 #include "kit/ToolContext.h"
 
@@ -84,7 +85,7 @@ QList<int> columnWidths(int width, const QList<int>& shares);
 // and Delete on a popup menu and a modal editor for one row at a time.
 // Members describe themselves (RecordListDesign), say how a row is shown
 // (rowFor) and which editor edits it (createEditor).
-class RecordListWindow : public QWidget {
+class RecordListWindow : public QWidget, public ShowsRecords {
     Q_OBJECT
 public:
     RecordListWindow(const RecordListDesign& design, const ToolContext& context,
@@ -104,6 +105,9 @@ public:
     void Add();
     void Edit();
     void Delete();
+
+    // Selects the record and opens its editor once the caller is done.
+    RecordShown showRecord(const RecordRef& record) override;
 
 Q_SIGNALS:
     // After every load, and after a delete removed its row.

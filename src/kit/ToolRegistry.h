@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Tables.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -29,8 +31,16 @@ public:
         return it == factories_.end() ? nullptr : (*it)(context);
     }
 
+    // The window that shows the rows of a table (see ShowRecord.h).
+    void showsRowsOf(const Table& table, const char* window) {
+        showing_.insert(table.text(), QLatin1String(window));
+    }
+    // Empty for a table no window shows.
+    QString windowShowing(const QString& table) const { return showing_.value(table); }
+
 private:
     QHash<QString, Factory> factories_;
+    QHash<QString, QString> showing_;
 };
 
 } // namespace nw

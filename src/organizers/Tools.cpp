@@ -40,6 +40,9 @@ void registerOrganizerTools(ToolRegistry& registry) {
                  [](const ToolContext& context) { return new frmAddressBook(context); });
     registry.add(windows::frmStickyNotes,
                  [](const ToolContext& context) { return new frmStickyNotes(context); });
+    registry.showsRowsOf(tbl::ToDo::table, windows::frmToDo);
+    registry.showsRowsOf(tbl::AddressBook::table, windows::frmAddressBook);
+    registry.showsRowsOf(tbl::Notes::table, windows::frmStickyNotes);
 }
 
 } // namespace nw

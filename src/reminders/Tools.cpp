@@ -19,6 +19,7 @@ void registerReminderTools(ToolRegistry& registry) {
                      }});
     registry.add(windows::frmEvents,
                  [](const ToolContext& context) { return new frmEvents(context); });
+    registry.showsRowsOf(R::table, windows::frmEvents);
 }
 
 } // namespace nw

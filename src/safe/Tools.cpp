@@ -52,6 +52,10 @@ void registerSafeTools(ToolRegistry& registry) {
                  [](const ToolContext& context) { return new frmInsurance(context); });
     registry.add(windows::frmPasswords,
                  [](const ToolContext& context) { return new frmPasswords(context); });
+    registry.showsRowsOf(tbl::Business::table, windows::frmBusiness);
+    registry.showsRowsOf(tbl::Expenses::table, windows::frmExpences);
+    registry.showsRowsOf(tbl::Insurance::table, windows::frmInsurance);
+    registry.showsRowsOf(tbl::Passwords::table, windows::frmPasswords);
 }
 
 } // namespace nw

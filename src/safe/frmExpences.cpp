@@ -1,8 +1,8 @@
 #include "safe/frmExpences.h"
 
 #include "controls/Calculator.h"
-#include "core/Commands.h"
 #include "core/Clock.h"
+#include "core/Commands.h"
 #include "core/Dialogs.h"
 #include "core/HelpText.h"
 #include "core/Session.h"
@@ -164,6 +164,14 @@ void frmExpences::LoadExpenses(const QDate& day) {
     if (MonthView1->selectedDate() != day)
         MonthView1->setSelectedDate(day);
     fAdd->setEnabled(true);
+}
+
+RecordShown frmExpences::showRecord(const RecordRef& record) {
+    if (record.table != tbl::Expenses::table.text() || !record.date.isValid())
+        return RecordShown::Missing;
+    LoadExpenses(record.date);
+    // A day that could not be read was told of; the window stays where it was.
+    return day_ == record.date ? RecordShown::Shown : RecordShown::Stayed;
 }
 
 void frmExpences::refuse(const QString& message, QLineEdit* box) {

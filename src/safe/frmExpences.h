@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 #include "safe/ExpenseList.h"
 
@@ -21,7 +22,7 @@ class TitleLabel;
 // Daily expenses: for each day the things bought, what each cost and the
 // total, with a quick calculator for side sums. Each day is one row of its
 // own, made when the day is first shown; every change is stored at once.
-class frmExpences : public QWidget {
+class frmExpences : public QWidget, public ShowsRecords {
     Q_OBJECT
 public:
     explicit frmExpences(const ToolContext& context, QWidget* parent = nullptr);
@@ -31,6 +32,9 @@ public:
     void LoadExpenses(const QDate& day);
     // The day on show; invalid until one could be read.
     QDate shownDay() const { return day_; }
+
+    // The day of the record.
+    RecordShown showRecord(const RecordRef& record) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

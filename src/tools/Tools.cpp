@@ -36,6 +36,10 @@ void registerOtherToolTools(ToolRegistry& registry) {
                  [](const ToolContext& context) { return new frmRecepies(context); });
     registry.add(windows::frmWWWLink,
                  [](const ToolContext& context) { return new frmWWWLink(context); });
+    registry.showsRowsOf(tbl::Intresting::table, windows::frmIntresting);
+    registry.showsRowsOf(tbl::PhotoAlbum::table, windows::frmPhotoAlbum);
+    registry.showsRowsOf(tbl::Recepies::table, windows::frmRecepies);
+    registry.showsRowsOf(tbl::WWW::table, windows::frmWWWLink);
 }
 
 } // namespace nw
