@@ -123,8 +123,12 @@ void addKind(Kind kind) {
 }
 
 const Kind* kindOf(const Table& table) {
+    return kindOf(table.text());
+}
+
+const Kind* kindOf(const QString& table) {
     for (const Kind& k : std::as_const(kinds()))
-        if (k.table->name == table.name)
+        if (k.table->text() == table)
             return &k;
     return nullptr;
 }
@@ -256,7 +260,7 @@ QList<Hit> find(Database& db, qint64 user, const QString& typed, int limit) {
         sharedRows +
         QStringLiteral(") ORDER BY i.rank, r.\"Date\" DESC, r.\"ID\" DESC LIMIT ?) "
                        "SELECT r.\"Source\", r.\"RowKey\", r.\"UserID\", r.\"Date\", i.\"Title\", "
-                       "snippet(\"SearchIndex\", -1, ?, ?, '\u2026', 12) "
+                       "snippet(\"SearchIndex\", 1, ?, ?, '\u2026', 12) "
                        "FROM best b JOIN \"SearchIndex\" i ON i.rowid = b.id "
                        "JOIN \"SearchRows\" r ON r.\"ID\" = b.id "
                        "WHERE \"SearchIndex\" MATCH ? "

@@ -50,6 +50,7 @@ void addTitled(const Table& table, const Column& id, const Column& title, const 
 // replaces the first. Rows of tables no kind names are not indexed.
 void addKind(Kind kind);
 const Kind* kindOf(const Table& table);
+const Kind* kindOf(const QString& table); // by the table's name, as a Hit has it
 
 // The data layer's side: the rows of `table` matching `where` (and the
 // owner, when given) were written, or are about to be removed.
@@ -79,7 +80,9 @@ struct Hit {
     QString key; // the ID as text, the day as stored, or empty
     qint64 owner = 0;
     QString title;
-    QString snippet; // matched words between kMatchStart and kMatchEnd
+    // A few words of the body around its matches (between kMatchStart and
+    // kMatchEnd), or its beginning when only the title matched.
+    QString snippet;
     QDate date;
 };
 

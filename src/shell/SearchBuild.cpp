@@ -8,10 +8,11 @@
 
 namespace nw {
 
-void fillSearchIndexIfNeeded(Database& db, QWidget* parent) {
+namespace {
+
+// One transaction: a failure or a kill leaves the index as it was.
+bool build(Database& db, QWidget* parent, const QString& failure) {
     try {
-        if (search::isBuilt(db))
-            return;
         QProgressDialog progress(QStringLiteral("Preparing the search of your diaries…"), QString(),
                                  0, 0, parent);
         progress.setWindowTitle(QStringLiteral("Nookwell"));
@@ -22,11 +23,31 @@ void fillSearchIndexIfNeeded(Database& db, QWidget* parent) {
             progress.setMaximum(total);
             progress.setValue(done);
         });
+        return true;
     } catch (const DbError& e) {
-        Dialogs::error(parent, QStringLiteral("The search index could not be prepared; Nookwell "
-                                              "will try again at its next start.\n\n") +
-                                   e.message());
+        Dialogs::error(parent, failure + QStringLiteral("\n\n") + e.message());
+        return false;
     }
+}
+
+} // namespace
+
+void fillSearchIndexIfNeeded(Database& db, QWidget* parent) {
+    const QString failure = QStringLiteral(
+        "The search index could not be prepared; Nookwell will try again at its next start.");
+    try {
+        if (search::isBuilt(db))
+            return;
+    } catch (const DbError& e) {
+        Dialogs::error(parent, failure + QStringLiteral("\n\n") + e.message());
+        return;
+    }
+    build(db, parent, failure);
+}
+
+bool rebuildSearchIndex(Database& db, QWidget* parent) {
+    return build(db, parent,
+                 QStringLiteral("The search index could not be rebuilt; it is left as it was."));
 }
 
 } // namespace nw

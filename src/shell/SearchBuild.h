@@ -12,4 +12,8 @@ class Database;
 // usable: the fill is tried again at the next start.
 void fillSearchIndexIfNeeded(Database& db, QWidget* parent = nullptr);
 
+// Empties the index and fills it again the same way, at the user's word.
+// A failure is told and leaves the index as it was; false then.
+bool rebuildSearchIndex(Database& db, QWidget* parent = nullptr);
+
 } // namespace nw

@@ -65,4 +65,12 @@ QString sideBarWindow(const QString& toolbar, int index) {
     return {};
 }
 
+const SideBarTool* sideBarToolOpening(const QString& window) {
+    for (const auto& category : kCategories)
+        for (const auto& tool : category.tools)
+            if (tool.enabled && window == QLatin1String(tool.window))
+                return &tool;
+    return nullptr;
+}
+
 } // namespace nw

@@ -30,4 +30,7 @@ std::span<const SideBarCategory> sideBarCategories();
 // a switched-off button or an unknown index.
 QString sideBarWindow(const QString& toolbar, int index);
 
+// The button that opens `window`; nullptr when none does.
+const SideBarTool* sideBarToolOpening(const QString& window);
+
 } // namespace nw

@@ -13,17 +13,22 @@
 #include "shell/TrayIcon.h"
 #include "shell/frmAbout.h"
 #include "shell/frmBase.h"
+#include "shell/frmSearch.h"
 #include "shell/frmTip.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShortcut>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <exception>
 
@@ -42,21 +47,57 @@ frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    SideBar1 = new SideBar(central);
+    // The search box heads the side bar, on the bar's own grey.
+    auto* left = new QWidget(central);
+    left->setObjectName(QStringLiteral("fNavigation"));
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+    auto* searchRow = new QWidget(left);
+    searchRow->setAutoFillBackground(true);
+    QPalette grey = searchRow->palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    searchRow->setPalette(grey);
+    auto* searchLayout = new QVBoxLayout(searchRow);
+    const int margin = twipsToPixels(45, logicalDpiY());
+    searchLayout->setContentsMargins(margin, margin, margin, margin);
+    txtSearch = new QLineEdit(searchRow);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    txtSearch->setAccessibleName(QStringLiteral("Search"));
+    txtSearch->setPlaceholderText(QStringLiteral("Search"));
+    txtSearch->setToolTip(QStringLiteral("Find any word you wrote (Ctrl+F)"));
+    txtSearch->setClearButtonEnabled(true);
+    txtSearch->installEventFilter(this);
+    searchLayout->addWidget(txtSearch);
+    SideBar1 = new SideBar(left);
     SideBar1->setObjectName(QStringLiteral("SideBar1"));
+    leftLayout->addWidget(searchRow);
+    leftLayout->addWidget(SideBar1, 1);
+    // As wide as the bar, whatever the box would like.
+    left->setFixedWidth(twipsToPixels(SideBar::kWidthTwips, logicalDpiX()));
+    if (auto* firstTab = SideBar1->findChild<QWidget*>(QStringLiteral("cmdTab0")))
+        setTabOrder(txtSearch, firstTab);
     mdi_ = new QMdiArea(central);
     mdi_->setObjectName(QStringLiteral("mdiArea"));
     mdi_->setBackground(palette().brush(QPalette::Dark));
     RightBar1 = new RightBar(session.db(), mdi_, central);
     RightBar1->setObjectName(QStringLiteral("RightBar1"));
     RightBar1->setFixedWidth(twipsToPixels(1440, logicalDpiX()));
-    layout->addWidget(SideBar1);
+    layout->addWidget(left);
     layout->addWidget(mdi_, 1);
     layout->addWidget(RightBar1);
     setCentralWidget(central);
 
     connect(SideBar1, &SideBar::toolChosen, this,
             [this](const QString& window) { openTool(window); });
+
+    search_ = new frmSearch(session, tools, this);
+    connect(txtSearch, &QLineEdit::textChanged, this, &frmMain::searchTyped);
+    connect(search_, &frmSearch::openRequested, this, &frmMain::openFound);
+    connect(search_, &frmSearch::backToSearchBox, this, &frmMain::focusSearch);
+    // From the main window and every tool window in it.
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, &frmMain::focusSearch);
 
     tray_ = std::make_unique<TrayIcon>(this);
     connect(tray_.get(), &TrayIcon::showRequested, this, &frmMain::showFromTray);
@@ -126,6 +167,83 @@ QWidget* frmMain::openTool(const QString& window) {
     return tool;
 }
 
+RecordShown frmMain::openRecord(const QString& window, const RecordRef& record) {
+    if (!tools_.contains(window))
+        return RecordShown::Missing;
+    QWidget* child = activeChild();
+    if (!child || child->objectName() != window) {
+        child = openTool(window);
+        if (!child)
+            return RecordShown::Stayed; // the open window kept itself open
+    }
+    auto* target = dynamic_cast<ShowsRecords*>(child);
+    return target ? target->showRecord(record) : RecordShown::Missing;
+}
+
+void frmMain::focusSearch() {
+    showFromTray();
+    txtSearch->setFocus(Qt::ShortcutFocusReason);
+    txtSearch->selectAll();
+}
+
+void frmMain::searchTyped(const QString& text) {
+    search_->setQuery(text);
+    if (text.trimmed().isEmpty())
+        search_->hide();
+    else
+        showResults();
+}
+
+// Beside the side bar, over the open tool's top left, without taking the
+// keyboard from the search box.
+void frmMain::showResults() {
+    if (search_->isVisible())
+        return;
+    const QRect area(mdi_->mapToGlobal(QPoint(0, 0)), mdi_->size());
+    search_->resize(std::min(std::max(area.width() * 11 / 20, 420), area.width()),
+                    std::min(std::max(area.height() * 7 / 10, 300), area.height()));
+    search_->move(area.topLeft()); // its frame's corner, title bar included
+    search_->setAttribute(Qt::WA_ShowWithoutActivating);
+    search_->show();
+    search_->raise();
+}
+
+void frmMain::openFound(const SearchResult& result) {
+    search_->hide();
+    showFromTray();
+    const RecordShown shown =
+        openRecord(result.window, RecordRef{result.hit.table, result.hit.key, result.hit.date});
+    if (shown == RecordShown::Missing)
+        Dialogs::information(this, QStringLiteral("That record is no longer there."));
+    else if (shown == RecordShown::Shown && activeChild())
+        activeChild()->setFocus(Qt::OtherFocusReason);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtSearch && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!txtSearch->text().trimmed().isEmpty())
+                search_->openCurrent();
+            return true;
+        case Qt::Key_Down:
+            if (!txtSearch->text().trimmed().isEmpty()) {
+                showResults();
+                search_->focusResults();
+            }
+            return true;
+        case Qt::Key_Escape:
+            search_->hide();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void frmMain::LoadAlarms() {
     if (scheduler_)
         scheduler_->LoadAlarms();
@@ -186,6 +304,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
+    search_->hide();
     if (TrayIcon::available()) {
         hide();
         tray_->add();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 
 #include <QMainWindow>
 
 #include <memory>
 
+class QLineEdit;
 class QMdiArea;
 
 namespace nw {
@@ -17,6 +19,8 @@ class SideBar;
 class Timer;
 class ToolRegistry;
 class TrayIcon;
+class frmSearch;
+struct SearchResult;
 
 // The frame of the program after login: every tool opens as a maximized
 // child of its MDI area, one at a time. Closing it hides it in the tray.
@@ -38,6 +42,13 @@ public:
     // Closes the active child and opens the tool window `window` (its class
     // name). A window no library provides opens nothing; returns it or nullptr.
     QWidget* openTool(const QString& window);
+    // Opens `window` (unless it is the active one) and shows the record
+    // there; what is on show is left by the kit's one way out first.
+    RecordShown openRecord(const QString& window, const RecordRef& record);
+
+    // The search box above the side bar (Ctrl+F) and its results.
+    QLineEdit* searchBox() const { return txtSearch; }
+    frmSearch* searchResults() const { return search_; }
 
     // Today's alarms of the current user, rebuilt after every change.
     void LoadAlarms();
@@ -63,16 +74,23 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showAbout();
     void tick();
+    void focusSearch();
+    void searchTyped(const QString& text);
+    void showResults();
+    void openFound(const SearchResult& result);
 
     bool ExitRequested = false;
     bool FirstActivation = false;
     // A failing alarm check is reported once, not every second.
     bool tickFailureShown_ = false;
 
+    QLineEdit* txtSearch = nullptr;
+    frmSearch* search_ = nullptr;
     SideBar* SideBar1 = nullptr;
     RightBar* RightBar1 = nullptr;
     Timer* Timer1 = nullptr;

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void queries_data();
     void queries();
     void whateverIsTypedIsASearch();
+    void snippetsMarkTheMatches();
     void vaultSecretsNeverEnterTheIndex();
     void followsEverySaveAndDelete();
     void aWriteRolledBackLeavesTheIndexAsItWas();
@@ -182,6 +183,20 @@ void tst_search::vaultSecretsNeverEnterTheIndex() {
     QVERIFY(indexed.contains(QStringLiteral("bank.example")));
     for (const char* secret : {"alicelogin", "hunter2", "zebra", "nw1:"})
         QVERIFY2(!indexed.contains(QLatin1String(secret)), secret);
+}
+
+void tst_search::snippetsMarkTheMatches() {
+    const auto snippetOf = [this](const QString& typed) {
+        const QList<search::Hit> hits = search::find(data_->db(), alice_, typed);
+        return hits.size() == 1 ? hits.first().snippet : u"(%1 hits)"_s.arg(hits.size());
+    };
+    const QString s(search::kMatchStart);
+    const QString e(search::kMatchEnd);
+    QCOMPARE(snippetOf(u"lun rain"_s), u"We went to the Caf\u00e9 for a holiday "_s + s +
+                                           u"lunch"_s + e + u"\n"_s + s + u"Rain"_s + e +
+                                           u" later\n"_s);
+    // Found by its title alone: the body's beginning, nothing marked.
+    QCOMPARE(snippetOf(u"apple"_s), u"Bake for 40 minutes"_s);
 }
 
 void tst_search::followsEverySaveAndDelete() {

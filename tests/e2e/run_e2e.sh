@@ -373,6 +373,27 @@ until_ok 10 sql_is "SELECT Title || '|' || Details || '|' || (Photo = readfile('
 sleep 0.5
 shot photo-album
 
+# Search: Ctrl+F, a word's beginning, the results as typed; Down and Enter
+# open the recipe in its editor. The index holds what was saved.
+until_ok 10 sql_is "SELECT COUNT(*) FROM SearchRows WHERE Source = 'Recepies'" 1 ||
+    fail "the recipe is not in the search index: $(sql 'SELECT Source, RowKey FROM SearchRows')"
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+sleep 0.3
+xdotool key ctrl+f
+sleep 0.3
+xdotool type --delay 30 "lent"
+results=$(wait_window "Search" 10) || fail "typing in the search box showed no results"
+until_ok 10 where "list item" "Lentil soup, Recepies: 40 min" ||
+    fail "the recipe was not found: $(/usr/bin/python3 "$here/a11y.py" tree | grep -i lentil)"
+sleep 0.3
+shot search
+xdotool key Down Return
+wait_window "Recepies" 10 >/dev/null || fail "Enter on the result did not open the recipe"
+sleep 0.5
+shot search-opened
+xdotool key Escape
+until_ok 10 gone "Recepies" || fail "Escape did not close the recipe"
+
 stored=$(sql "SELECT Password FROM Users WHERE Name = 'Ada Lovelace'")
 case "$stored" in
     '$argon2id$'*) ;;

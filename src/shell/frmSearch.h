@@ -1,0 +1,68 @@
+#pragma once
+
+#include "shell/SearchResults.h"
+
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QListView;
+class QMenuBar;
+
+namespace nw {
+
+class Session;
+class Timer;
+class ToolRegistry;
+
+// The results of the main window's search box, shown beside the open tool
+// as the user types: newest first among equally good matches.
+class frmSearch : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPauseMs = 150; // typing pauses this long before a search
+
+    frmSearch(Session& session, const ToolRegistry& tools, QWidget* owner);
+
+    // What the user typed, searched once typing pauses.
+    void setQuery(const QString& typed);
+    // Searches what was typed at once, when a search is still to come.
+    void searchNow();
+    int resultCount() const;
+    // The chosen result, else the first; nullptr when there is none.
+    const SearchResult* currentResult() const;
+
+    // The keyboard moves into the results, the first one chosen.
+    void focusResults();
+    // Asks for the chosen result (else the first) to be opened.
+    void openCurrent();
+    // Fills the index again from every record, then searches again.
+    void Rebuild();
+
+Q_SIGNALS:
+    void openRequested(const nw::SearchResult& result);
+    // Up from the first result, Escape or Ctrl+F: back to typing.
+    void backToSearchBox();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void search();
+    void showStatus(const QString& text);
+
+    Session& session_;
+    const ToolRegistry& tools_;
+    QString typed_;
+    QString searched_;
+    Timer* pause_ = nullptr;
+    SearchResultModel* model_ = nullptr;
+
+    QMenuBar* mnuBar = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuRebuild = nullptr;
+    QListView* lstResults = nullptr;
+    QLabel* lblStatus = nullptr;
+};
+
+} // namespace nw
