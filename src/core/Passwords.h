@@ -46,6 +46,18 @@ public:
     std::unique_ptr<VaultKey> renewKey(qint64 userId, const QString& typed) const;
     bool check(qint64 userId, const QString& typed) const;
 
+    enum class Change { Done, WrongPassword, EmptyPassword };
+    // A new password: its hash and the vault key wrapped anew under it, in
+    // one transaction (nothing is re-encrypted). A failed write throws and
+    // leaves the old password working. A damaged key stays as it is.
+    Change changePassword(qint64 userId, const QString& current, const QString& replacement) const;
+
+    // Deletes the account and every private row of it (the search index's
+    // included) in one transaction. Its public diary entries stay, their
+    // author shown as kRemovedUser. False for a wrong password.
+    bool removeAccount(qint64 userId, const QString& typed) const;
+    static inline const QString kRemovedUser = QStringLiteral("(removed user)");
+
 private:
     QString wrappedKey(qint64 userId) const;
     static bool matchesOldForm(const QString& stored, const QString& typed);

@@ -95,6 +95,11 @@ frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
     connect(txtSearch, &QLineEdit::textChanged, this, &frmMain::searchTyped);
     connect(search_, &frmSearch::openRequested, this, &frmMain::openFound);
     connect(search_, &frmSearch::backToSearchBox, this, &frmMain::focusSearch);
+    // Working in the main window again puts the results away.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != txtSearch && now->window() == this)
+            search_->hide();
+    });
     // From the main window and every tool window in it.
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, &frmMain::focusSearch);

@@ -198,6 +198,12 @@ void tst_searchwindow::keyboardMovesBetweenBoxAndResults() {
     QTest::keyClick(p.box, Qt::Key_Escape);
     QVERIFY(!p.results->isVisible());
     QCOMPARE(p.box->text(), u"holiday"_s);
+    // Back at work in the main window, the results go away.
+    QTest::keyClick(p.box, Qt::Key_Down);
+    QTRY_VERIFY(list->hasFocus());
+    p.main->activateWindow();
+    find<QWidget>(p.main.get(), "cmdTab1")->setFocus();
+    QTRY_VERIFY(!p.results->isVisible());
 }
 
 void tst_searchwindow::opensWhereTheRecordLives_data() {
