@@ -170,6 +170,30 @@ void rowsRemoving(Database& db, const Table& table, const Fields& where,
     tx.commit();
 }
 
+void forgetOwner(Database& db, qint64 owner) {
+    // The public diary is shared whether or not its kind has been taught.
+    QStringList shared{tbl::PublicDiary::table.text()};
+    for (const Kind& kind : std::as_const(kinds()))
+        if (kind.shared && !shared.contains(kind.table->text()))
+            shared << kind.table->text();
+    QStringList marks;
+    QVariantList values{owner};
+    for (const QString& source : std::as_const(shared)) {
+        marks << QStringLiteral("?");
+        values << source;
+    }
+    const QString theirs = QStringLiteral(" WHERE \"UserID\" = ? AND \"Source\" NOT IN (") +
+                           marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    Transaction tx(db);
+    auto text = db.prepare(QStringLiteral("DELETE FROM \"SearchIndex\" WHERE rowid IN "
+                                          "(SELECT \"ID\" FROM \"SearchRows\"") +
+                           theirs + QLatin1Char(')'));
+    text.bindAll(values).run();
+    auto entries = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\"") + theirs);
+    entries.bindAll(values).run();
+    tx.commit();
+}
+
 bool isBuilt(Database& db) {
     auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"SearchState\""));
     return st.next() && st.value(0).toLongLong() > 0;

@@ -63,6 +63,10 @@ void rowAdded(Database& db, const Table& table, const Fields& byId, const Fields
 void rowsRemoving(Database& db, const Table& table, const Fields& where,
                   std::optional<qint64> owner);
 
+// Takes every row of `owner` out of the index, but for the shared ones
+// (the public diary stays for the others to find).
+void forgetOwner(Database& db, qint64 owner);
+
 // The index is filled from the existing rows once after it is made; until
 // then a search finds nothing.
 bool isBuilt(Database& db);
