@@ -115,6 +115,50 @@ bool Login::check(qint64 userId, const QString& typed) const {
     return unlock(userId, typed).has_value();
 }
 
+std::optional<Login::Proof> Login::prove(qint64 userId, const QString& typed) const {
+    const auto stored = users_.storedPassword(userId);
+    if (!stored || stored->isEmpty() || typed.isEmpty())
+        return std::nullopt;
+    Proof proof{*stored, wrappedKey(userId), nullptr};
+    const bool hashed = passwords::isHash(*stored);
+    if (hashed && !proof.wrapped.isEmpty()) {
+        proof.key = VaultKey::unwrap(proof.wrapped, typed);
+        if (!proof.key && !passwords::verify(*stored, typed))
+            return std::nullopt;
+        return proof;
+    }
+    if (hashed ? !passwords::verify(*stored, typed) : !matchesOldForm(*stored, typed))
+        return std::nullopt;
+    if (!proof.wrapped.isEmpty())
+        proof.key = VaultKey::unwrap(proof.wrapped, typed);
+    return proof;
+}
+
+bool Login::unchangedSince(qint64 userId, const Proof& proof) const {
+    return users_.storedPassword(userId) == proof.stored && wrappedKey(userId) == proof.wrapped;
+}
+
+Login::Change Login::changePassword(qint64 userId, const QString& current,
+                                    const QString& replacement) const {
+    if (replacement.isEmpty())
+        return Change::EmptyPassword;
+    const auto proof = prove(userId, current);
+    if (!proof)
+        return Change::WrongPassword;
+    // The derivations take a while: done before the write lock is taken.
+    const QString hashed = passwords::hash(replacement);
+    const QString wrapped = proof->key ? proof->key->wrap(replacement) : QString();
+    Transaction unit(db_);
+    if (!unchangedSince(userId, *proof))
+        return Change::WrongPassword;
+    users_.setStoredPassword(userId, hashed);
+    if (proof->key)
+        users_.setValue(userId, tbl::Users::VaultKey, wrapped);
+    unit.commit();
+    db_.checkpoint(); // the old hash and wrapped key leave the log
+    return Change::Done;
+}
+
 bool Login::matchesOldForm(const QString& stored, const QString& typed) {
     // Stored by an earlier version in the cipher form. The cipher drops
     // characters it cannot encode, so such a password matches in the

@@ -59,6 +59,18 @@ public:
     static inline const QString kRemovedUser = QStringLiteral("(removed user)");
 
 private:
+    // What a right password proved: the account as it was read, and its key
+    // (null when it has none or it is damaged).
+    struct Proof {
+        QString stored;
+        QString wrapped;
+        std::unique_ptr<VaultKey> key;
+    };
+    // Decides as unlock() does, changing nothing. Nothing for a wrong one.
+    std::optional<Proof> prove(qint64 userId, const QString& typed) const;
+    // The account still as `proof` read it: no other copy of the program
+    // changed its password in between.
+    bool unchangedSince(qint64 userId, const Proof& proof) const;
     QString wrappedKey(qint64 userId) const;
     static bool matchesOldForm(const QString& stored, const QString& typed);
 
