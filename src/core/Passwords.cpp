@@ -1,6 +1,7 @@
 #include "core/Passwords.h"
 
 #include "core/Database.h"
+#include "core/SearchIndex.h"
 #include "core/Tables.h"
 #include "core/Vault.h"
 #include "core/modCrypt.h"
@@ -157,6 +158,42 @@ Login::Change Login::changePassword(qint64 userId, const QString& current,
     unit.commit();
     db_.checkpoint(); // the old hash and wrapped key leave the log
     return Change::Done;
+}
+
+bool Login::removeAccount(qint64 userId, const QString& typed) const {
+    const auto proof = prove(userId, typed);
+    if (!proof)
+        return false;
+    namespace P = tbl::PublicDiary;
+    namespace U = tbl::Users;
+    const auto quoted = [](std::string_view name) -> QString {
+        return QLatin1Char('"') + QString::fromLatin1(name.data(), qsizetype(name.size())) +
+               QLatin1Char('"');
+    };
+    Transaction unit(db_);
+    if (!unchangedSince(userId, *proof))
+        return false;
+    for (const Table& table : tbl::kAll) {
+        if (!table.perUser() || table.name == P::kName)
+            continue;
+        auto st = db_.prepare(QStringLiteral("DELETE FROM ") + quoted(table.name) +
+                              QStringLiteral(" WHERE \"UserID\" = ?"));
+        st.bindAll({userId}).run();
+    }
+    search::forgetOwner(db_, userId);
+    // Shared entries stay for the others to read, without the name.
+    auto rename =
+        db_.prepare(QStringLiteral("UPDATE ") + quoted(P::kName) + QStringLiteral(" SET ") +
+                    quoted(P::UserName.name) + QStringLiteral(" = ? WHERE ") +
+                    quoted(P::UserID.name) + QStringLiteral(" = ?"));
+    rename.bindAll({kRemovedUser, userId}).run();
+    auto account =
+        db_.prepare(QStringLiteral("DELETE FROM ") + quoted(U::kName) + QStringLiteral(" WHERE ") +
+                    quoted(U::ID.name) + QStringLiteral(" = ?"));
+    account.bindAll({userId}).run();
+    unit.commit();
+    db_.checkpoint(); // what was deleted leaves the log as well
+    return true;
 }
 
 bool Login::matchesOldForm(const QString& stored, const QString& typed) {

@@ -1,10 +1,13 @@
-// A new password for an account.
+// A new password for an account, and an account removed with its rows.
 #include "core/Database.h"
 #include "core/Passwords.h"
+#include "core/SearchIndex.h"
 #include "core/Vault.h"
 #include "support/TempData.h"
 
 #include <QTest>
+
+#include <numeric>
 
 using namespace nw;
 using namespace Qt::StringLiterals;
@@ -24,17 +27,71 @@ QString wrappedKey(Database& db, qint64 user) {
     return UserAccounts(db).value(user, Us::VaultKey).value_or(QVariant()).toString();
 }
 
+int rowsOf(Database& db, const Table& table, qint64 user) {
+    auto st = db.prepare(u"SELECT COUNT(*) FROM \"%1\" WHERE \"UserID\" = ?"_s.arg(table.text()));
+    st.bindAll({user});
+    st.next();
+    return st.value(0).toInt();
+}
+
+// Every private table's row count of the user.
+QList<int> privateRows(Database& db, qint64 user) {
+    QList<int> counts;
+    for (const Table& table : tbl::kAll)
+        if (table.perUser() && table.name != tbl::PublicDiary::kName)
+            counts << rowsOf(db, table, user);
+    return counts;
+}
+
+QStringList found(Database& db, qint64 user, const QString& typed) {
+    QStringList tables;
+    for (const search::Hit& hit : search::find(db, user, typed))
+        tables << hit.table;
+    return tables;
+}
+
+// A row in several private tables, and a public entry, each with `word`.
+void fill(Database& db, qint64 user, const QString& name, const QString& word) {
+    const UserData data(db, user);
+    data.add(tbl::Notes::table, {{tbl::Notes::Note, u"%1 note"_s.arg(word)}});
+    data.add(tbl::ToDo::table, {{tbl::ToDo::Name, u"%1 task"_s.arg(word)}});
+    data.add(tbl::Reminders::table, {{tbl::Reminders::Reminder, word}});
+    data.add(Pw::table, {{Pw::Title, word}, {Pw::Password, u"x"_s}});
+    data.savePage(tbl::Ideas::table, {}, {{tbl::Ideas::Entry, u"%1 idea"_s.arg(word)}});
+    data.savePage(tbl::DailyDiary::table, {{tbl::DailyDiary::Date, u"05/01/2024"_s}},
+                  {{tbl::DailyDiary::Entry, u"%1 day"_s.arg(word)}});
+    namespace P = tbl::PublicDiary;
+    data.add(P::table, {{P::UserName, name}, {P::Entry, u"%1 public"_s.arg(word)}});
+}
+
 } // namespace
 
 class tst_accounts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void refusedChangeKeepsTheOldPassword_data();
     void refusedChangeKeepsTheOldPassword();
     void changeRewrapsTheSameKey();
     void damagedKeyStaysAsItIs();
     void failedWriteKeepsTheOldPassword();
+    void removedAccountLeavesItsPublicEntries();
 };
+
+void tst_accounts::initTestCase() {
+    // What the feature libraries teach the index, in small.
+    search::addTitled(tbl::Notes::table, tbl::Notes::ID, tbl::Notes::Note, {});
+    search::addTitled(tbl::ToDo::table, tbl::ToDo::ID, tbl::ToDo::Name, {});
+    search::addKind({&tbl::Ideas::table, std::nullopt, {tbl::Ideas::Entry}, [](const Record& row) {
+                         return search::Text{{}, *row.text(tbl::Ideas::Entry), {}};
+                     }});
+    namespace P = tbl::PublicDiary;
+    search::Kind shared{&P::table, P::ID, {P::Entry}, [](const Record& row) {
+                            return search::Text{{}, *row.text(P::Entry), {}};
+                        }};
+    shared.shared = true;
+    search::addKind(std::move(shared));
+}
 
 void tst_accounts::refusedChangeKeepsTheOldPassword_data() {
     QTest::addColumn<QString>("current");
@@ -113,6 +170,47 @@ void tst_accounts::failedWriteKeepsTheOldPassword() {
     QVERIFY(opened && opened->key);
     QCOMPARE(opened->key->open(sealed), u"pin 1234"_s);
     QVERIFY(!opens(login, ann, kNew));
+}
+
+void tst_accounts::removedAccountLeavesItsPublicEntries() {
+    nwtest::TempData data;
+    Database& db = data.db();
+    Login login(db);
+    const qint64 ann = login.signUp(u"Ann"_s, kOld);
+    const qint64 bob = login.signUp(u"Bob"_s, kNew);
+    fill(db, ann, u"Ann"_s, u"zanzibar"_s);
+    fill(db, bob, u"Bob"_s, u"kilimanjaro"_s);
+    const QList<int> annsRows = privateRows(db, ann);
+    const QList<int> bobsRows = privateRows(db, bob);
+    QCOMPARE(std::accumulate(annsRows.cbegin(), annsRows.cend(), 0), 6);
+    QCOMPARE(found(db, ann, u"zanzibar"_s).size(), 4);
+
+    // A wrong password removes nothing.
+    QVERIFY(!login.removeAccount(ann, kNew));
+    QCOMPARE(privateRows(db, ann), annsRows);
+    QVERIFY(opens(login, ann, kOld));
+
+    QVERIFY(login.removeAccount(ann, kOld));
+    for (const Table& table : tbl::kAll)
+        if (table.perUser() && table.name != tbl::PublicDiary::kName)
+            QVERIFY2(rowsOf(db, table, ann) == 0, qPrintable(table.text()));
+    QCOMPARE(privateRows(db, bob), bobsRows);
+    QCOMPARE(UserAccounts(db).storedPassword(ann), std::nullopt);
+    QCOMPARE(login.users().size(), 1);
+    QVERIFY(opens(login, bob, kNew));
+
+    // Her public entry stays, without her name; Bob's keeps his.
+    const QList<Record> shared = UserData(db, bob).listPublic();
+    QCOMPARE(shared.size(), 2);
+    for (const Record& entry : shared)
+        QCOMPARE(*entry.text(tbl::PublicDiary::UserName),
+                 entry.value(tbl::PublicDiary::UserID).toLongLong() == ann ? Login::kRemovedUser
+                                                                           : u"Bob"_s);
+    // Nobody finds her private words; everybody still finds the public one.
+    for (qint64 user : {ann, bob})
+        QCOMPARE(found(db, user, u"zanzibar"_s), QStringList{u"PublicDiary"_s});
+    QCOMPARE(found(db, bob, u"kilimanjaro"_s).size(), 4);
+    QCOMPARE(rowsOf(db, tbl::SearchRows::table, ann), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_accounts)
