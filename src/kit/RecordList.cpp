@@ -11,6 +11,7 @@
 #include "kit/RecordModel.h"
 #include "kit/TitleLabel.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
@@ -192,7 +193,7 @@ RecordShown RecordListWindow::showRecord(const RecordRef& record) {
     }
     // The editor runs its own loop: it opens after the caller returns.
     QTimer::singleShot(0, this, [this, id] {
-        if (selectedId() == id)
+        if (selectedId() == id && isVisible() && !QApplication::activeModalWidget())
             Edit();
     });
     return RecordShown::Shown;

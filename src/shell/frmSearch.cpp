@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace nw {
@@ -31,7 +30,7 @@ frmSearch::frmSearch(Session& session, const ToolRegistry& tools, QWidget* owner
     mnuBar->setObjectName(QStringLiteral("mnuBar"));
     QMenu* menu = mnuBar->addMenu(QStringLiteral("&Search"));
     menu->setObjectName(QStringLiteral("mnuSearch"));
-    mnuOpen = addCommand(menu, "mnuOpen", QStringLiteral("&Open"), this, [this] { openCurrent(); });
+    mnuOpen = addCommand(menu, "mnuOpen", QStringLiteral("&Open"), this, [this] { openChosen(); });
     menu->addSeparator();
     mnuRebuild = addCommand(menu, "mnuRebuild", QStringLiteral("&Rebuild search index"), this,
                             [this] { Rebuild(); });
@@ -47,21 +46,20 @@ frmSearch::frmSearch(Session& session, const ToolRegistry& tools, QWidget* owner
     lstResults->setSelectionMode(QAbstractItemView::SingleSelection);
     lstResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lstResults->installEventFilter(this);
-    connect(lstResults, &QListView::doubleClicked, this, [this] { openCurrent(); });
+    connect(lstResults, &QListView::doubleClicked, this, [this] { openChosen(); });
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setTextFormat(Qt::PlainText);
     lblStatus->setWordWrap(true);
+    // Whatever it says, the label never widens the window.
+    lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(mnuBar);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(lstResults, 1);
     layout->addWidget(lblStatus);
-
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    connect(find, &QShortcut::activated, this, &frmSearch::backToSearchBox);
 
     pause_ = new Timer(this);
     pause_->setSingleShot(true);
@@ -105,8 +103,15 @@ void frmSearch::focusResults() {
 
 void frmSearch::openCurrent() {
     searchNow();
-    if (const SearchResult* result = currentResult())
-        Q_EMIT openRequested(*result);
+    openChosen();
+}
+
+void frmSearch::openChosen() {
+    // A copy: the list may change while the record opens (a question).
+    if (const SearchResult* result = currentResult()) {
+        const SearchResult chosen = *result;
+        Q_EMIT openRequested(chosen);
+    }
 }
 
 void frmSearch::Rebuild() {
@@ -126,6 +131,7 @@ void frmSearch::search() {
     QList<SearchResult> results;
     try {
         if (!search::isBuilt(session_.db())) {
+            model_->setResults({});
             showStatus(QStringLiteral("The search index is not ready. Choose \"Rebuild search "
                                       "index\" in the Search menu to prepare it."));
             return;
@@ -136,7 +142,8 @@ void frmSearch::search() {
         results = describeHits(search::find(session_.db(), session_.userId(), typed_, kLimit),
                                tools_, session_.userId(), authors);
     } catch (const DbError& e) {
-        // The results of the last search stay as they were.
+        // No results of an earlier search may pass for these.
+        model_->setResults({});
         showStatus(QStringLiteral("The search could not be done: ") + e.message());
         return;
     }
@@ -145,7 +152,9 @@ void frmSearch::search() {
     if (count > 0)
         lstResults->setCurrentIndex(model_->index(0, 0));
     if (count == 0)
-        showStatus(QStringLiteral("Nothing found for \u201c%1\u201d.").arg(typed_.trimmed()));
+        showStatus(QStringLiteral("Nothing found for \u201c%1\u201d.")
+                       .arg(QFontMetrics(lblStatus->font())
+                                .elidedText(typed_.simplified(), Qt::ElideRight, 300)));
     else if (count == 1)
         showStatus(QStringLiteral("1 found."));
     else if (count >= kLimit)
@@ -156,6 +165,7 @@ void frmSearch::search() {
 
 void frmSearch::showStatus(const QString& text) {
     lblStatus->setText(text);
+    Q_EMIT statusChanged(text);
 }
 
 bool frmSearch::eventFilter(QObject* watched, QEvent* event) {
@@ -164,7 +174,7 @@ bool frmSearch::eventFilter(QObject* watched, QEvent* event) {
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            openCurrent();
+            openChosen();
             return true;
         case Qt::Key_Escape:
             hide();

@@ -34,8 +34,11 @@ public:
 
     // The keyboard moves into the results, the first one chosen.
     void focusResults();
-    // Asks for the chosen result (else the first) to be opened.
+    // Searches what is still to be searched, then asks for the chosen
+    // result (else the first) to be opened: Enter in the search box.
     void openCurrent();
+    // The row the user chose, as the list shows it now.
+    void openChosen();
     // Fills the index again from every record, then searches again.
     void Rebuild();
 
@@ -43,6 +46,8 @@ Q_SIGNALS:
     void openRequested(const nw::SearchResult& result);
     // Up from the first result, Escape or Ctrl+F: back to typing.
     void backToSearchBox();
+    // What the status line says ("2 found."), for the search box to tell.
+    void statusChanged(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -120,6 +120,8 @@ private Q_SLOTS:
     void aListRecordOpensInItsEditor();
     void unsavedWorkAsksFirst();
     void aRecordGoneMeanwhileIsTold();
+    void theClickedRowOpensWhileASearchIsPending();
+    void aFailedSearchLeavesNothingToOpen();
     void rebuildFromTheMenu();
 };
 
@@ -194,6 +196,10 @@ void tst_searchwindow::keyboardMovesBetweenBoxAndResults() {
     QCOMPARE(list->currentIndex().row(), 1);
     QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Up); // from the first row: back to typing
+    QTRY_VERIFY(p.box->hasFocus());
+    QTest::keyClick(p.box, Qt::Key_Down);
+    QTRY_VERIFY(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
     QTRY_VERIFY(p.box->hasFocus());
     QTest::keyClick(p.box, Qt::Key_Escape);
     QVERIFY(!p.results->isVisible());
@@ -303,6 +309,28 @@ void tst_searchwindow::aRecordGoneMeanwhileIsTold() {
     MessageAnswers answers;
     QTest::keyClick(p.box, Qt::Key_Return);
     QCOMPARE(answers.texts(), QStringList{u"That record is no longer there."_s});
+}
+
+void tst_searchwindow::theClickedRowOpensWhileASearchIsPending() {
+    Program p;
+    p.type(u"holi"_s);
+    QTest::keyClicks(p.box, u"day"_s); // the pause has not ended
+    auto* list = find<QListView>(p.results, "lstResults");
+    const QRect row = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(p.child()->objectName(), u"frmPublicDiary"_s);
+}
+
+void tst_searchwindow::aFailedSearchLeavesNothingToOpen() {
+    Program p;
+    p.type(u"apple"_s);
+    QCOMPARE(p.results->resultCount(), 1);
+    p.data.db().execScript(u"DROP TABLE \"SearchState\";"_s);
+    p.type(u"holiday"_s);
+    QCOMPARE(p.results->resultCount(), 0);
+    QTest::keyClick(p.box, Qt::Key_Return);
+    QCOMPARE(p.child()->objectName(), u"frmBase"_s);
 }
 
 void tst_searchwindow::rebuildFromTheMenu() {
