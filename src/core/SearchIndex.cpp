@@ -191,6 +191,10 @@ void forgetOwner(Database& db, qint64 owner) {
     text.bindAll(values).run();
     auto entries = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\"") + theirs);
     entries.bindAll(values).run();
+    // A deleted row's words stay in the index's pages until they merge:
+    // merged now, so the owner's words leave the file.
+    db.execScript(
+        QStringLiteral("INSERT INTO \"SearchIndex\"(\"SearchIndex\") VALUES ('optimize');"));
     tx.commit();
 }
 

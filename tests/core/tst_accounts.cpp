@@ -5,6 +5,7 @@
 #include "core/Vault.h"
 #include "support/TempData.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <numeric>
@@ -180,9 +181,10 @@ void tst_accounts::removedAccountLeavesItsPublicEntries() {
     const qint64 bob = login.signUp(u"Bob"_s, kNew);
     fill(db, ann, u"Ann"_s, u"zanzibar"_s);
     fill(db, bob, u"Bob"_s, u"kilimanjaro"_s);
+    UserData(db, ann).add(tbl::Notes::table, {{tbl::Notes::Note, u"mozambique"_s}});
     const QList<int> annsRows = privateRows(db, ann);
     const QList<int> bobsRows = privateRows(db, bob);
-    QCOMPARE(std::accumulate(annsRows.cbegin(), annsRows.cend(), 0), 6);
+    QCOMPARE(std::accumulate(annsRows.cbegin(), annsRows.cend(), 0), 7);
     QCOMPARE(found(db, ann, u"zanzibar"_s).size(), 4);
 
     // A wrong password removes nothing.
@@ -211,6 +213,10 @@ void tst_accounts::removedAccountLeavesItsPublicEntries() {
         QCOMPARE(found(db, user, u"zanzibar"_s), QStringList{u"PublicDiary"_s});
     QCOMPARE(found(db, bob, u"kilimanjaro"_s).size(), 4);
     QCOMPARE(rowsOf(db, tbl::SearchRows::table, ann), 1);
+    // Her private words are gone from the file itself, the index's included.
+    QFile file(data.path(u"data.mdb"_s));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("mozambique"));
 }
 
 QTEST_GUILESS_MAIN(tst_accounts)
