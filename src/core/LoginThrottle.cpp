@@ -36,4 +36,14 @@ qint64 LoginThrottle::waitMs(qint64 userId) const {
     return std::clamp<qint64>(delay - elapsed, 0, delay);
 }
 
+QString LoginThrottle::waitText(qint64 userId) const {
+    const qint64 ms = waitMs(userId);
+    if (ms <= 0)
+        return {};
+    const qint64 seconds = (ms + 999) / 1000;
+    return QStringLiteral("Too many wrong passwords. Try again in %1 second%2.")
+        .arg(seconds)
+        .arg(seconds == 1 ? QString() : QStringLiteral("s"));
+}
+
 } // namespace nw

@@ -22,6 +22,8 @@ public:
     // How long until the next try of this user is taken (the program's
     // clock); 0 when it may be tried now.
     qint64 waitMs(qint64 userId) const;
+    // The wait as the user reads it; empty when a try may come now.
+    QString waitText(qint64 userId) const;
     // Forgets every user (tests).
     void reset() { misses_.clear(); }
 

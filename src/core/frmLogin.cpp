@@ -2,6 +2,7 @@
 
 #include "core/Commands.h"
 #include "core/Dialogs.h"
+#include "core/LoginThrottle.h"
 #include "core/Passwords.h"
 #include "core/Session.h"
 #include "core/WindowPlacement.h"
@@ -153,6 +154,14 @@ void frmLogin::LoadUsers() {
     }
 }
 
+void frmLogin::readyForNextPerson() {
+    for (QLineEdit* box : {txtUserName, txtPassword, txtPass})
+        box->clear();
+    SelectedUserID = 0;
+    SelectedUserName.clear();
+    LoadUsers();
+}
+
 void frmLogin::pickUser() {
     QListWidgetItem* item = lstUsers->currentItem();
     if (!item)
@@ -164,6 +173,12 @@ void frmLogin::pickUser() {
 }
 
 void frmLogin::validate() {
+    // Wrong passwords in a row: the next try waits, and says so.
+    if (const QString wait = LoginThrottle::shared().waitText(SelectedUserID); !wait.isEmpty()) {
+        txtPass->clear();
+        Dialogs::message(this, QMessageBox::Warning, wait);
+        return;
+    }
     const QString typed = txtPass->text();
     std::optional<Unlocked> opened;
     if (!guarded(this, QStringLiteral("The password could not be checked."),
@@ -180,11 +195,13 @@ void frmLogin::validate() {
                              QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             guarded(this, QStringLiteral("A new vault could not be made."),
                     [&] { opened->key = Login(session_.db()).renewKey(SelectedUserID, typed); });
+        LoginThrottle::shared().succeeded(SelectedUserID);
         session_.logIn(SelectedUserID, SelectedUserName, std::move(opened->key));
         Q_EMIT loggedIn();
         accept();
         return;
     }
+    LoginThrottle::shared().failed(SelectedUserID);
     Dialogs::error(this, QStringLiteral("Invalid Password !"));
     showFrame(fLogOn);
     lstUsers->setFocus();

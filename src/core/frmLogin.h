@@ -22,6 +22,9 @@ public:
     QString SelectedUserName;
 
     void LoadUsers();
+    // After a log out: nothing the last person typed is left, and the list
+    // is read again (an account may be gone).
+    void readyForNextPerson();
 
 Q_SIGNALS:
     void loggedIn();

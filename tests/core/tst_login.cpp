@@ -1,3 +1,4 @@
+#include "core/LoginThrottle.h"
 #include "core/Passwords.h"
 #include "core/frmLogin.h"
 #include "core/modCrypt.h"
@@ -56,11 +57,14 @@ struct LoginWindow {
 class tst_login : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Misses are counted per user for the whole program: each test starts afresh.
+    void init() { LoginThrottle::shared().reset(); }
     void firstSignUpByKeyboard();
     void emptyFieldsAreRefused_data();
     void emptyFieldsAreRefused();
     void wrongPasswordGoesBackToTheList_data();
     void wrongPasswordGoesBackToTheList();
+    void wrongPasswordsInARowWait();
     void twoUsersWithOneName();
     void oldCipherPasswordIsUpgraded();
     void doubleClickOnNothingDoesNothing();
@@ -117,6 +121,13 @@ void tst_login::firstSignUpByKeyboard() {
     QCOMPARE(data.session().userId(), 1);
     QCOMPARE(data.session().userName(), QStringLiteral("  "));
     QVERIFY(!login.w.isVisible());
+
+    // After a log out the next person finds nothing of the last one typed.
+    name->setText(QStringLiteral("Ann"));
+    login.w.readyForNextPerson();
+    for (const char* box : {"txtUserName", "txtPassword", "txtPass"})
+        QVERIFY2(login.get<QLineEdit>(box)->text().isEmpty(), box);
+    QVERIFY(login.get<QGroupBox>("fLogOn")->isVisibleTo(&login.w));
 }
 
 void tst_login::emptyFieldsAreRefused_data() {
@@ -167,6 +178,28 @@ void tst_login::wrongPasswordGoesBackToTheList() {
     QVERIFY(!data.session().loggedIn());
     // The picked user stays picked.
     QCOMPARE(login.w.SelectedUserName, QStringLiteral("Ann"));
+}
+
+void tst_login::wrongPasswordsInARowWait() {
+    nwtest::TempData data;
+    nwtest::ClockScope clock(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    nwtest::MessageAnswers messages;
+    LoginWindow login(data.session());
+    login.signUp(QStringLiteral("Ann"), QStringLiteral("secret"));
+    for (int i = 0; i < LoginThrottle::kFreeTries; ++i) {
+        login.pick(0);
+        login.validate(QStringLiteral("nope"));
+    }
+    // Even the right password waits its turn, and the user is told.
+    login.pick(0);
+    login.validate(QStringLiteral("secret"));
+    QVERIFY(!data.session().loggedIn());
+    QCOMPARE(messages.texts().last(),
+             QStringLiteral("Too many wrong passwords. Try again in 2 seconds."));
+    QVERIFY(login.get<QLineEdit>("txtPass")->text().isEmpty());
+    clock.advance(2000);
+    login.validate(QStringLiteral("secret"));
+    QVERIFY(data.session().loggedIn());
 }
 
 void tst_login::twoUsersWithOneName() {
