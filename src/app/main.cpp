@@ -118,12 +118,23 @@ int main(int argc, char* argv[]) {
             login.activateWindow();
         }
     });
-    if (login.exec() != QDialog::Accepted)
-        return 0;
-
-    main = std::make_unique<nw::frmMain>(session, tools);
-    main->setScheduler(std::make_unique<nw::Alarms>(main->toolContext()));
-    main->showMaximized();
-    main->activateWindow();
-    return app.exec();
+    // Each login opens the main window for that user; a log out closes it
+    // and the login comes back for the next person.
+    constexpr int kLoggedOut = 2;
+    for (;;) {
+        if (login.exec() != QDialog::Accepted)
+            return 0;
+        main = std::make_unique<nw::frmMain>(session, tools);
+        QObject::connect(main.get(), &nw::frmMain::loggedOut, &app,
+                         [] { QCoreApplication::exit(kLoggedOut); });
+        main->setScheduler(std::make_unique<nw::Alarms>(main->toolContext()));
+        main->showMaximized();
+        main->activateWindow();
+        const int result = app.exec();
+        if (result != kLoggedOut)
+            return result;
+        main.reset();
+        session.logOut();
+        login.readyForNextPerson();
+    }
 }

@@ -11,8 +11,8 @@
 
 namespace nw {
 
-// The program's one connection and who is logged in. Set once by the login
-// and never changed afterwards.
+// The program's one connection and who is logged in: set by the login,
+// forgotten by a log out.
 class Session {
 public:
     explicit Session(std::unique_ptr<Database> db) : db_(std::move(db)) {}
@@ -29,6 +29,14 @@ public:
         vaultKey_ = std::move(key);
     }
     const VaultKey* vaultKey() const { return vaultKey_.get(); }
+    // Locking wipes the vault key; the password gives it back.
+    void lockVault() { vaultKey_.reset(); }
+    void setVaultKey(std::unique_ptr<VaultKey> key) { vaultKey_ = std::move(key); }
+    void logOut() {
+        userId_ = 0;
+        userName_.clear();
+        vaultKey_.reset();
+    }
 
     // The current user's rows.
     UserData data() const { return UserData(*db_, userId_); }

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 namespace nw {
 
 namespace {
@@ -44,6 +46,24 @@ bool Settings::showTipsAtStartup() {
 bool Settings::setShowTipsAtStartup(bool show) {
     return setValue(QStringLiteral("Options/Show Tips at Startup"),
                     show ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+namespace {
+
+QString lockKey(qint64 userId) {
+    return QStringLiteral("Lock/After Minutes %1").arg(userId);
+}
+
+} // namespace
+
+int Settings::lockAfterMinutes(qint64 userId) {
+    bool ok = false;
+    const int v = value(lockKey(userId)).toString().trimmed().toInt(&ok);
+    return ok && v > 0 && v <= 24 * 60 ? v : 0;
+}
+
+bool Settings::setLockAfterMinutes(qint64 userId, int minutes) {
+    return setValue(lockKey(userId), QString::number(std::max(minutes, 0)));
 }
 
 QString Settings::cipherKey() {

@@ -24,6 +24,11 @@ public:
     static bool showTipsAtStartup();
     static bool setShowTipsAtStartup(bool show);
 
+    // Minutes without input after which the program locks for this user;
+    // 0 (the default, or anything unreadable) never.
+    static int lockAfterMinutes(qint64 userId);
+    static bool setLockAfterMinutes(qint64 userId, int minutes);
+
     // The key of the old password cipher, still needed to read stored texts.
     static QString cipherKey();
 };

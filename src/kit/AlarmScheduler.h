@@ -13,6 +13,8 @@ public:
     virtual void LoadAlarms() = 0;
     // Called every second with the current time.
     virtual void tick(const QDateTime& now) = 0;
+    // While the program is locked an alarm rings without showing its text.
+    virtual void setPrivate(bool hidden) { Q_UNUSED(hidden) }
 };
 
 } // namespace nw

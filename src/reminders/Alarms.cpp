@@ -43,6 +43,12 @@ Alarms::~Alarms() {
     }
 }
 
+void Alarms::setPrivate(bool hidden) {
+    private_ = hidden;
+    if (window_)
+        window_->setPrivate(hidden);
+}
+
 void Alarms::LoadAlarms() {
     try {
         reload();
@@ -154,6 +160,7 @@ void Alarms::showNext(const QDateTime& now) {
         const bool late = due.moment.secsTo(now) > kLateSeconds;
         auto* alarm = new frmAlarm(*text, late ? due.moment : QDateTime());
         alarm->AMID = QString::number(due.id);
+        alarm->setPrivate(private_);
         connect(alarm, &frmAlarm::closed, this, &Alarms::alarmClosed);
         window_ = alarm;
         alarm->show();

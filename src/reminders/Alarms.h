@@ -26,6 +26,7 @@ public:
 
     void LoadAlarms() override;
     void tick(const QDateTime& now) override;
+    void setPrivate(bool hidden) override;
 
     // Today's list, as LoadAlarms read it: reminder IDs and their times.
     QList<qint64> AlarmIDs;
@@ -52,6 +53,7 @@ private:
     QList<AlarmStore::Due> queue_;
     QPointer<frmAlarm> window_;
     bool reloadWanted_ = false;
+    bool private_ = false;
 };
 
 } // namespace nw

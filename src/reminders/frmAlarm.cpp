@@ -28,6 +28,7 @@ frmAlarm::frmAlarm(const QString& reminder, const QDateTime& lateSince)
     auto* Label1 = new QLabel(QStringLiteral("An Alarm was Scheduled For :"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
 
+    reminder_ = reminder;
     lblReminder = new QLabel(reminder, this);
     lblReminder->setObjectName(QStringLiteral("lblReminder"));
     lblReminder->setFrameShape(QFrame::Box);
@@ -97,6 +98,15 @@ frmAlarm::frmAlarm(const QString& reminder, const QDateTime& lateSince)
 
     centreOnScreen(this);
     cmdClose->setFocus();
+}
+
+void frmAlarm::setPrivate(bool hidden) {
+    lblReminder->setText(hidden ? kPrivateText : reminder_);
+    lblDue->setVisible(!hidden && !lblDue->text().isEmpty());
+    if (hidden)
+        Timer3->stop();
+    else if (!Timer3->isActive())
+        Timer3->start();
 }
 
 frmAlarm::~frmAlarm() {

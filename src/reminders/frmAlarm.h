@@ -24,6 +24,12 @@ public:
     // The reminder shown, as decimal text.
     QString AMID;
 
+    // Hidden: only that an alarm is due shows, and the window waits to be
+    // seen; shown again, it closes by itself as usual.
+    void setPrivate(bool hidden);
+    static inline const QString kPrivateText =
+        QStringLiteral("An alarm is due. Unlock Nookwell to see it.");
+
 Q_SIGNALS:
     // Once, however the window went.
     void closed();
@@ -39,6 +45,7 @@ private:
     Timer* Timer1 = nullptr;
     Timer* Timer3 = nullptr;
     bool closed_ = false;
+    QString reminder_;
 };
 
 } // namespace nw

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -52,6 +53,7 @@ RightBarGeometry rightBarGeometry(const QSize& bar) {
     g.cmdTips = QRect(120, 3840, 1215, 375);
     g.cmdBackup = QRect(120, 4560, 1215, 375);
     g.cmdContact = QRect(120, 5280, 1215, 375);
+    g.lblUser = QRect(60, 5880, 1335, 720);
     const int logoLeft = 0;
     const int logoHeight = 1335;
     g.fLogo = QRect(logoLeft, bar.height() - logoHeight - logoLeft, bar.width() - 2 * logoLeft,
@@ -103,6 +105,15 @@ RightBar::RightBar(Database& db, QMdiArea* area, QWidget* parent)
     Image4->setToolTip(QLatin1String(NOOKWELL_WEB_SITE));
     Image4->setLinked(true);
 
+    lblUser = new QLabel(this);
+    lblUser->setObjectName(QStringLiteral("lblUser"));
+    lblUser->setTextFormat(Qt::PlainText);
+    lblUser->setWordWrap(true);
+    lblUser->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    QPalette dark = lblUser->palette();
+    dark.setColor(QPalette::WindowText, Qt::black); // on the bar's orange in any theme
+    lblUser->setPalette(dark);
+
     connect(cmdShow, &QPushButton::clicked, this, [this] {
         guarded(this, QStringLiteral("Quick Help could not be shown."), [this] { QuickHelp(); });
     });
@@ -150,6 +161,7 @@ void RightBar::layoutParts() {
     cmdTips->setGeometry(twipsToPixels(g.cmdTips, dpiX, dpiY));
     cmdBackup->setGeometry(twipsToPixels(g.cmdBackup, dpiX, dpiY));
     cmdContact->setGeometry(twipsToPixels(g.cmdContact, dpiX, dpiY));
+    lblUser->setGeometry(twipsToPixels(g.lblUser, dpiX, dpiY));
     QRect logo = twipsToPixels(g.fLogo, dpiX, dpiY);
     logo.moveBottom(height() - 1 - (logo.left())); // flush with the bottom despite rounding
     fLogo->setGeometry(logo);
@@ -212,6 +224,10 @@ void RightBar::BackupDatabase() {
 
 void RightBar::ContactUs() {
     Desktop::openAddress(this, QStringLiteral("mailto:") + QLatin1String(NOOKWELL_SUPPORT_MAIL));
+}
+
+void RightBar::setUserName(const QString& name) {
+    lblUser->setText(QStringLiteral("Logged in as ") + name);
 }
 
 void RightBar::OpenWebSite() {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QFrame;
+class QLabel;
 class QMdiArea;
 class QPushButton;
 
@@ -19,7 +20,7 @@ class Database;
 // Only the background and the logo frame follow the size; everything else
 // keeps its place. `Image4` is relative to `fLogo`.
 struct RightBarGeometry {
-    QRect Image3, Image2, Image1, cmdShow, cmdTips, cmdBackup, cmdContact, fLogo, Image4;
+    QRect Image3, Image2, Image1, cmdShow, cmdTips, cmdBackup, cmdContact, lblUser, fLogo, Image4;
 };
 RightBarGeometry rightBarGeometry(const QSize& barTwips);
 
@@ -37,6 +38,8 @@ public:
     void BackupDatabase();
     void ContactUs();
     void OpenWebSite();
+    // Who is logged in, under the buttons.
+    void setUserName(const QString& name);
 
     // The quick help window while it is open.
     frmHelp* helpWindow() const { return help_; }
@@ -67,6 +70,7 @@ private:
     QPushButton* cmdTips = nullptr;
     QPushButton* cmdBackup = nullptr;
     QPushButton* cmdContact = nullptr;
+    QLabel* lblUser = nullptr;
     QFrame* fLogo = nullptr;
     PictureBox* Image4 = nullptr;
 };

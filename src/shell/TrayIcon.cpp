@@ -23,6 +23,9 @@ TrayIcon::TrayIcon(QWidget* owner) : QObject(owner) {
     addCommand(menu_, "mnuPopShow", QStringLiteral("Show Nookwell"), this,
                &TrayIcon::showRequested);
     menu_->addSeparator();
+    addCommand(menu_, "mnuPopLock", QStringLiteral("Lock"), this, &TrayIcon::lockRequested);
+    addCommand(menu_, "mnuPopLogOut", QStringLiteral("Log Out"), this, &TrayIcon::logOutRequested);
+    menu_->addSeparator();
     addCommand(menu_, "mnuPopExit", QStringLiteral("Exit Nookwell"), this,
                &TrayIcon::exitRequested);
 

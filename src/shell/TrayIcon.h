@@ -11,7 +11,7 @@ class QWidget;
 
 namespace nw {
 
-// The program's one tray icon and its menu (About, Show, Exit).
+// The program's one tray icon and its menu (About, Show, Lock, Log Out, Exit).
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +40,8 @@ Q_SIGNALS:
     void showRequested();
     void aboutRequested();
     void exitRequested();
+    void lockRequested();
+    void logOutRequested();
 
 private:
     QSystemTrayIcon* icon_;

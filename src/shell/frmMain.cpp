@@ -16,6 +16,7 @@
 #include "shell/frmSearch.h"
 #include "shell/frmTip.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -67,6 +68,7 @@ frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
     txtSearch->setPlaceholderText(QStringLiteral("Search"));
     txtSearch->setToolTip(QStringLiteral("Find any word you wrote (Ctrl+F)"));
     txtSearch->setClearButtonEnabled(true);
+    txtSearch->setMaxLength(256); // words, not pages
     txtSearch->installEventFilter(this);
     searchLayout->addWidget(txtSearch);
     SideBar1 = new SideBar(left);
@@ -88,13 +90,21 @@ frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
     layout->addWidget(RightBar1);
     setCentralWidget(central);
 
-    connect(SideBar1, &SideBar::toolChosen, this,
-            [this](const QString& window) { openTool(window); });
+    connect(SideBar1, &SideBar::toolChosen, this, [this](const QString& window) {
+        search_->hide();
+        openTool(window);
+    });
 
     search_ = new frmSearch(session, tools, this);
     connect(txtSearch, &QLineEdit::textChanged, this, &frmMain::searchTyped);
     connect(search_, &frmSearch::openRequested, this, &frmMain::openFound);
     connect(search_, &frmSearch::backToSearchBox, this, &frmMain::focusSearch);
+    // The window shows without the keyboard: the box tells what was found.
+    connect(search_, &frmSearch::statusChanged, this, [this](const QString& text) {
+        txtSearch->setAccessibleDescription(text);
+        QAccessibleEvent event(txtSearch, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    });
     // Working in the main window again puts the results away.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && now != txtSearch && now->window() == this)
@@ -108,6 +118,16 @@ frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
     connect(tray_.get(), &TrayIcon::showRequested, this, &frmMain::showFromTray);
     connect(tray_.get(), &TrayIcon::aboutRequested, this, &frmMain::showAbout);
     connect(tray_.get(), &TrayIcon::exitRequested, this, &frmMain::exitProgram);
+    connect(tray_.get(), &TrayIcon::lockRequested, this, &frmMain::lock);
+    connect(tray_.get(), &TrayIcon::logOutRequested, this, [this] {
+        // Locked, the prompt's own "Log Out" is the way.
+        if (!locked_)
+            logOut();
+        else
+            showFromTray();
+    });
+    buildMenus();
+    RightBar1->setUserName(session.userName());
 
     // The desktop session ending is a way out like "Exit Nookwell"; the
     // program's end saves whatever is still open without asking.
@@ -255,6 +275,7 @@ void frmMain::LoadAlarms() {
 }
 
 void frmMain::tick() {
+    lockWhenIdle(Clock::now());
     if (!scheduler_)
         return;
     try {
@@ -285,6 +306,11 @@ void frmMain::showFromTray() {
 }
 
 bool frmMain::exitProgram() {
+    if (locked_) {
+        // Nobody may answer for the locked user's work: unlock first.
+        showFromTray();
+        return false;
+    }
     // Typed work first: an open editor, then the open page, each saved or
     // given up as the user says. Cancel keeps the program running.
     if (!leaveOpenWork(Leaving::Exit, activeChild()))
@@ -297,7 +323,8 @@ bool frmMain::exitProgram() {
 }
 
 bool frmMain::endSession(bool canAsk) {
-    return leaveOpenWork(canAsk ? Leaving::Exit : Leaving::Quit, activeChild());
+    // Locked, nobody may answer for the user's work: it is saved as it is.
+    return leaveOpenWork(canAsk && !locked_ ? Leaving::Exit : Leaving::Quit, activeChild());
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -2,8 +2,10 @@
 
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
+#include "kit/WayOut.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -13,6 +15,9 @@ class QMdiArea;
 namespace nw {
 
 class AlarmScheduler;
+class AwayWatch;
+class frmLock;
+class LockVeil;
 class RightBar;
 class Session;
 class SideBar;
@@ -64,12 +69,29 @@ public:
     // asked, otherwise open work is saved as it is. False: stay.
     bool endSession(bool canAsk);
 
+    // The File menu's account commands. Log out: every tool window is left
+    // as `how` says (Cancel keeps the user logged in), alarms stop, the
+    // vault key is wiped; loggedOut() follows. False: the user stayed.
+    bool logOut(Leaving how = Leaving::Exit);
+    void changePassword();
+    void removeAccount();
+    // Hides every window's contents behind a password prompt for the same
+    // user and wipes the vault key; the right password brings all back.
+    void lock();
+    bool isLocked() const { return locked_; }
+    // 0: never locks when idle.
+    void setLockAfterMinutes(int minutes);
+    int lockAfterMinutes() const { return lockAfterMinutes_; }
+    static constexpr int kLockChoices[] = {0, 5, 15, 30, 60};
+
     // What every tool window is given.
     const ToolContext& toolContext() const { return context_; }
     TrayIcon* tray() const { return tray_.get(); }
 
 Q_SIGNALS:
     void firstActivated();
+    // The user logged out: the login comes next.
+    void loggedOut();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,11 +105,21 @@ private:
     void searchTyped(const QString& text);
     void showResults();
     void openFound(const SearchResult& result);
+    void buildMenus();
+    void showLockPrompt();
+    void unlocked();
+    void lockWhenIdle(const QDateTime& now);
 
     bool ExitRequested = false;
     bool FirstActivation = false;
     // A failing alarm check is reported once, not every second.
     bool tickFailureShown_ = false;
+    bool locked_ = false;
+    bool loggedOut_ = false;
+    int lockAfterMinutes_ = 0;
+    AwayWatch* away_ = nullptr;
+    LockVeil* veil_ = nullptr;
+    QPointer<frmLock> lockPrompt_;
 
     QLineEdit* txtSearch = nullptr;
     frmSearch* search_ = nullptr;

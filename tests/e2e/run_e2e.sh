@@ -401,6 +401,48 @@ case "$stored" in
 esac
 [[ "$stored" != *"Engine 1843"* ]] || fail "the password is stored in the clear"
 
+# Log Out from the File menu; the next person signs up and logs in without
+# a restart, and finds none of the first person's records.
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+sleep 0.3
+xdotool key alt+f
+sleep 0.5
+shot file-menu
+xdotool key l
+until_ok 10 gone "Nookwell 1.00" || fail "Log Out did not close the main window"
+login=$(wait_window "Log In" 10) || fail "the login did not come back after Log Out"
+click_on "push button" "New User"
+type_into "$login" "Grace Hopper"
+type_into "$login" "Cobol 1959"
+until_ok 20 sql_is 'SELECT COUNT(*) FROM Users' 2 || fail "the second user was not signed up"
+click_on "list item" "Grace Hopper"
+xdotool key Return
+type_into "$login" "Cobol 1959"
+main=$(wait_window "Nookwell 1.00" 20) || fail "the second user's main window did not open"
+tip=$(wait_window "Tip of the Day" 10) || fail "no tip of the day after the second login"
+xdotool windowfocus --sync "$tip" 2>/dev/null || true
+until_ok 5 focused_is "$tip" || true
+xdotool key Return
+until_ok 5 gone "Tip of the Day" || fail "OK did not close the tip"
+where "label" "Logged in as Grace Hopper" 10 >/dev/null || fail "the right bar does not say who is logged in"
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+sleep 0.3
+xdotool key ctrl+f
+sleep 0.3
+xdotool type --delay 30 "lent"
+wait_window "Search" 10 >/dev/null || fail "typing in the search box showed no results window"
+where "label" "Nothing found for “lent”." 10 >/dev/null || fail "the second user found the first one's recipe"
+xdotool key Escape
+
+# Ctrl+L locks: the windows hide their contents behind the password prompt.
+xdotool key ctrl+l
+lock=$(wait_window "Nookwell is Locked" 10) || fail "Ctrl+L did not lock"
+sleep 0.3
+shot locked
+type_into "$lock" "Cobol 1959"
+until_ok 10 gone "Nookwell is Locked" || fail "the right password did not unlock"
+where "push button" "Daily Diary" 10 >/dev/null || fail "the side bar did not come back after unlocking"
+
 # Closing the window hides it in the tray; the program keeps running.
 # The key goes to whichever window has the focus: when the window manager
 # had not yet moved it there, the key is given once more.

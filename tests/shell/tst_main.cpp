@@ -220,7 +220,7 @@ void tst_main::closeHidesInTrayUntilExit() {
         return texts;
     }();
     QCOMPARE(menu.join(QLatin1Char('|')),
-             QStringLiteral("About Nookwell|Show Nookwell|-|Exit Nookwell"));
+             QStringLiteral("About Nookwell|Show Nookwell|-|Lock|Log Out|-|Exit Nookwell"));
     f.main->tray()->mnuPop()->findChild<QAction*>(QStringLiteral("mnuPopShow"))->trigger();
     QVERIFY(f.main->isVisible());
 

@@ -1,0 +1,175 @@
+// The main window's account commands: its menus, log out, lock and unlock,
+// the password change and the removal of the account.
+#include "shell/frmMain.h"
+
+#include "core/Clipboard.h"
+#include "core/Clock.h"
+#include "core/Commands.h"
+#include "core/Dialogs.h"
+#include "core/Session.h"
+#include "core/Settings.h"
+#include "kit/AlarmScheduler.h"
+#include "shell/AccountDialogs.h"
+#include "shell/AwayWatch.h"
+#include "shell/LockVeil.h"
+#include "shell/RightBar.h"
+#include "shell/TrayIcon.h"
+#include "shell/frmAbout.h"
+#include "shell/frmSearch.h"
+
+#include <QActionGroup>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace nw {
+
+namespace {
+
+QString lockChoiceCaption(int minutes) {
+    return minutes == 0 ? QStringLiteral("&Never")
+                        : QStringLiteral("After %1 Minutes").arg(minutes);
+}
+
+} // namespace
+
+void frmMain::buildMenus() {
+    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    addCommand(mnuFile, "mnuChangePassword", QStringLiteral("Change &Password…"), this,
+               [this] { changePassword(); });
+    addCommand(mnuFile, "mnuLogOut", QStringLiteral("&Log Out"), this, [this] { logOut(); });
+    QAction* mnuLock =
+        addCommand(mnuFile, "mnuLock", QStringLiteral("Loc&k"), this, &frmMain::lock);
+    mnuLock->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    QMenu* mnuLockIdle = mnuFile->addMenu(QStringLiteral("Lock &When Idle"));
+    mnuLockIdle->setObjectName(QStringLiteral("mnuLockIdle"));
+    auto* choices = new QActionGroup(mnuLockIdle);
+    lockAfterMinutes_ = Settings::lockAfterMinutes(session_.userId());
+    for (int minutes : kLockChoices) {
+        QAction* choice = addCommand(mnuLockIdle, "", lockChoiceCaption(minutes), this,
+                                     [this, minutes] { setLockAfterMinutes(minutes); });
+        choice->setObjectName(QStringLiteral("mnuLockAfter%1").arg(minutes));
+        choice->setCheckable(true);
+        choice->setChecked(minutes == lockAfterMinutes_);
+        choices->addAction(choice);
+    }
+    addCommand(mnuFile, "mnuRemoveAccount", QStringLiteral("&Remove My Account…"), this,
+               [this] { removeAccount(); });
+    mnuFile->addSeparator();
+    addCommand(mnuFile, "mnuExit", QStringLiteral("E&xit"), this, [this] { exitProgram(); });
+
+    QMenu* mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* contents =
+        addCommand(mnuHelp, "mnuContents", QStringLiteral("&Contents"), this, [this] {
+            // The help of the control in use, else the tips to read through.
+            if (!RightBar1->QuickHelp())
+                RightBar1->QuickTips();
+        });
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    addCommand(mnuHelp, "mnuWeb", QStringLiteral("Nookwell on &Web"), this,
+               [this] { RightBar1->OpenWebSite(); });
+    mnuHelp->addSeparator();
+    addCommand(mnuHelp, "mnuAbout", QStringLiteral("&About Nookwell"), this, &frmMain::showAbout);
+
+    away_ = new AwayWatch(this);
+    connect(away_, &AwayWatch::desktopLocked, this, &frmMain::lock);
+    veil_ = new LockVeil(this);
+}
+
+void frmMain::setLockAfterMinutes(int minutes) {
+    lockAfterMinutes_ = std::max(minutes, 0);
+    away_->touch(); // counted from the choice, not from the last key
+    if (!Settings::setLockAfterMinutes(session_.userId(), lockAfterMinutes_))
+        Dialogs::error(this, QStringLiteral("The setting could not be stored; it holds until "
+                                            "Nookwell ends."));
+}
+
+void frmMain::lockWhenIdle(const QDateTime& now) {
+    if (locked_ || loggedOut_ || lockAfterMinutes_ <= 0)
+        return;
+    if (away_->lastInput().msecsTo(now) >= qint64(lockAfterMinutes_) * 60 * 1000)
+        lock();
+}
+
+bool frmMain::logOut(Leaving how) {
+    if (loggedOut_)
+        return true;
+    if (!leaveOpenWork(how, activeChild()))
+        return false;
+    // Nothing is left to ask about: every tool window goes.
+    search_->hide();
+    mdi_->closeAllSubWindows();
+    scheduler_.reset(); // the user's alarms stop, an alarm window with them
+    Clipboard::forgetSecret();
+    session_.lockVault();
+    if (lockPrompt_)
+        lockPrompt_->deleteLater();
+    loggedOut_ = true;
+    locked_ = false;
+    tray_->remove();
+    hide();
+    Q_EMIT loggedOut();
+    return true;
+}
+
+void frmMain::lock() {
+    if (locked_ || loggedOut_ || !session_.loggedIn())
+        return;
+    locked_ = true;
+    if (scheduler_)
+        scheduler_->setPrivate(true);
+    Clipboard::forgetSecret();
+    session_.lockVault();
+    search_->hide();
+    if (RightBar1->helpWindow())
+        RightBar1->helpWindow()->close();
+    veil_->cover({});
+    showLockPrompt();
+}
+
+void frmMain::showLockPrompt() {
+    if (!locked_ || lockPrompt_)
+        return;
+    auto* prompt = new frmLock(session_, this);
+    lockPrompt_ = prompt;
+    prompt->setAttribute(Qt::WA_DeleteOnClose);
+    prompt->setWindowModality(Qt::ApplicationModal);
+    connect(prompt, &QDialog::finished, this, [this, prompt](int result) {
+        if (result == frmLock::Opened) {
+            session_.setVaultKey(prompt->takeKey());
+            unlocked();
+        } else if (result == frmLock::LogOut) {
+            // Nobody may answer for the locked user's work: saved as it is.
+            QTimer::singleShot(0, this, [this] { logOut(Leaving::Quit); });
+        } else {
+            // Closed some other way: still locked.
+            QTimer::singleShot(0, this, &frmMain::showLockPrompt);
+        }
+    });
+    prompt->open();
+}
+
+void frmMain::unlocked() {
+    locked_ = false;
+    veil_->lift();
+    if (scheduler_)
+        scheduler_->setPrivate(false);
+    away_->touch();
+}
+
+void frmMain::changePassword() {
+    frmChangePassword dialog(session_, this);
+    dialog.exec();
+}
+
+void frmMain::removeAccount() {
+    frmRemoveAccount dialog(session_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Everything of the user is gone: nothing open may be saved now.
+    logOut(Leaving::Own);
+}
+
+} // namespace nw
