@@ -119,7 +119,8 @@ int main(int argc, char* argv[]) {
         }
     });
     // Each login opens the main window for that user; a log out closes it
-    // and the login comes back for the next person.
+    // and the login comes back for the next person. Every return from
+    // exec() emits aboutToQuit, a log out's too: its handlers must suit both.
     constexpr int kLoggedOut = 2;
     for (;;) {
         if (login.exec() != QDialog::Accepted)

@@ -112,6 +112,8 @@ qint64 frmAddPwd::saveRecord(qint64 id, const Fields& fields) {
         const QString clear = field.value.toString();
         if (key)
             field.value = key->seal(clear);
+        else if (!sealedTyped_.isEmpty())
+            field.value = sealedTyped_; // locked: sealed while the key was there
         else if (clear.isEmpty())
             field.value = QVariant(); // nothing secret to keep
         else
@@ -119,6 +121,11 @@ qint64 frmAddPwd::saveRecord(qint64 id, const Fields& fields) {
                                          "saved in it."));
     }
     return RecordEditor::saveRecord(id, sealed);
+}
+
+void frmAddPwd::sealTyped(const VaultKey& key) {
+    const QString clear = txtPass->text();
+    sealedTyped_ = clear.isEmpty() ? QString() : key.seal(clear);
 }
 
 void frmAddPwd::openSite() {

@@ -2,6 +2,7 @@
 
 #include "kit/RecordEditor.h"
 #include "kit/RecordList.h"
+#include "kit/VaultSecret.h"
 
 class QComboBox;
 class QLineEdit;
@@ -14,11 +15,14 @@ class SecretBox;
 
 // One login: title, web address, user name, the password and notes. The
 // password is sealed under the user's vault key; the rest is kept as typed.
-class frmAddPwd : public RecordEditor {
+class frmAddPwd : public RecordEditor, public HoldsVaultSecret {
     Q_OBJECT
 public:
     explicit frmAddPwd(const ToolContext& context);
     QString& PasswordID;
+
+    void sealTyped(const VaultKey& key) override;
+    void forgetSealed() override { sealedTyped_.clear(); }
 
 protected:
     void loadRecord(const Record& row) override;
@@ -35,6 +39,8 @@ private:
     QPushButton* cmdSiteGo = nullptr;
     QPushButton* cmdUsernameCopy = nullptr;
     QPushButton* cmdPwdCopy = nullptr;
+    // The typed password, sealed when the program locked; empty otherwise.
+    QString sealedTyped_;
 };
 
 // The user's logins as a list of icons; the passwords are never read for it.

@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "core/Vault.h"
 
+#include <QCloseEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -237,6 +238,10 @@ void frmLock::unlock() {
     LoginThrottle::shared().succeeded(user);
     key_ = std::move(opened->key);
     done(Opened);
+}
+
+void frmLock::closeEvent(QCloseEvent* event) {
+    event->ignore();
 }
 
 void frmLock::keyPressEvent(QKeyEvent* event) {

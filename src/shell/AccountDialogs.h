@@ -63,8 +63,13 @@ public:
     std::unique_ptr<VaultKey> takeKey();
     ~frmLock() override;
 
+    // Only the password or "Log Out" end it: Escape and the window
+    // manager's close do nothing.
+    void reject() override {}
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void unlock();

@@ -10,7 +10,8 @@ namespace nw {
 
 // Hides what the program's windows show while it is locked, without closing
 // any of them: a modal editor keeps its loop and its typed text, and each
-// window gets back exactly what it showed, its focus included.
+// window gets back exactly what it showed, its focus included. A window
+// shown while the veil is down is covered as it appears.
 class LockVeil : public QObject {
     Q_OBJECT
 public:
@@ -19,11 +20,13 @@ public:
     using QObject::QObject;
     ~LockVeil() override;
 
-    // Every visible window of the program but `spared` (and alarms, which
-    // hide their own text).
-    void cover(const QList<QWidget*>& spared);
+    // Every visible window of the program, and `evenHidden` (a main window
+    // waiting in the tray). Alarms hide their own text and stay as they are.
+    void cover(const QList<QWidget*>& evenHidden);
+    // A window, and whatever it opens, that stays uncovered: the prompt.
+    void spare(QWidget* window);
     void lift();
-    bool covering() const { return !veiled_.isEmpty(); }
+    bool covering() const { return down_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,7 +38,12 @@ private:
         QPointer<QWidget> focus;
         QPointer<QWidget> cover;
     };
+    void veil(QWidget* window);
+    bool spared(const QWidget* window) const;
+
+    bool down_ = false;
     QList<Veiled> veiled_;
+    QList<QPointer<QWidget>> spared_;
 };
 
 } // namespace nw

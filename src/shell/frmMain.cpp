@@ -206,12 +206,16 @@ RecordShown frmMain::openRecord(const QString& window, const RecordRef& record) 
 }
 
 void frmMain::focusSearch() {
+    if (locked_)
+        return;
     showFromTray();
     txtSearch->setFocus(Qt::ShortcutFocusReason);
     txtSearch->selectAll();
 }
 
 void frmMain::searchTyped(const QString& text) {
+    if (locked_)
+        return;
     search_->setQuery(text);
     if (text.trimmed().isEmpty())
         search_->hide();
@@ -222,7 +226,7 @@ void frmMain::searchTyped(const QString& text) {
 // Beside the side bar, over the open tool's top left, without taking the
 // keyboard from the search box.
 void frmMain::showResults() {
-    if (search_->isVisible())
+    if (search_->isVisible() || locked_)
         return;
     const QRect area(mdi_->mapToGlobal(QPoint(0, 0)), mdi_->size());
     search_->resize(std::min(std::max(area.width() * 11 / 20, 420), area.width()),
@@ -235,6 +239,8 @@ void frmMain::showResults() {
 
 void frmMain::openFound(const SearchResult& result) {
     search_->hide();
+    if (locked_)
+        return;
     showFromTray();
     const RecordShown shown =
         openRecord(result.window, RecordRef{result.hit.table, result.hit.key, result.hit.date});

@@ -9,6 +9,7 @@
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "kit/AlarmScheduler.h"
+#include "kit/VaultSecret.h"
 #include "shell/AccountDialogs.h"
 #include "shell/AwayWatch.h"
 #include "shell/LockVeil.h"
@@ -18,6 +19,7 @@
 #include "shell/frmSearch.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QTimer>
@@ -121,11 +123,19 @@ void frmMain::lock() {
     if (scheduler_)
         scheduler_->setPrivate(true);
     Clipboard::forgetSecret();
+    // A secret typed for the vault is sealed before the key goes, so that a
+    // save while locked (a log out from the prompt) still keeps it.
+    if (const VaultKey* key = session_.vaultKey())
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* holder = dynamic_cast<HoldsVaultSecret*>(window))
+                holder->sealTyped(*key);
     session_.lockVault();
     search_->hide();
     if (RightBar1->helpWindow())
         RightBar1->helpWindow()->close();
-    veil_->cover({});
+    // The main window too when it waits in the tray: shown from there, it
+    // shows nothing.
+    veil_->cover({this});
     showLockPrompt();
 }
 
@@ -136,7 +146,9 @@ void frmMain::showLockPrompt() {
     lockPrompt_ = prompt;
     prompt->setAttribute(Qt::WA_DeleteOnClose);
     prompt->setWindowModality(Qt::ApplicationModal);
+    veil_->spare(prompt); // and the messages it shows
     connect(prompt, &QDialog::finished, this, [this, prompt](int result) {
+        lockPrompt_ = nullptr; // deleted later; a new lock needs a new prompt
         if (result == frmLock::Opened) {
             session_.setVaultKey(prompt->takeKey());
             unlocked();
@@ -153,6 +165,9 @@ void frmMain::showLockPrompt() {
 
 void frmMain::unlocked() {
     locked_ = false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* holder = dynamic_cast<HoldsVaultSecret*>(window))
+            holder->forgetSealed();
     veil_->lift();
     if (scheduler_)
         scheduler_->setPrivate(false);

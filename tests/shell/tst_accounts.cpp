@@ -1,26 +1,32 @@
 // The account commands of the main window as a person uses them: changing
 // the password, logging out with unsaved work, locking when idle, removing
 // the account, and wrong passwords in a row.
+#include "controls/SecretBox.h"
 #include "core/Clipboard.h"
 #include "core/LoginThrottle.h"
 #include "core/Passwords.h"
+#include "core/Records.h"
 #include "core/Settings.h"
 #include "core/Sound.h"
 #include "core/Vault.h"
 #include "diaries/DailyDiaryStore.h"
 #include "diaries/Tools.h"
+#include "kit/RecordList.h"
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
 #include "reminders/Alarms.h"
 #include "reminders/ReminderRules.h"
 #include "reminders/Tools.h"
 #include "reminders/frmAlarm.h"
+#include "safe/Tools.h"
 #include "shell/AccountDialogs.h"
 #include "shell/LockVeil.h"
 #include "shell/frmMain.h"
+#include "shell/frmSearch.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -42,6 +48,7 @@ struct Program {
     Program() {
         registerDiaryTools(tools);
         registerReminderTools(tools);
+        registerSafeTools(tools);
         Settings::setShowTipsAtStartup(false);
         Sound::setPlayer([](const QString&) {});
         LoginThrottle::shared().reset();
@@ -78,7 +85,13 @@ struct Program {
                 return a;
         return nullptr;
     }
-    frmLock* prompt() const { return main->findChild<frmLock*>(); }
+    // The prompt on the screen (a finished one may wait for deletion).
+    frmLock* prompt() const {
+        for (frmLock* lock : main->findChildren<frmLock*>())
+            if (lock->isVisible())
+                return lock;
+        return nullptr;
+    }
     // Types the password in the lock prompt and presses Enter.
     void unlockWith(const QString& password) {
         auto* box = find<QLineEdit>(prompt(), "txtPass");
@@ -107,6 +120,9 @@ private Q_SLOTS:
     void lockWhenIdle();
     void anAlarmWhileLockedHidesItsText();
     void logOutFromTheLockSavesWork();
+    void aVaultEntryTypedBeforeTheLockIsKept();
+    void thePromptOnlyGoesWithThePassword();
+    void lockedInTheTrayShowsNothing();
     void removeAccount();
     void wrongPasswordsInARowSlowTheNextTries();
 };
@@ -280,6 +296,65 @@ void tst_accounts::logOutFromTheLockSavesWork() {
     QVERIFY(answers.messages.isEmpty());
     const auto page = DailyDiaryStore(p.data.session().data()).page(QDate(2026, 12, 12));
     QVERIFY(page && page->entry.contains(u"Not to be lost"_s));
+}
+
+void tst_accounts::aVaultEntryTypedBeforeTheLockIsKept() {
+    Program p;
+    QSignalSpy out(p.main.get(), &frmMain::loggedOut);
+    auto* vault =
+        qobject_cast<RecordListWindow*>(p.main->openTool(QLatin1String(windows::frmPasswords)));
+    QVERIFY(vault);
+    ModalAnswers modal;
+    modal.then([&p](QWidget* editor) {
+        find<QComboBox>(editor, "cboTitle")->setEditText(u"Bank"_s);
+        find<SecretBox>(editor, "txtPass")->setText(u"hunter2"_s);
+        p.main->lock();
+        QVERIFY(!p.data.session().vaultKey());
+        QTest::keyClick(find<QPushButton>(p.prompt(), "cmdLogOut"), Qt::Key_Space);
+    });
+    vault->Add();
+    QTRY_COMPARE(out.count(), 1);
+    namespace Pw = tbl::Passwords;
+    const QList<Record> rows = UserData(p.data.db(), p.ann).list(Pw::table);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().text(Pw::Title).value_or(QString()), u"Bank"_s);
+    auto opened = Login(p.data.db()).unlock(p.ann, kPassword);
+    QCOMPARE(vault::reveal(opened->key.get(), rows.first().value(Pw::Password)).value_or(QString()),
+             u"hunter2"_s);
+}
+
+void tst_accounts::thePromptOnlyGoesWithThePassword() {
+    Program p;
+    p.main->lock();
+    frmLock* prompt = p.prompt();
+    QTest::keyClick(prompt, Qt::Key_Escape);
+    prompt->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(p.prompt(), prompt);
+    QVERIFY(prompt->isVisible());
+    // Nothing of the user's can be searched from behind it.
+    QTest::keyClick(p.main.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(!p.main->searchResults()->isVisible());
+    p.unlockWith(kPassword);
+    QVERIFY(!p.main->isLocked());
+    // Locked again at once: a new prompt.
+    p.main->lock();
+    QVERIFY(p.prompt() && p.prompt()->isVisible());
+}
+
+void tst_accounts::lockedInTheTrayShowsNothing() {
+    Program p;
+    p.main->setLockAfterMinutes(5);
+    QTextEdit* text = p.openDiary(u"Secret thoughts"_s);
+    p.main->hide(); // closed to the tray
+    p.clock.advance(5 * 60 * 1000);
+    QVERIFY(p.main->isLocked());
+    p.main->showFromTray();
+    QVERIFY(!text->isVisible());
+    QVERIFY(find<QLabel>(p.main.get(), "lblLocked")->isVisible());
+    p.unlockWith(kPassword);
+    QVERIFY(text->isVisible());
+    QCOMPARE(text->toPlainText(), u"Secret thoughts"_s);
 }
 
 void tst_accounts::removeAccount() {
