@@ -80,8 +80,15 @@ click_on() { # role, name: a left click in its middle
 }
 
 # A window manager for close requests, and a tray for the icon.
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
+# It is ready once it names itself on the root window; one that gave up
+# (another one claimed the display first) is started once more.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for try in 1 2; do
+    openbox --sm-disable >>"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    until_ok 10 wm_ready && break
+    [[ $try == 2 ]] && fail "no window manager: $(tail -n 3 "$work/openbox.log")"
+done
 start_tray() {
     trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel \
         --height 28 --transparent false --tint 0x404040 >>"$work/trayer.log" 2>&1 &
