@@ -139,6 +139,16 @@ void tst_accounts::menusAndWhoIsLoggedIn() {
     QCOMPARE(find<QLabel>(p.main.get(), "lblUser")->text(), u"Logged in as Ann"_s);
     QVERIFY(p.main->findChild<QAction*>(u"mnuPopLock"_s));
     QVERIFY(p.main->findChild<QAction*>(u"mnuPopLogOut"_s));
+    // Every box of the account windows is named after its label.
+    frmChangePassword change(p.data.session(), p.main.get());
+    frmRemoveAccount remove(p.data.session(), p.main.get());
+    frmLock lock(p.data.session(), p.main.get());
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&change, &remove, &lock}) {
+        dialog->show();
+        QCOMPARE(accessibilityFaults(dialog), QStringList());
+    }
+    QCOMPARE(spokenName(find<QLineEdit>(&change, "txtConfirm")), u"Confirm New Password"_s);
+    QCOMPARE(spokenName(find<QLineEdit>(&lock, "txtPass")), u"Password"_s);
 }
 
 void tst_accounts::changePassword() {
