@@ -164,33 +164,17 @@ bool Login::removeAccount(qint64 userId, const QString& typed) const {
     const auto proof = prove(userId, typed);
     if (!proof)
         return false;
-    namespace P = tbl::PublicDiary;
-    namespace U = tbl::Users;
-    const auto quoted = [](std::string_view name) -> QString {
-        return QLatin1Char('"') + QString::fromLatin1(name.data(), qsizetype(name.size())) +
-               QLatin1Char('"');
-    };
     Transaction unit(db_);
     if (!unchangedSince(userId, *proof))
         return false;
-    for (const Table& table : tbl::kAll) {
-        if (!table.perUser() || table.name == P::kName)
-            continue;
-        auto st = db_.prepare(QStringLiteral("DELETE FROM ") + quoted(table.name) +
-                              QStringLiteral(" WHERE \"UserID\" = ?"));
-        st.bindAll({userId}).run();
-    }
+    // Through the data layer, which keeps the search index in step.
+    const UserData rows(db_, userId);
+    for (const Table& table : tbl::kAll)
+        if (table.perUser() && table.name != tbl::PublicDiary::kName)
+            rows.removeWhere(table, {});
+    // What is left of the owner in the index, merged so the words leave the file.
     search::forgetOwner(db_, userId);
-    // Shared entries stay for the others to read, without the name.
-    auto rename =
-        db_.prepare(QStringLiteral("UPDATE ") + quoted(P::kName) + QStringLiteral(" SET ") +
-                    quoted(P::UserName.name) + QStringLiteral(" = ? WHERE ") +
-                    quoted(P::UserID.name) + QStringLiteral(" = ?"));
-    rename.bindAll({kRemovedUser, userId}).run();
-    auto account =
-        db_.prepare(QStringLiteral("DELETE FROM ") + quoted(U::kName) + QStringLiteral(" WHERE ") +
-                    quoted(U::ID.name) + QStringLiteral(" = ?"));
-    account.bindAll({userId}).run();
+    users_.remove(userId, kRemovedUser);
     unit.commit();
     db_.checkpoint(); // what was deleted leaves the log as well
     return true;

@@ -445,6 +445,21 @@ void UserAccounts::setStoredPassword(qint64 id, const QString& storedPassword) c
         throw DbError(QStringLiteral("The user no longer exists."));
 }
 
+void UserAccounts::remove(qint64 id, const QString& publicAuthor) const {
+    namespace P = tbl::PublicDiary;
+    auto rename =
+        db_.prepare(QStringLiteral("UPDATE ") + quoted(P::kName) + QStringLiteral(" SET ") +
+                    quoted(P::UserName.name) + QStringLiteral(" = ? WHERE ") +
+                    quoted(P::UserID.name) + QStringLiteral(" = ?"));
+    rename.bindAll({publicAuthor, id});
+    rename.run();
+    auto account =
+        db_.prepare(QStringLiteral("DELETE FROM ") + quoted(U::kName) + QStringLiteral(" WHERE ") +
+                    quoted(U::ID.name) + QStringLiteral(" = ?"));
+    account.bind(1, id);
+    account.run();
+}
+
 namespace {
 
 const Column& userColumn(const Column& column) {

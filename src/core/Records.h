@@ -142,6 +142,9 @@ public:
     std::optional<QVariant> value(qint64 id, const Column& column) const;
     // Throws DbError when the user is gone.
     void setValue(qint64 id, const Column& column, const QVariant& value) const;
+    // Deletes the user's row; their public diary entries stay, shown under
+    // `publicAuthor`. The private rows are the caller's (UserData::removeWhere).
+    void remove(qint64 id, const QString& publicAuthor) const;
 
 private:
     Database& db_;
