@@ -68,6 +68,7 @@ frmChangePassword::frmChangePassword(Session& session, QWidget* owner)
     connect(txtConfirm, &QLineEdit::returnPressed, this, &frmChangePassword::change);
     connect(cmdOK, &QPushButton::clicked, this, &frmChangePassword::change);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumWidth(420); // room to see how much was typed
     txtCurrent->setFocus();
 }
 

@@ -450,6 +450,41 @@ type_into "$lock" "Cobol 1959"
 until_ok 10 gone "Nookwell is Locked" || fail "the right password did not unlock"
 where "push button" "Daily Diary" 10 >/dev/null || fail "the side bar did not come back after unlocking"
 
+# Change Password from the File menu, typed and confirmed with Enter: the
+# stored hash changes. Remove My Account is opened and cancelled.
+before=$(sql "SELECT Password FROM Users WHERE Name = 'Grace Hopper'")
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+sleep 0.3
+xdotool key alt+f
+sleep 0.5
+xdotool key p
+change=$(wait_window "Change Password" 10) || fail "Change Password did not open"
+type_into "$change" "Cobol 1959"
+xdotool type --delay 30 "Flow-Matic 1955"
+xdotool key Return
+xdotool type --delay 30 "Flow-Matic 1955"
+sleep 0.3
+shot change-password
+xdotool key Return
+graces_hash_is_not() { [ "$(sql "SELECT Password FROM Users WHERE Name = 'Grace Hopper'")" != "$1" ]; }
+until_ok 20 graces_hash_is_not "$before" ||
+    fail "the new password was not stored"
+done_box=$(wait_window "Nookwell" 10) || fail "no word that the password was changed"
+xdotool windowfocus --sync "$done_box" 2>/dev/null || true
+xdotool key Return
+until_ok 10 gone "Change Password" || fail "Change Password did not close after the change"
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+sleep 0.3
+xdotool key alt+f
+sleep 0.5
+xdotool key r
+remove=$(wait_window "Remove My Account" 10) || fail "Remove My Account did not open"
+sleep 0.3
+shot remove-account
+click_on "push button" "Cancel"
+until_ok 10 gone "Remove My Account" || fail "Cancel did not close Remove My Account"
+sql_is "SELECT COUNT(*) FROM Users" 2 || fail "cancelling removed an account"
+
 # Closing the window hides it in the tray; the program keeps running.
 # The key goes to whichever window has the focus: when the window manager
 # had not yet moved it there, the key is given once more.
