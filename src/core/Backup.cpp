@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Database.h"
+#include "core/SqliteDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,11 @@ Backup::Backup(Database& db, QString target) : db_(db), target_(std::move(target
 bool Backup::run() {
     error_.clear();
     cancelled_ = false;
+    if (db_.backend() != Backend::SQLite) {
+        error_ = QStringLiteral("The data is kept on a household server; the server's own "
+                                "backup keeps it.");
+        return false;
+    }
 
     const QFileInfo info(target_);
     if (target_.isEmpty() || info.fileName().isEmpty()) {
@@ -148,6 +154,7 @@ bool Backup::run() {
 }
 
 bool Backup::copyInto(const QString& temporary) {
+    const auto* source = static_cast<const SqliteDatabase*>(&db_);
     Connection dest;
     int rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &dest.handle,
                              SQLITE_OPEN_READWRITE, nullptr);
@@ -157,7 +164,7 @@ bool Backup::copyInto(const QString& temporary) {
     }
     sqlite3_extended_result_codes(dest.handle, 1);
 
-    sqlite3_backup* backup = sqlite3_backup_init(dest.handle, "main", db_.handle(), "main");
+    sqlite3_backup* backup = sqlite3_backup_init(dest.handle, "main", source->handle(), "main");
     if (!backup) {
         error_ = sqliteReason(sqlite3_errcode(dest.handle), dest.handle);
         return false;

@@ -1,5 +1,7 @@
 #include "core/Database.h"
 
+#include "core/SqliteDatabase.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,26 +35,37 @@ DbError::Kind kindOf(int code) {
     }
 }
 
-} // namespace
-
-Statement::Statement(Database& db, const QString& sql) : db_(&db) {
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt_, nullptr) !=
-        SQLITE_OK) {
-        db.fail(QStringLiteral("preparing a statement"));
+class SqliteStatement final : public StatementBackend {
+public:
+    SqliteStatement(SqliteDatabase& db, const QString& sql) : db_(db) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt_, nullptr) !=
+            SQLITE_OK) {
+            db.fail(QStringLiteral("preparing a statement"));
+        }
     }
-}
+    ~SqliteStatement() override {
+        if (stmt_)
+            sqlite3_finalize(stmt_);
+    }
+    void bind(int index, const QVariant& value) override;
+    bool next() override;
+    void reset() override {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    int columnCount() const override { return sqlite3_column_count(stmt_); }
+    QString columnName(int column) const override {
+        return QString::fromUtf8(sqlite3_column_name(stmt_, column));
+    }
+    QVariant value(int column) const override;
 
-Statement::~Statement() {
-    if (stmt_)
-        sqlite3_finalize(stmt_);
-}
+private:
+    SqliteDatabase& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
 
-Statement::Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
-    other.stmt_ = nullptr;
-}
-
-Statement& Statement::bind(int index, const QVariant& value) {
+void SqliteStatement::bind(int index, const QVariant& value) {
     int rc = SQLITE_OK;
     if (value.isNull() || !value.isValid()) {
         rc = sqlite3_bind_null(stmt_, index);
@@ -87,52 +100,20 @@ Statement& Statement::bind(int index, const QVariant& value) {
         }
     }
     if (rc != SQLITE_OK)
-        db_->fail(QStringLiteral("binding a value"));
-    return *this;
+        db_.fail(QStringLiteral("binding a value"));
 }
 
-Statement& Statement::bindAll(const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i)
-        bind(i + 1, values.at(i));
-    return *this;
-}
-
-bool Statement::next() {
+bool SqliteStatement::next() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
         return false;
     sqlite3_reset(stmt_);
-    db_->fail(QStringLiteral("running a statement"));
+    db_.fail(QStringLiteral("running a statement"));
 }
 
-void Statement::run() {
-    // Every write goes through here: none goes into a file that is no longer
-    // the user's database.
-    if (!db_->fileIntact())
-        throw DbError(QStringLiteral("The database file %1 has been removed or replaced while "
-                                     "Nookwell was running; nothing more can be saved into it.")
-                          .arg(db_->path()),
-                      DbError::Kind::FileGone);
-    while (next()) {
-    }
-}
-
-void Statement::reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-}
-
-int Statement::columnCount() const {
-    return sqlite3_column_count(stmt_);
-}
-
-QString Statement::columnName(int column) const {
-    return QString::fromUtf8(sqlite3_column_name(stmt_, column));
-}
-
-QVariant Statement::value(int column) const {
+QVariant SqliteStatement::value(int column) const {
     switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_INTEGER:
         return QVariant(qint64(sqlite3_column_int64(stmt_, column)));
@@ -153,10 +134,47 @@ QVariant Statement::value(int column) const {
     }
 }
 
-Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+} // namespace
 
-Database::~Database() {
+Statement::Statement(Database& db, const QString& sql) : db_(&db), impl_(db.statement(sql)) {}
+
+Statement::~Statement() = default;
+
+Statement::Statement(Statement&& other) noexcept : db_(other.db_), impl_(std::move(other.impl_)) {}
+
+Statement& Statement::bind(int index, const QVariant& value) {
+    impl_->bind(index, value);
+    return *this;
+}
+
+Statement& Statement::bindAll(const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        impl_->bind(i + 1, values.at(i));
+    return *this;
+}
+
+void Statement::run() {
+    // Every write goes through here: none goes into a file that is no longer
+    // the user's database.
+    if (!db_->fileIntact())
+        throw DbError(QStringLiteral("The database file %1 has been removed or replaced while "
+                                     "Nookwell was running; nothing more can be saved into it.")
+                          .arg(db_->path()),
+                      DbError::Kind::FileGone);
+    while (impl_->next()) {
+    }
+}
+
+Database::~Database() = default;
+
+SqliteDatabase::SqliteDatabase(sqlite3* db, QString path) : Database(std::move(path)), db_(db) {}
+
+SqliteDatabase::~SqliteDatabase() {
     sqlite3_close_v2(db_);
+}
+
+std::unique_ptr<StatementBackend> SqliteDatabase::statement(const QString& sql) {
+    return std::make_unique<SqliteStatement>(*this, sql);
 }
 
 std::unique_ptr<Database> Database::open(const QString& path, bool create) {
@@ -180,7 +198,7 @@ std::unique_ptr<Database> Database::open(const QString& path, bool create) {
         sqlite3_close_v2(raw);
         throw DbError(QStringLiteral("%1 cannot be opened: %2.").arg(path, reason));
     }
-    std::unique_ptr<Database> db(new Database(raw, path));
+    std::unique_ptr<Database> db(new SqliteDatabase(raw, path));
     sqlite3_extended_result_codes(raw, 1);
     // A misspelled quoted name must fail, not turn into a text value.
     sqlite3_db_config(raw, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -203,10 +221,10 @@ std::unique_ptr<Database> Database::openUri(const QString& uri, const QString& p
         throw DbError(QStringLiteral("%1 cannot be read: %2.").arg(path, reason), kindOf(rc));
     }
     sqlite3_extended_result_codes(raw, 1);
-    return std::unique_ptr<Database>(new Database(raw, path));
+    return std::unique_ptr<Database>(new SqliteDatabase(raw, path));
 }
 
-void Database::execScript(const QString& sql) {
+void SqliteDatabase::execScript(const QString& sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -216,52 +234,49 @@ void Database::execScript(const QString& sql) {
     }
 }
 
-void Database::checkpoint() {
+void SqliteDatabase::checkpoint() {
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
-void Database::rememberFile() {
+void SqliteDatabase::rememberFile() {
     struct stat st {};
-    remembered_ = ::stat(QFile::encodeName(path_).constData(), &st) == 0;
+    remembered_ = ::stat(QFile::encodeName(path()).constData(), &st) == 0;
     device_ = quint64(st.st_dev);
     inode_ = quint64(st.st_ino);
 }
 
-bool Database::fileIntact() const {
+bool SqliteDatabase::fileIntact() const {
     if (!remembered_)
         return true;
     struct stat st {};
-    return ::stat(QFile::encodeName(path_).constData(), &st) == 0 &&
+    return ::stat(QFile::encodeName(path()).constData(), &st) == 0 &&
            quint64(st.st_dev) == device_ && quint64(st.st_ino) == inode_;
 }
 
-void Database::setBusyTimeout(int ms) {
+void SqliteDatabase::setBusyTimeout(int ms) {
     sqlite3_busy_timeout(db_, ms);
 }
 
-qint64 Database::lastInsertId() const {
+qint64 SqliteDatabase::lastInsertId() {
     return sqlite3_last_insert_rowid(db_);
 }
 
-int Database::changes() const {
+int SqliteDatabase::changes() const {
     return sqlite3_changes(db_);
 }
 
-QString Database::lastError() const {
+QString SqliteDatabase::lastError() const {
     return QString::fromUtf8(sqlite3_errmsg(db_));
 }
 
-void Database::fail(const QString& what) const {
+void SqliteDatabase::fail(const QString& what) const {
     throw DbError(
         QStringLiteral("The database reported an error while %1: %2.").arg(what, lastError()),
         kindOf(sqlite3_extended_errcode(db_)));
 }
 
 Transaction::Transaction(Database& db) : db_(db), level_(db.transactionDepth_ + 1) {
-    // IMMEDIATE takes the write lock at once, so a save never fails halfway
-    // because another connection started writing first.
-    db_.execScript(level_ == 1 ? QStringLiteral("BEGIN IMMEDIATE")
-                               : QStringLiteral("SAVEPOINT ") + savepoint());
+    db_.execScript(level_ == 1 ? db_.beginText() : QStringLiteral("SAVEPOINT ") + savepoint());
     db_.transactionDepth_ = level_;
 }
 

@@ -7,9 +7,6 @@
 #include <memory>
 #include <stdexcept>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace nw {
 
 // Every failure of the data layer arrives as this; windows catch it in their
@@ -17,7 +14,8 @@ namespace nw {
 class DbError : public std::runtime_error {
 public:
     // What went wrong, where the user's remedy differs.
-    enum class Kind { Other, Busy, Full, ReadOnly, Corrupt, NotADatabase, FileGone };
+    // Connection: the server cannot be reached or dropped the connection.
+    enum class Kind { Other, Busy, Full, ReadOnly, Corrupt, NotADatabase, FileGone, Connection };
 
     explicit DbError(const QString& message, Kind kind = Kind::Other);
     QString message() const { return QString::fromUtf8(what()); }
@@ -29,7 +27,23 @@ private:
 
 class Database;
 
-// One prepared statement. Values only ever travel as bound parameters.
+// Where the data lives: the embedded file, or a household's server.
+enum class Backend { SQLite, PostgreSQL };
+
+// What one backend does with one statement (Database.cpp, PgDatabase.cpp).
+class StatementBackend {
+public:
+    virtual ~StatementBackend() = default;
+    virtual void bind(int index, const QVariant& value) = 0;
+    virtual bool next() = 0;
+    virtual void reset() = 0;
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    virtual QVariant value(int column) const = 0;
+};
+
+// One prepared statement. Values only ever travel as bound parameters,
+// written "?" whatever the backend.
 class Statement {
 public:
     Statement(Database& db, const QString& sql);
@@ -43,21 +57,21 @@ public:
     Statement& bindAll(const QVariantList& values);
 
     // Advances to the next row; false once the statement has run to its end.
-    bool next();
+    bool next() { return impl_->next(); }
     // Runs a statement that returns no rows.
     void run();
-    void reset();
+    void reset() { impl_->reset(); }
 
-    int columnCount() const;
-    QString columnName(int column) const;
-    QVariant value(int column) const;
+    int columnCount() const { return impl_->columnCount(); }
+    QString columnName(int column) const { return impl_->columnName(column); }
+    QVariant value(int column) const { return impl_->value(column); }
 
 private:
     Database* db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<StatementBackend> impl_;
 };
 
-// The one connection to data.mdb.
+// The one connection to the data: data.mdb, or a household's server.
 class Database {
 public:
     // Opens an existing file or creates a new one. Throws DbError with a
@@ -66,46 +80,55 @@ public:
     // Opens an SQLite URI read-only ("file:...?immutable=1"); `path` names
     // the file in messages.
     static std::unique_ptr<Database> openUri(const QString& uri, const QString& path);
-    ~Database();
+    // Connects to a PostgreSQL server by a libpq connection URI. Throws
+    // DbError (Kind::Connection) with the server's reason.
+    static std::unique_ptr<Database> connect(const QString& uri);
+    virtual ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    virtual Backend backend() const = 0;
     Statement prepare(const QString& sql) { return Statement(*this, sql); }
     // Runs one or more statements without parameters (schema work only).
-    void execScript(const QString& sql);
-    qint64 lastInsertId() const;
+    virtual void execScript(const QString& sql) = 0;
+    // The ID the last insert into a table with an auto-numbered ID gave.
+    virtual qint64 lastInsertId() = 0;
     // Writes what the write-ahead log holds into the file and empties the
     // log, so no overwritten value stays behind in it. Best effort: a
     // reader elsewhere may keep it for later.
-    void checkpoint();
+    virtual void checkpoint() {}
     // How long a statement waits for another program's lock before failing.
-    void setBusyTimeout(int ms);
-    int changes() const;
+    virtual void setBusyTimeout(int ms) = 0;
+    // Rows the last insert, update or delete touched.
+    virtual int changes() const = 0;
+    // The file, or the server as the user may see it (never a password).
     QString path() const { return path_; }
-    QString lastError() const;
+    virtual QString lastError() const = 0;
+    // The name of the column every row has even without an ID of its own.
+    virtual QString rowIdentity() const = 0;
 
     // Remembers which file the path names now (device and inode), so that a
     // file removed or replaced behind our back is noticed.
-    void rememberFile();
+    virtual void rememberFile() {}
     // False once the path no longer names the remembered file.
-    bool fileIntact() const;
+    virtual bool fileIntact() const { return true; }
 
-    [[noreturn]] void fail(const QString& what) const;
+    [[noreturn]] virtual void fail(const QString& what) const = 0;
+
+protected:
+    explicit Database(QString path) : path_(std::move(path)) {}
+    virtual std::unique_ptr<StatementBackend> statement(const QString& sql) = 0;
+    // The first level begins the transaction; the others are savepoints.
+    virtual QString beginText() const = 0;
+    bool inTransaction() const { return transactionDepth_ > 0; }
+    void setShownPath(const QString& path) { path_ = path; }
 
 private:
     friend class Statement;
     friend class Transaction;
-    friend class Backup;
 
-    Database(sqlite3* db, QString path);
-    sqlite3* handle() const { return db_; }
-
-    sqlite3* db_;
     QString path_;
     int transactionDepth_ = 0;
-    bool remembered_ = false;
-    quint64 device_ = 0;
-    quint64 inode_ = 0;
 };
 
 // Commits on commit(); rolls back if destroyed before that. Transactions

@@ -1,0 +1,326 @@
+#include "core/PgDatabase.h"
+
+#include <libpq-fe.h>
+
+#include <QUrl>
+
+namespace nw {
+
+namespace {
+
+// The type numbers of pg_type this layer reads (catalog/pg_type_d.h).
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kNumeric = 1700,
+};
+
+DbError::Kind kindOfState(const char* state) {
+    const QByteArray code(state ? state : "");
+    if (code.startsWith("08") || code == "57P01" || code == "57P02" || code == "57P03")
+        return DbError::Kind::Connection;
+    if (code == "40001" || code == "40P01" || code == "55P03")
+        return DbError::Kind::Busy;
+    if (code == "53100")
+        return DbError::Kind::Full;
+    if (code == "25006" || code == "42501")
+        return DbError::Kind::ReadOnly;
+    if (code == "XX001" || code == "XX002")
+        return DbError::Kind::Corrupt;
+    return DbError::Kind::Other;
+}
+
+QString trimmedMessage(const char* message) {
+    return QString::fromUtf8(message ? message : "").trimmed();
+}
+
+// The server as a person may see it: who, where and which database, never
+// the password.
+QString shownName(PGconn* conn) {
+    const QString host = QString::fromUtf8(PQhost(conn));
+    return QStringLiteral("%1@%2/%3")
+        .arg(QString::fromUtf8(PQuser(conn)),
+             host.startsWith(QLatin1Char('/')) ? QStringLiteral("localhost") : host,
+             QString::fromUtf8(PQdb(conn)));
+}
+
+class PgStatement final : public StatementBackend {
+public:
+    PgStatement(PgDatabase& db, const QString& sql) : db_(db), sql_(numberedParameters(sql)) {}
+    ~PgStatement() override { clear(); }
+
+    void bind(int index, const QVariant& value) override {
+        if (index < 1)
+            db_.fail(QStringLiteral("binding a value"));
+        if (values_.size() < index) {
+            values_.resize(index);
+            nulls_.resize(index, true);
+            binary_.resize(index, false);
+        }
+        const qsizetype at = index - 1;
+        nulls_[at] = value.isNull() || !value.isValid();
+        binary_[at] = false;
+        if (nulls_[at]) {
+            values_[at].clear();
+            return;
+        }
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            values_[at] = QByteArray::number(value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            values_[at] = QByteArray::number(value.toDouble(), 'g', 17);
+            break;
+        case QMetaType::QByteArray:
+            values_[at] = value.toByteArray();
+            binary_[at] = true;
+            break;
+        default:
+            values_[at] = value.toString().toUtf8();
+            break;
+        }
+    }
+
+    bool next() override {
+        PGresult* result = ran();
+        return ++row_ < PQntuples(result);
+    }
+
+    void reset() override {
+        clear();
+        values_.clear();
+        nulls_.clear();
+        binary_.clear();
+    }
+
+    // Known before the statement runs in SQLite; here once it has run, so
+    // asking for them first runs it (a record's header is made first).
+    int columnCount() const override { return PQnfields(ran()); }
+    QString columnName(int column) const override {
+        return QString::fromUtf8(PQfname(ran(), column));
+    }
+
+    QVariant value(int column) const override {
+        if (!result_ || row_ < 0 || row_ >= PQntuples(result_) ||
+            PQgetisnull(result_, row_, column))
+            return {};
+        const char* text = PQgetvalue(result_, row_, column);
+        const int length = PQgetlength(result_, row_, column);
+        switch (PQftype(result_, column)) {
+        case kBool:
+            return QVariant(qint64(text[0] == 't' ? 1 : 0));
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid:
+            return QVariant(QByteArray(text, length).toLongLong());
+        case kFloat4:
+        case kFloat8:
+            return QVariant(QByteArray(text, length).toDouble());
+        case kNumeric: {
+            const QByteArray number(text, length);
+            if (number.contains('.'))
+                return QVariant(number.toDouble());
+            return QVariant(number.toLongLong());
+        }
+        case kBytea: {
+            size_t size = 0;
+            unsigned char* bytes =
+                PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+            if (!bytes)
+                return {};
+            QByteArray copy(reinterpret_cast<const char*>(bytes), qsizetype(size));
+            PQfreemem(bytes);
+            return QVariant(copy);
+        }
+        default:
+            return QVariant(QString::fromUtf8(text, length));
+        }
+    }
+
+private:
+    void clear() {
+        if (result_)
+            PQclear(result_);
+        result_ = nullptr;
+        row_ = -1;
+    }
+
+    PGresult* ran() const {
+        auto* self = const_cast<PgStatement*>(this);
+        if (!result_) {
+            self->result_ = self->db_.execute(sql_, values_, nulls_, binary_);
+            self->row_ = -1;
+        }
+        return result_;
+    }
+
+    PgDatabase& db_;
+    QByteArray sql_;
+    QList<QByteArray> values_;
+    QList<bool> nulls_;
+    QList<bool> binary_;
+    PGresult* result_ = nullptr;
+    int row_ = -1;
+};
+
+} // namespace
+
+QByteArray numberedParameters(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    int number = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+            out += c;
+        } else if (c == u'?') {
+            out += QLatin1Char('$') + QString::number(++number);
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+PgDatabase::PgDatabase(const QString& uri) : Database(QStringLiteral("the household server")) {
+    // Our defaults first: what the URI itself says wins.
+    const QByteArray given = uri.toUtf8();
+    const char* keywords[] = {"application_name", "connect_timeout", "client_encoding", "dbname",
+                              nullptr};
+    const char* values[] = {"Nookwell", "10", "UTF8", given.constData(), nullptr};
+    conn_ = PQconnectdbParams(keywords, values, 1);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        const QString reason =
+            conn_ ? trimmedMessage(PQerrorMessage(conn_)) : QStringLiteral("out of memory");
+        if (conn_)
+            PQfinish(conn_);
+        conn_ = nullptr;
+        throw DbError(QStringLiteral("The household server cannot be reached: %1").arg(reason),
+                      DbError::Kind::Connection);
+    }
+    // The server's notices ("already exists, skipping") are not the user's.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
+    setShownPath(shownName(conn_));
+    execScript(QStringLiteral("SET client_min_messages = warning"));
+}
+
+PgDatabase::~PgDatabase() {
+    if (conn_)
+        PQfinish(conn_);
+}
+
+std::unique_ptr<StatementBackend> PgDatabase::statement(const QString& sql) {
+    return std::make_unique<PgStatement>(*this, sql);
+}
+
+void PgDatabase::ensureConnected() {
+    if (PQstatus(conn_) == CONNECTION_OK)
+        return;
+    if (inTransaction())
+        throw DbError(QStringLiteral("The connection to the household server was lost; what was "
+                                     "being saved was not saved."),
+                      DbError::Kind::Connection);
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        lastError_ = trimmedMessage(PQerrorMessage(conn_));
+        throw DbError(QStringLiteral("The household server cannot be reached: %1").arg(lastError_),
+                      DbError::Kind::Connection);
+    }
+    PQsetClientEncoding(conn_, "UTF8");
+}
+
+void PgDatabase::failWith(PGresult* result, const QString& what) {
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    DbError::Kind kind = kindOfState(state);
+    lastError_ = trimmedMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
+    if (lastError_.startsWith(QLatin1String("ERROR:")))
+        lastError_ = lastError_.mid(6).trimmed();
+    if (PQstatus(conn_) != CONNECTION_OK)
+        kind = DbError::Kind::Connection;
+    if (result)
+        PQclear(result);
+    if (kind == DbError::Kind::Connection)
+        throw DbError(QStringLiteral("The connection to the household server was lost while %1: "
+                                     "%2")
+                          .arg(what, lastError_),
+                      kind);
+    throw DbError(
+        QStringLiteral("The database reported an error while %1: %2.").arg(what, lastError_), kind);
+}
+
+PGresult* PgDatabase::execute(const QByteArray& sql, const QList<QByteArray>& values,
+                              const QList<bool>& nulls, const QList<bool>& binary) {
+    ensureConnected();
+    const int count = int(values.size());
+    std::vector<const char*> pointers(size_t(count), nullptr);
+    std::vector<int> lengths(size_t(count), 0);
+    std::vector<int> formats(size_t(count), 0);
+    std::vector<Oid> types(size_t(count), 0);
+    for (int i = 0; i < count; ++i) {
+        if (nulls.at(i))
+            continue;
+        pointers[size_t(i)] = values.at(i).constData();
+        lengths[size_t(i)] = int(values.at(i).size());
+        formats[size_t(i)] = binary.at(i) ? 1 : 0;
+        types[size_t(i)] = binary.at(i) ? Oid(kBytea) : Oid(0);
+    }
+    PGresult* result = PQexecParams(conn_, sql.constData(), count, types.data(), pointers.data(),
+                                    lengths.data(), formats.data(), 0);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        failWith(result, QStringLiteral("running a statement"));
+    changes_ = QByteArray(PQcmdTuples(result)).toInt();
+    return result;
+}
+
+void PgDatabase::execScript(const QString& sql) {
+    ensureConnected();
+    PGresult* result = PQexec(conn_, sql.toUtf8().constData());
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        failWith(result, QStringLiteral("running a statement"));
+    PQclear(result);
+}
+
+qint64 PgDatabase::lastInsertId() {
+    PGresult* result = execute("SELECT lastval()", {}, {}, {});
+    const qint64 id = PQntuples(result) > 0 ? QByteArray(PQgetvalue(result, 0, 0)).toLongLong() : 0;
+    PQclear(result);
+    return id;
+}
+
+void PgDatabase::setBusyTimeout(int ms) {
+    execScript(QStringLiteral("SET lock_timeout = %1").arg(ms));
+}
+
+void PgDatabase::fail(const QString& what) const {
+    throw DbError(
+        QStringLiteral("The database reported an error while %1: %2.")
+            .arg(what, lastError_.isEmpty() ? trimmedMessage(PQerrorMessage(conn_)) : lastError_));
+}
+
+std::unique_ptr<Database> Database::connect(const QString& uri) {
+    return std::make_unique<PgDatabase>(uri);
+}
+
+} // namespace nw
