@@ -220,4 +220,12 @@ std::unique_ptr<Database> openDataFile(const QString& path) {
     return db;
 }
 
+std::unique_ptr<Database> openServer(const QString& uri) {
+    auto db = Database::connect(uri);
+    db->setBusyTimeout(kOpeningBusyMs);
+    schema::prepare(*db);
+    db->setBusyTimeout(kBusyMs);
+    return db;
+}
+
 } // namespace nw

@@ -16,4 +16,9 @@ namespace nw {
 // with a message that names the path and the real reason.
 std::unique_ptr<Database> openDataFile(const QString& path);
 
+// Connects to a household's server (a libpq URI or connection string),
+// makes sure its database is Nookwell's or empty, and upgrades it. A
+// database that is another program's, or newer, is refused unchanged.
+std::unique_ptr<Database> openServer(const QString& uri);
+
 } // namespace nw

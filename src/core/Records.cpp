@@ -325,19 +325,20 @@ void UserData::savePage(const Table& table, const Fields& where, const Fields& f
     Transaction tx(db_);
     QVariantList values;
     const QString condition = whereClause(table, where, values, userId_);
-    auto st = db_.prepare(QStringLiteral("SELECT rowid FROM ") + quoted(table.name) + condition +
-                          QStringLiteral(" ORDER BY rowid LIMIT 1"));
+    const QString row = db_.rowIdentity();
+    auto st = db_.prepare(QStringLiteral("SELECT ") + row + QStringLiteral(" FROM ") +
+                          quoted(table.name) + condition + QStringLiteral(" ORDER BY ") + row +
+                          QStringLiteral(" LIMIT 1"));
     st.bindAll(values);
     if (!st.next()) {
         insertRow(db_, table, userId_, where + fields);
     } else {
         // Only the first matching row is the page, as there is never more
-        // than one; rowid keeps this to exactly that row of this user.
-        const qint64 rowid = st.value(0).toLongLong();
+        // than one; the row's identity keeps this to exactly that row.
         updateRows(db_, table, fields,
-                   QStringLiteral(" WHERE rowid = ? AND ") + quoted(kOwner) +
+                   QStringLiteral(" WHERE ") + row + QStringLiteral(" = ? AND ") + quoted(kOwner) +
                        QStringLiteral(" = ?"),
-                   {rowid, userId_});
+                   {st.value(0), userId_});
     }
     search::rowsWritten(db_, table, where, userId_);
     tx.commit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Database.h"
 #include "core/Tables.h"
 
 #include <QList>
@@ -8,8 +9,6 @@
 #include <span>
 
 namespace nw {
-
-class Database;
 
 namespace schema {
 
@@ -33,12 +32,14 @@ constexpr bool isYes(qint64 stored) {
 }
 
 struct SchemaObject {
-    QString type; // table, index, view, trigger
+    QString type; // table, index, view, trigger (and a server's sequence)
     QString name;
+    Backend backend = Backend::SQLite;
 };
 
 // What decides whether a file is ours to open, read without changing it.
 struct FileFacts {
+    Backend backend = Backend::SQLite;
     qint64 appId = 0;
     qint64 version = 0;
     QList<SchemaObject> objects;
