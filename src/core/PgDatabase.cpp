@@ -88,9 +88,15 @@ public:
             values_[at] = value.toByteArray();
             binary_[at] = true;
             break;
-        default:
-            values_[at] = value.toString().toUtf8();
+        default: {
+            const QString text = value.toString();
+            // A server's text cannot hold it; libpq would cut the text there.
+            if (text.contains(QChar(0)))
+                throw DbError(QStringLiteral("The text holds a NUL character, which the household "
+                                             "server cannot store; nothing was saved."));
+            values_[at] = text.toUtf8();
             break;
+        }
         }
     }
 
@@ -249,6 +255,15 @@ void PgDatabase::ensureConnected() {
     PQsetClientEncoding(conn_, "UTF8");
 }
 
+bool PgDatabase::lostOutsideTransaction(PGresult* result) const {
+    // A connection the server closed while idle is found dead only when
+    // used: outside a transaction nothing of ours went with it, so the
+    // statement is sent once more on a new one.
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && !inTransaction() &&
+           PQstatus(conn_) != CONNECTION_OK;
+}
+
 void PgDatabase::failWith(PGresult* result, const QString& what) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     DbError::Kind kind = kindOfState(state);
@@ -286,6 +301,12 @@ PGresult* PgDatabase::execute(const QByteArray& sql, const QList<QByteArray>& va
     }
     PGresult* result = PQexecParams(conn_, sql.constData(), count, types.data(), pointers.data(),
                                     lengths.data(), formats.data(), 0);
+    if (lostOutsideTransaction(result)) {
+        PQclear(result);
+        ensureConnected();
+        result = PQexecParams(conn_, sql.constData(), count, types.data(), pointers.data(),
+                              lengths.data(), formats.data(), 0);
+    }
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         failWith(result, QStringLiteral("running a statement"));
@@ -295,7 +316,13 @@ PGresult* PgDatabase::execute(const QByteArray& sql, const QList<QByteArray>& va
 
 void PgDatabase::execScript(const QString& sql) {
     ensureConnected();
-    PGresult* result = PQexec(conn_, sql.toUtf8().constData());
+    const QByteArray text = sql.toUtf8();
+    PGresult* result = PQexec(conn_, text.constData());
+    if (lostOutsideTransaction(result)) {
+        PQclear(result);
+        ensureConnected();
+        result = PQexec(conn_, text.constData());
+    }
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         failWith(result, QStringLiteral("running a statement"));

@@ -39,6 +39,7 @@ private:
     // A connection that dropped is made again before a statement, but never
     // inside a transaction: what it had done is gone with it.
     void ensureConnected();
+    bool lostOutsideTransaction(pg_result* result) const;
     [[noreturn]] void failWith(pg_result* result, const QString& what);
 
     pg_conn* conn_ = nullptr;

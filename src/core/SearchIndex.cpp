@@ -23,6 +23,41 @@ QString withoutMarks(QString text) {
     return text;
 }
 
+bool onServer(Database& db) {
+    return db.backend() == Backend::PostgreSQL;
+}
+
+// The column that ties an index entry to its row in SearchRows.
+QString indexKey(Database& db) {
+    return onServer(db) ? QStringLiteral("\"ID\"") : QStringLiteral("rowid");
+}
+
+// The server's text search configuration (made by the schema).
+constexpr auto kServerWords = "'\"NookwellWords\"'";
+
+bool isWordCharacter(QChar c) {
+    return c.isLetterOrNumber() || c.isMark();
+}
+
+// The words of a text as the program finds them, the same in what is
+// indexed and in what is searched for: a server's own parser reads "12.50"
+// or an e-mail address as one token, which a part of it would never find.
+QStringList wordsOf(QStringView text) {
+    QStringList words;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && !isWordCharacter(text[i]))
+            ++i;
+        qsizetype end = i;
+        while (end < text.size() && isWordCharacter(text[end]))
+            ++end;
+        if (end > i)
+            words << text.sliced(i, end - i).toString();
+        i = end;
+    }
+    return words;
+}
+
 QString firstLine(const QString& body) {
     constexpr qsizetype kLongest = 120;
     for (const QStringView line : QStringView(body).split(u'\n')) {
@@ -66,7 +101,8 @@ std::optional<qint64> entryOf(Database& db, const QString& source, const QString
 }
 
 void drop(Database& db, qint64 entry) {
-    auto text = db.prepare(QStringLiteral("DELETE FROM \"SearchIndex\" WHERE rowid = ?"));
+    auto text = db.prepare(QStringLiteral("DELETE FROM \"SearchIndex\" WHERE ") + indexKey(db) +
+                           QStringLiteral(" = ?"));
     text.bind(1, entry);
     text.run();
     auto row = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\" WHERE \"ID\" = ?"));
@@ -89,9 +125,21 @@ void put(Database& db, const Kind& kind, const Record& row, bool fresh) {
                                          "\"RowKey\", \"Date\") VALUES (?, ?, ?, ?)"));
     add.bindAll({owner, source, key, date});
     add.run();
+    const qint64 entry = db.lastInsertId();
+    if (onServer(db)) {
+        auto index = db.prepare(
+            QStringLiteral("INSERT INTO \"SearchIndex\" (\"ID\", \"Title\", \"Body\", \"Words\") "
+                           "VALUES (?, ?, ?, setweight(to_tsvector(%1, ?), 'A') || "
+                           "to_tsvector(%1, ?))")
+                .arg(QLatin1String(kServerWords)));
+        index.bindAll({entry, text.title, text.body, wordsOf(text.title).join(QLatin1Char(' ')),
+                       wordsOf(text.body).join(QLatin1Char(' '))});
+        index.run();
+        return;
+    }
     auto index = db.prepare(QStringLiteral(
         "INSERT INTO \"SearchIndex\" (rowid, \"Title\", \"Body\") VALUES (?, ?, ?)"));
-    index.bindAll({db.lastInsertId(), text.title, text.body});
+    index.bindAll({entry, text.title, text.body});
     index.run();
 }
 
@@ -185,16 +233,18 @@ void forgetOwner(Database& db, qint64 owner) {
     const QString theirs = QStringLiteral(" WHERE \"UserID\" = ? AND \"Source\" NOT IN (") +
                            marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     Transaction tx(db);
-    auto text = db.prepare(QStringLiteral("DELETE FROM \"SearchIndex\" WHERE rowid IN "
-                                          "(SELECT \"ID\" FROM \"SearchRows\"") +
-                           theirs + QLatin1Char(')'));
+    auto text = db.prepare(QStringLiteral("DELETE FROM \"SearchIndex\" WHERE ") + indexKey(db) +
+                           QStringLiteral(" IN (SELECT \"ID\" FROM \"SearchRows\"") + theirs +
+                           QLatin1Char(')'));
     text.bindAll(values).run();
     auto entries = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\"") + theirs);
     entries.bindAll(values).run();
     // A deleted row's words stay in the index's pages until they merge:
-    // merged now, so the owner's words leave the file.
-    db.execScript(
-        QStringLiteral("INSERT INTO \"SearchIndex\"(\"SearchIndex\") VALUES ('optimize');"));
+    // merged now, so the owner's words leave the file. (A server's rows
+    // leave with its own vacuum.)
+    if (!onServer(db))
+        db.execScript(
+            QStringLiteral("INSERT INTO \"SearchIndex\"(\"SearchIndex\") VALUES ('optimize');"));
     tx.commit();
 }
 
@@ -224,24 +274,31 @@ void rebuild(Database& db, const std::function<void(int, int)>& progress) {
         }
     }
     // Merged into one structure, the index answers fastest.
-    db.execScript(QStringLiteral("INSERT INTO \"SearchIndex\" (\"SearchIndex\") "
-                                 "VALUES ('optimize'); INSERT INTO \"SearchState\" VALUES (1);"));
+    if (!onServer(db))
+        db.execScript(
+            QStringLiteral("INSERT INTO \"SearchIndex\" (\"SearchIndex\") VALUES ('optimize');"));
+    db.execScript(QStringLiteral("INSERT INTO \"SearchState\" (\"Built\") VALUES (1);"));
     tx.commit();
     if (progress)
         progress(total, total);
 }
 
-QString matchExpression(const QString& typed) {
-    QStringList parts;
+namespace {
+
+struct QueryPart {
+    QString text;
+    bool phrase = false;
+};
+
+// What was typed, as words and "quoted phrases"; parts without a word in
+// them are left out (nothing the index could hold).
+QList<QueryPart> queryParts(const QString& typed) {
+    QList<QueryPart> parts;
     const auto addPart = [&parts](QStringView part, bool phrase) {
         const QString text = withoutMarks(part.toString()).remove(QChar(0));
         if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
-            return; // no word in it: nothing the index could hold
-        // Inside double quotes every character is text to the index; a
-        // quote itself is doubled.
-        QString literal = QLatin1Char('"') + QString(text).replace(u'"', QStringLiteral("\"\"")) +
-                          QLatin1Char('"');
-        parts << (phrase ? literal : literal + QLatin1Char('*'));
+            return;
+        parts << QueryPart{text, phrase};
     };
     qsizetype i = 0;
     while (i < typed.size()) {
@@ -260,40 +317,46 @@ QString matchExpression(const QString& typed) {
             i = end;
         }
     }
-    return parts.join(QLatin1Char(' '));
+    return parts;
 }
 
-QList<Hit> find(Database& db, qint64 user, const QString& typed, int limit) {
-    const QString expression = matchExpression(typed);
-    if (expression.isEmpty())
-        return {};
+// The same parts as a server's query: each part's words in a row, the
+// last found by its beginning unless the part was quoted; every part
+// required. Each word is a quoted literal, so nothing typed is an operator.
+QString serverQuery(const QString& typed) {
+    QStringList parts;
+    for (const QueryPart& part : queryParts(typed)) {
+        QStringList words;
+        for (QString word : wordsOf(part.text))
+            words << QLatin1Char('\'') +
+                         word.replace(u'\\', QStringLiteral("\\\\"))
+                             .replace(u'\'', QStringLiteral("''")) +
+                         QLatin1Char('\'');
+        if (words.isEmpty())
+            continue;
+        if (!part.phrase)
+            words.last() += QStringLiteral(":*");
+        parts << (words.size() > 1
+                      ? QLatin1Char('(') + words.join(QStringLiteral(" <-> ")) + QLatin1Char(')')
+                      : words.front());
+    }
+    return parts.join(QStringLiteral(" & "));
+}
+
+// Shared kinds' rows are found by every user: " OR r."Source" IN (?, ...)".
+QString sharedRows(QVariantList& values) {
     QStringList shared;
-    QVariantList values{expression, user};
     for (const Kind& kind : std::as_const(kinds()))
         if (kind.shared) {
             shared << QStringLiteral("?");
             values << kind.table->text();
         }
-    values << limit << QString(kMatchStart) << QString(kMatchEnd) << expression;
-    const QString sharedRows = shared.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral(" OR r.\"Source\" IN (") +
-                                         shared.join(QStringLiteral(", ")) + QLatin1Char(')');
-    // The best rows are picked first; only they pay for their title and
-    // snippet.
-    auto st = db.prepare(
-        QStringLiteral("WITH best AS (SELECT i.rowid AS id, i.rank AS rank FROM \"SearchIndex\" i "
-                       "JOIN \"SearchRows\" r ON r.\"ID\" = i.rowid "
-                       "WHERE \"SearchIndex\" MATCH ? AND (r.\"UserID\" = ?") +
-        sharedRows +
-        QStringLiteral(") ORDER BY i.rank, r.\"Date\" DESC, r.\"ID\" DESC LIMIT ?) "
-                       "SELECT r.\"Source\", r.\"RowKey\", r.\"UserID\", r.\"Date\", i.\"Title\", "
-                       "snippet(\"SearchIndex\", 1, ?, ?, '\u2026', 12) "
-                       "FROM best b JOIN \"SearchIndex\" i ON i.rowid = b.id "
-                       "JOIN \"SearchRows\" r ON r.\"ID\" = b.id "
-                       "WHERE \"SearchIndex\" MATCH ? "
-                       "ORDER BY b.rank, r.\"Date\" DESC, r.\"ID\" DESC"));
-    st.bindAll(values);
+    return shared.isEmpty() ? QString()
+                            : QStringLiteral(" OR r.\"Source\" IN (") +
+                                  shared.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QList<Hit> hitsOf(Statement& st) {
     QList<Hit> hits;
     while (st.next()) {
         Hit hit;
@@ -302,10 +365,83 @@ QList<Hit> find(Database& db, qint64 user, const QString& typed, int limit) {
         hit.owner = st.value(2).toLongLong();
         hit.date = QDate::fromString(st.value(3).toString(), Qt::ISODate);
         hit.title = st.value(4).toString();
-        hit.snippet = st.value(5).toString();
+        // Without the line breaks around it, which backends keep or not.
+        hit.snippet = st.value(5).toString().trimmed();
         hits << hit;
     }
     return hits;
+}
+
+QList<Hit> findOnServer(Database& db, qint64 user, const QString& typed, int limit) {
+    const QString query = serverQuery(typed);
+    if (query.isEmpty())
+        return {};
+    QVariantList values{query, user};
+    const QString shared = sharedRows(values);
+    values << limit
+           << QStringLiteral("StartSel=\"%1\", StopSel=\"%2\", MaxWords=20, MinWords=8, "
+                             "ShortWord=0, MaxFragments=1, FragmentDelimiter=\"\u2026\"")
+                  .arg(kMatchStart)
+                  .arg(kMatchEnd);
+    auto st = db.prepare(
+        QStringLiteral("WITH q AS (SELECT to_tsquery(%1, ?) AS query), "
+                       "best AS (SELECT i.\"ID\" AS id, ts_rank(i.\"Words\", q.query) AS rank "
+                       "FROM \"SearchIndex\" i CROSS JOIN q "
+                       "JOIN \"SearchRows\" r ON r.\"ID\" = i.\"ID\" "
+                       "WHERE i.\"Words\" @@ q.query AND (r.\"UserID\" = ?")
+            .arg(QLatin1String(kServerWords)) +
+        shared +
+        QStringLiteral(") ORDER BY rank DESC, r.\"Date\" DESC, r.\"ID\" DESC LIMIT ?) "
+                       "SELECT r.\"Source\", r.\"RowKey\", r.\"UserID\", r.\"Date\", i.\"Title\", "
+                       "ts_headline(%1, i.\"Body\", q.query, ?) "
+                       "FROM best b JOIN \"SearchIndex\" i ON i.\"ID\" = b.id "
+                       "JOIN \"SearchRows\" r ON r.\"ID\" = b.id CROSS JOIN q "
+                       "ORDER BY b.rank DESC, r.\"Date\" DESC, r.\"ID\" DESC")
+            .arg(QLatin1String(kServerWords)));
+    st.bindAll(values);
+    return hitsOf(st);
+}
+
+} // namespace
+
+QString matchExpression(const QString& typed) {
+    QStringList parts;
+    for (const QueryPart& part : queryParts(typed)) {
+        // Inside double quotes every character is text to the index; a
+        // quote itself is doubled.
+        QString literal = QLatin1Char('"') +
+                          QString(part.text).replace(u'"', QStringLiteral("\"\"")) +
+                          QLatin1Char('"');
+        parts << (part.phrase ? literal : literal + QLatin1Char('*'));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QList<Hit> find(Database& db, qint64 user, const QString& typed, int limit) {
+    if (onServer(db))
+        return findOnServer(db, user, typed, limit);
+    const QString expression = matchExpression(typed);
+    if (expression.isEmpty())
+        return {};
+    QVariantList values{expression, user};
+    const QString shared = sharedRows(values);
+    values << limit << QString(kMatchStart) << QString(kMatchEnd) << expression;
+    // The best rows are picked first; only they pay for their title and
+    // snippet.
+    auto st = db.prepare(
+        QStringLiteral("WITH best AS (SELECT i.rowid AS id, i.rank AS rank FROM \"SearchIndex\" i "
+                       "JOIN \"SearchRows\" r ON r.\"ID\" = i.rowid "
+                       "WHERE \"SearchIndex\" MATCH ? AND (r.\"UserID\" = ?") +
+        shared +
+        QStringLiteral(") ORDER BY i.rank, r.\"Date\" DESC, r.\"ID\" DESC LIMIT ?) "
+                       "SELECT r.\"Source\", r.\"RowKey\", r.\"UserID\", r.\"Date\", i.\"Title\", "
+                       "snippet(\"SearchIndex\", 1, ?, ?, '\u2026', 12) "
+                       "FROM best b JOIN \"SearchIndex\" i ON i.rowid = b.id "
+                       "JOIN \"SearchRows\" r ON r.\"ID\" = b.id "
+                       "WHERE \"SearchIndex\" MATCH ? "
+                       "ORDER BY b.rank, r.\"Date\" DESC, r.\"ID\" DESC"));
+    st.bindAll(values);
+    return hitsOf(st);
 }
 
 } // namespace nw::search
