@@ -11,6 +11,9 @@ packages=(
     qt6-base-dev libqt6opengl6-dev libsqlite3-dev libsodium-dev
     # shell and controls: SVG artwork; shell: Network for the single instance
     qt6-svg-dev
+    # A household's server: the client library, and the server itself for
+    # the tests that run against one (and for scripts/server)
+    libpq-dev postgresql postgresql-client
     # Tests: the real program on a virtual screen with a window manager and
     # a tray, its controls found on the accessibility bus and driven by
     # xdotool, inspected with sqlite3, xprop and xwininfo, photographed by

@@ -194,7 +194,7 @@ void tst_search::snippetsMarkTheMatches() {
     const QString e(search::kMatchEnd);
     QCOMPARE(snippetOf(u"lun rain"_s), u"We went to the Caf\u00e9 for a holiday "_s + s +
                                            u"lunch"_s + e + u"\n"_s + s + u"Rain"_s + e +
-                                           u" later\n"_s);
+                                           u" later"_s);
     // Found by its title alone: the body's beginning, nothing marked.
     QCOMPARE(snippetOf(u"apple"_s), u"Bake for 40 minutes"_s);
 }

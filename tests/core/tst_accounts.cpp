@@ -163,10 +163,11 @@ void tst_accounts::failedWriteKeepsTheOldPassword() {
     const qint64 ann = login.signUp(u"Ann"_s, kOld);
     const QString sealed = login.unlock(ann, kOld)->key->seal(u"pin 1234"_s);
     // The hash is written; the key is not.
-    db.execScript(u"CREATE TEMP TRIGGER refuse BEFORE UPDATE OF \"VaultKey\" ON \"Users\" "
-                  u"BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
-    QVERIFY_THROWS_EXCEPTION(DbError, login.changePassword(ann, kOld, kNew));
-    db.execScript(u"DROP TRIGGER refuse"_s);
+    {
+        nwtest::RefusedWrites refused(db, u"UPDATE OF \"VaultKey\""_s, u"Users"_s, {},
+                                      u"disk full"_s);
+        QVERIFY_THROWS_EXCEPTION(DbError, login.changePassword(ann, kOld, kNew));
+    }
     const auto opened = login.unlock(ann, kOld);
     QVERIFY(opened && opened->key);
     QCOMPARE(opened->key->open(sealed), u"pin 1234"_s);
@@ -213,10 +214,13 @@ void tst_accounts::removedAccountLeavesItsPublicEntries() {
         QCOMPARE(found(db, user, u"zanzibar"_s), QStringList{u"PublicDiary"_s});
     QCOMPARE(found(db, bob, u"kilimanjaro"_s).size(), 4);
     QCOMPARE(rowsOf(db, tbl::SearchRows::table, ann), 1);
-    // Her private words are gone from the file itself, the index's included.
-    QFile file(data.path(u"data.mdb"_s));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(!file.readAll().contains("mozambique"));
+    // Her private words are gone from the file itself, the index's included
+    // (a server's storage is the server's to vacuum).
+    if (!nwtest::onServer()) {
+        QFile file(data.path(u"data.mdb"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("mozambique"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_accounts)

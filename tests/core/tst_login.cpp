@@ -273,10 +273,10 @@ void tst_login::accessibleNames() {
 void tst_login::unreadableUserListShowsOneFrame() {
     nwtest::TempData data;
     nwtest::MessageAnswers messages;
-    data.db().execScript(QStringLiteral("DROP TABLE Users"));
+    data.db().execScript(QStringLiteral("DROP TABLE \"Users\""));
     LoginWindow login(data.session());
     QCOMPARE(messages.messages.size(), 1);
-    QVERIFY(messages.messages.first().text.contains(QStringLiteral("no such table")));
+    QVERIFY(messages.messages.first().text.contains(QStringLiteral("Users")));
     int shown = 0;
     for (const char* frame : {"fLogOn", "fPassword", "fNewUser"})
         shown += login.get<QGroupBox>(frame)->isVisible() ? 1 : 0;
@@ -298,7 +298,8 @@ void tst_login::accountWithoutPasswordMatchesNothing() {
     nwtest::TempData data;
     nwtest::MessageAnswers messages;
     data.db().execScript(
-        QStringLiteral("INSERT INTO Users (Name, Password) VALUES ('Eve', %1)").arg(stored));
+        QStringLiteral("INSERT INTO \"Users\" (\"Name\", \"Password\") VALUES ('Eve', %1)")
+            .arg(stored));
     LoginWindow login(data.session());
     login.pick(0);
     login.validate(typed);
@@ -330,7 +331,7 @@ void tst_login::largeIdsPickTheirOwnAccount() {
     nwtest::TempData data;
     nwtest::MessageAnswers messages;
     auto insert = data.db().prepare(
-        QStringLiteral("INSERT INTO Users (ID, Name, Password) VALUES (?, ?, ?)"));
+        QStringLiteral("INSERT INTO \"Users\" (\"ID\", \"Name\", \"Password\") VALUES (?, ?, ?)"));
     insert.bindAll({2, QStringLiteral("Bob"), passwords::hash(QStringLiteral("bob"))}).run();
     insert.reset();
     insert

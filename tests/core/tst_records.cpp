@@ -28,8 +28,15 @@ void tst_records::typedTextRoundTripsUnchanged() {
     nwtest::TempData data;
     data.logInAs(QStringLiteral("Ann"));
     const QString title = QStringLiteral("O'Brien said \"hi\"; DROP TABLE Users; --");
-    const QString details = QStringLiteral("line one\r\nline two\n\u00E9\u4E2D\U0001F600 ") +
-                            QChar(0) + QStringLiteral("end");
+    QString details = QStringLiteral("line one\r\nline two\n\u00E9\u4E2D\U0001F600 ") + QChar(0) +
+                      QStringLiteral("end");
+    if (nwtest::onServer()) {
+        // A server's text cannot hold a NUL: refused, never cut short there.
+        QVERIFY_THROWS_EXCEPTION(DbError,
+                                 data.session().data().add(B::table, {{B::Details, details}}));
+        QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Business")), 0);
+        details.remove(QChar(0));
+    }
     const qint64 id =
         data.session().data().add(B::table, {{B::Title, title}, {B::Details, details}});
     const auto row = data.session().data().load(B::table, id);

@@ -162,11 +162,15 @@ void tst_vault::oldAccountIsBroughtUpToDateInOneLogin() {
     const qint64 none = entry(db, ann, QVariant());
     const QString bobsForm = modCrypt::Encrypt(QStringLiteral("Bobs-Own-Secret"), kOldKey);
     const qint64 bobs = entry(db, bob, bobsForm);
-    QVERIFY(holds(fileBytes(data), oldForm)); // the scan sees what is there
-    // Overwritten values are zeroed in the file, whatever SQLite's default.
-    auto pragma = db.prepare(QStringLiteral("PRAGMA secure_delete"));
-    QVERIFY(pragma.next());
-    QCOMPARE(pragma.value(0).toInt(), 1);
+    // A server's storage is its own; the file is ours to scan.
+    const bool file = !nwtest::onServer();
+    if (file) {
+        QVERIFY(holds(fileBytes(data), oldForm)); // the scan sees what is there
+        // Overwritten values are zeroed in the file, whatever SQLite's default.
+        auto pragma = db.prepare(QStringLiteral("PRAGMA secure_delete"));
+        QVERIFY(pragma.next());
+        QCOMPARE(pragma.value(0).toInt(), 1);
+    }
 
     // A wrong password changes nothing.
     QVERIFY(!Login(db).unlock(ann, QStringLiteral("old pw")));
@@ -185,9 +189,11 @@ void tst_vault::oldAccountIsBroughtUpToDateInOneLogin() {
     // Bob's entry waits for his own login.
     QCOMPARE(storedPassword(db, bobs).toString(), bobsForm);
     // Nothing of Ann's password is left in the files, in either form.
-    const QByteArray files = fileBytes(data);
-    QVERIFY(!holds(files, oldForm));
-    QVERIFY(!holds(files, modCrypt::Encrypt(typed, kOldKey)));
+    if (file) {
+        const QByteArray files = fileBytes(data);
+        QVERIFY(!holds(files, oldForm));
+        QVERIFY(!holds(files, modCrypt::Encrypt(typed, kOldKey)));
+    }
     // The next login finds the same key.
     QCOMPARE(vault::reveal(Login(db).unlock(ann, typed)->key.get(), storedPassword(db, bank)),
              secret);
@@ -203,9 +209,8 @@ void tst_vault::failedUpgradeChangesNothing() {
     const qint64 first = entry(db, ann, oldForm);
     const qint64 second = entry(db, ann, oldForm);
     // The second entry cannot be written: the whole login's work is undone.
-    db.execScript(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON \"Passwords\" "
-                                 "WHEN OLD.\"ID\" = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                      .arg(second));
+    nwtest::RefusedWrites refused(db, QStringLiteral("UPDATE"), QStringLiteral("Passwords"),
+                                  QStringLiteral("OLD.\"ID\" = %1").arg(second));
     QVERIFY_THROWS_EXCEPTION(DbError, Login(db).unlock(ann, QStringLiteral("Old pw")));
     QCOMPARE(*users.storedPassword(ann), legacy);
     QVERIFY(users.value(ann, Us::VaultKey)->isNull());

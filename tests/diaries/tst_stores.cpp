@@ -113,11 +113,12 @@ void tst_stores::folderGoesWithItsItemsOnly() {
     UserData(data.db(), data.logInAs(QStringLiteral("Bob")))
         .add(I::table, {{I::FolderID, trips}, {I::ItemName, QStringLiteral("Bob's")}});
     // A failing delete takes nothing: the folder and its items stay together.
-    data.db().execScript(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE DELETE ON "
-                                        "\"FreeFormItems\" BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    QVERIFY_THROWS_EXCEPTION(DbError, store.removeFolder(trips));
-    QCOMPARE(store.tree().folders.size(), 2);
-    data.db().execScript(QStringLiteral("DROP TRIGGER refuse"));
+    {
+        nwtest::RefusedWrites refused(data.db(), QStringLiteral("DELETE"),
+                                      QStringLiteral("FreeFormItems"));
+        QVERIFY_THROWS_EXCEPTION(DbError, store.removeFolder(trips));
+        QCOMPARE(store.tree().folders.size(), 2);
+    }
     store.removeFolder(trips);
     const FreeFormTree tree = store.tree();
     QCOMPARE(tree.folders.size(), 1);

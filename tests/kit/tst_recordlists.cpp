@@ -725,13 +725,13 @@ void tst_recordlists::hooksRunOnlyAfterACommit() {
     // Neither does a delete the database refuses; one that lands does.
     f.list()->Load();
     f.list()->selectId(f.data.session().data().list(In::table).first().id());
-    f.data.db().execScript(
-        QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE DELETE ON \"Insurance\" "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    f.command("mnuDelete")->trigger();
-    QCOMPARE(f.alarmLoads, 1);
-    QCOMPARE(f.order(), QStringLiteral("new"));
-    f.data.db().execScript(QStringLiteral("DROP TRIGGER refuse"));
+    {
+        nwtest::RefusedWrites refused(f.data.db(), QStringLiteral("DELETE"),
+                                      QStringLiteral("Insurance"));
+        f.command("mnuDelete")->trigger();
+        QCOMPARE(f.alarmLoads, 1);
+        QCOMPARE(f.order(), QStringLiteral("new"));
+    }
     f.command("mnuDelete")->trigger();
     QCOMPARE(f.alarmLoads, 2);
     QCOMPARE(answers.messages.size(), 2); // the failed save, the refused delete

@@ -366,11 +366,9 @@ void tst_todo::deleteTakesTheReminders() {
 void tst_todo::taskAndReminderAreOneUnit() {
     Fixture f;
     nwtest::MessageAnswers answers(QMessageBox::Discard);
-    f.data.session()
-        .db()
-        .prepare(QStringLiteral("CREATE TEMP TRIGGER full BEFORE INSERT ON Reminders "
-                                "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"))
-        .run();
+    nwtest::RefusedWrites refused(f.data.db(), QStringLiteral("INSERT"),
+                                  QStringLiteral("Reminders"), {},
+                                  QStringLiteral("database or disk is full"));
     f.open();
     f.inEditor(0, [](QWidget* editor) {
         retype(editor, "txtTitle", QStringLiteral("Half saved?"));

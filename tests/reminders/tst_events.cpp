@@ -96,7 +96,8 @@ void tst_events::listShowsEveryReminder() {
     f.data.session()
         .db()
         .prepare(QStringLiteral(
-            "INSERT INTO Reminders (UserID, Reminder, Date, Time, Type) VALUES (99, 'Not mine', "
+            "INSERT INTO \"Reminders\" (\"UserID\", \"Reminder\", \"Date\", \"Time\", \"Type\") "
+            "VALUES (99, 'Not mine', "
             "'12/24/2026', '10:00:00', 0)"))
         .run();
     f.open();

@@ -337,9 +337,8 @@ void tst_expences::failedWritesKeepListAndTypedText() {
     f.add(QStringLiteral("Milk"), QStringLiteral("2.5"));
     f.add(QStringLiteral("Bread"), QStringLiteral("1"));
     // Every write to the table fails from now on; reading still works.
-    f.data.db().execScript(QStringLiteral(
-        "CREATE TRIGGER no_update BEFORE UPDATE ON Expenses BEGIN SELECT RAISE(ABORT, 'disk "
-        "full'); END;"));
+    nwtest::RefusedWrites refused(f.data.db(), QStringLiteral("UPDATE"), QStringLiteral("Expenses"),
+                                  {}, QStringLiteral("disk full"));
     nwtest::MessageAnswers messages;
     f.add(QStringLiteral("Cheese"), QStringLiteral("7"));
     QCOMPARE(messages.messages.size(), 1);
@@ -365,7 +364,7 @@ void tst_expences::failedReadKeepsTheDayOnShow() {
     Fixture f;
     f.open();
     f.add(QStringLiteral("Milk"), QStringLiteral("2.5"));
-    f.data.db().execScript(QStringLiteral("ALTER TABLE Expenses RENAME TO Gone"));
+    f.data.db().execScript(QStringLiteral("ALTER TABLE \"Expenses\" RENAME TO \"Gone\""));
     nwtest::MessageAnswers messages;
     auto* calendar = f.get<QCalendarWidget>("MonthView1");
     clickDay(calendar, QDate(2024, 3, 12));
@@ -382,9 +381,8 @@ void tst_expences::failedReadKeepsTheDayOnShow() {
 void tst_expences::aDayWhoseRowCannotBeMadeIsStillShown() {
     Fixture f;
     f.open();
-    f.data.db().execScript(QStringLiteral(
-        "CREATE TRIGGER no_insert BEFORE INSERT ON Expenses BEGIN SELECT RAISE(ABORT, 'read "
-        "only'); END;"));
+    nwtest::RefusedWrites refused(f.data.db(), QStringLiteral("INSERT"), QStringLiteral("Expenses"),
+                                  {}, QStringLiteral("read only"));
     nwtest::MessageAnswers messages;
     const QDate day(2024, 3, 19);
     clickDay(f.get<QCalendarWidget>("MonthView1"), day);

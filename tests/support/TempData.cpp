@@ -2,11 +2,59 @@
 
 #include "core/Settings.h"
 
+#include <QCoreApplication>
+#include <QFile>
+
 namespace nwtest {
+
+namespace {
+
+QString serverInfo() {
+    static const QString info = [] {
+        const QString file = qEnvironmentVariable("NOOKWELL_TEST_SERVER");
+        if (file.isEmpty())
+            return QString();
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("The test server's connection file %s cannot be read.", qPrintable(file));
+        return QString::fromUtf8(f.readAll()).trimmed();
+    }();
+    return info;
+}
+
+} // namespace
+
+bool onServer() {
+    return !serverInfo().isEmpty();
+}
+
+QString emptyServerDatabaseInfo() {
+    return serverInfo() +
+           QStringLiteral(" dbname=nwtest_%1").arg(QCoreApplication::applicationPid());
+}
+
+QString emptyServerDatabase() {
+    const QString name = QStringLiteral("nwtest_%1").arg(QCoreApplication::applicationPid());
+    static bool made = false;
+    if (!made) {
+        auto server = nw::Database::connect(serverInfo());
+        server->execScript(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        server->execScript(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                          "LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'")
+                               .arg(name));
+        made = true;
+    }
+    const QString info = emptyServerDatabaseInfo();
+    auto db = nw::Database::connect(info);
+    db->execScript(QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
+    return info;
+}
 
 TempData::TempData() {
     nw::Settings::useFile(dir.filePath(QStringLiteral("settings.ini")));
-    session_ = std::make_unique<nw::Session>(nw::openDataFile(path(QStringLiteral("data.mdb"))));
+    session_ = std::make_unique<nw::Session>(
+        onServer() ? nw::openServer(emptyServerDatabase())
+                   : nw::openDataFile(path(QStringLiteral("data.mdb"))));
 }
 
 TempData::~TempData() {
@@ -23,6 +71,33 @@ int countRows(nw::Database& db, const QString& table) {
     auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
     st.next();
     return st.value(0).toInt();
+}
+
+RefusedWrites::RefusedWrites(nw::Database& db, const QString& write, const QString& table,
+                             const QString& when, const QString& reason)
+    : db_(db), table_(table) {
+    if (db.backend() == nw::Backend::PostgreSQL) {
+        db.execScript(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION nwtest_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$BEGIN RAISE EXCEPTION '%', TG_ARGV[0]; END$$"));
+        db.execScript(
+            QStringLiteral("CREATE TRIGGER nwtest_refuse BEFORE %1 ON \"%2\" FOR EACH ROW "
+                           "%3 EXECUTE FUNCTION nwtest_refuse('%4')")
+                .arg(write, table,
+                     when.isEmpty() ? QString() : QStringLiteral("WHEN (%1)").arg(when), reason));
+        return;
+    }
+    db.execScript(QStringLiteral("CREATE TEMP TRIGGER nwtest_refuse BEFORE %1 ON \"%2\" %3 "
+                                 "BEGIN SELECT RAISE(ABORT, '%4'); END")
+                      .arg(write, table,
+                           when.isEmpty() ? QString() : QStringLiteral("WHEN %1").arg(when),
+                           reason));
+}
+
+RefusedWrites::~RefusedWrites() {
+    db_.execScript(db_.backend() == nw::Backend::PostgreSQL
+                       ? QStringLiteral("DROP TRIGGER nwtest_refuse ON \"%1\"").arg(table_)
+                       : QStringLiteral("DROP TRIGGER nwtest_refuse"));
 }
 
 } // namespace nwtest

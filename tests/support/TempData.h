@@ -8,8 +8,18 @@
 
 namespace nwtest {
 
+// Whether this run's data lives on a test server (NOOKWELL_TEST_SERVER
+// names the file with its connection string) rather than in data.mdb.
+bool onServer();
+// The connection string of this test program's own server database,
+// emptied first.
+QString emptyServerDatabase();
+// The same, as it is.
+QString emptyServerDatabaseInfo();
+
 // A fresh data folder with a prepared data.mdb and a settings file of its
-// own, so no test touches the user's real settings.
+// own, so no test touches the user's real settings. On a test server the
+// data is this program's own server database, emptied for each fixture.
 struct TempData {
     TempData();
     ~TempData();
@@ -26,5 +36,21 @@ private:
 };
 
 int countRows(nw::Database& db, const QString& table);
+
+// The database refuses one kind of write to a table ("DELETE", "INSERT",
+// "UPDATE" or "UPDATE OF \"Column\""), where `when` holds (OLD."ID" = 5,
+// say, or always), as a full disk would, until this is destroyed.
+class RefusedWrites {
+public:
+    RefusedWrites(nw::Database& db, const QString& write, const QString& table,
+                  const QString& when = {}, const QString& reason = QStringLiteral("refused"));
+    ~RefusedWrites();
+    RefusedWrites(const RefusedWrites&) = delete;
+    RefusedWrites& operator=(const RefusedWrites&) = delete;
+
+private:
+    nw::Database& db_;
+    QString table_;
+};
 
 } // namespace nwtest

@@ -1,0 +1,183 @@
+// The data layer on a household server: what differs from data.mdb.
+#include "core/DataFile.h"
+#include "core/PgDatabase.h"
+#include "core/Records.h"
+#include "core/Schema.h"
+#include "support/TempData.h"
+
+#include <QTest>
+
+using namespace nw;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList serverColumns(Database& db, const QString& table) {
+    auto st = db.prepare(u"SELECT column_name, data_type FROM information_schema.columns "
+                         u"WHERE table_schema = current_schema() AND table_name = ? "
+                         u"ORDER BY ordinal_position"_s);
+    st.bind(1, table);
+    QStringList columns;
+    while (st.next())
+        columns << st.value(0).toString() + u' ' + st.value(1).toString();
+    return columns;
+}
+
+QString typeOf(ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::AutoNumber:
+    case ColumnKind::Long:
+    case ColumnKind::Short:
+    case ColumnKind::YesNo:
+        return u"bigint"_s;
+    case ColumnKind::Bytes:
+        return u"bytea"_s;
+    case ColumnKind::Text:
+    case ColumnKind::DateValue:
+        return u"text"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+class tst_server : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void placeholdersAreNumberedOutsideQuotes();
+    void everyTableAndColumnAsDeclared();
+    void reopeningChangesNothing();
+    void foreignOrNewerDatabasesAreRefusedUnchanged_data();
+    void foreignOrNewerDatabasesAreRefusedUnchanged();
+    void aDroppedConnectionIsMadeAgainOutsideATransaction();
+    void unreachableServerSaysSo();
+};
+
+void tst_server::init() {
+    if (!nwtest::onServer() &&
+        QByteArray(QTest::currentTestFunction()) != "placeholdersAreNumberedOutsideQuotes")
+        QSKIP("Runs against a test server only.");
+}
+
+void tst_server::placeholdersAreNumberedOutsideQuotes() {
+    QCOMPARE(
+        numberedParameters(u"SELECT \"a?\" FROM t WHERE x = ? AND y = '?''?' AND z IN (?, ?)"_s),
+        QByteArray("SELECT \"a?\" FROM t WHERE x = $1 AND y = '?''?' AND z IN ($2, $3)"));
+}
+
+void tst_server::everyTableAndColumnAsDeclared() {
+    nwtest::TempData data;
+    for (const Table& table : schema::tables()) {
+        QStringList expected;
+        for (const Column& c : table.columns)
+            expected << c.text() + u' ' + typeOf(c.kind);
+        QCOMPARE(serverColumns(data.db(), table.text()), expected);
+    }
+    // A moved row keeps its ID; a new one is numbered by the server.
+    auto st =
+        data.db().prepare(u"SELECT is_identity, identity_generation FROM "
+                          u"information_schema.columns WHERE table_schema = "
+                          u"current_schema() AND table_name = 'Users' AND column_name = 'ID'"_s);
+    QVERIFY(st.next());
+    QCOMPARE(st.value(0).toString(), u"YES"_s);
+    QCOMPARE(st.value(1).toString(), u"BY DEFAULT"_s);
+    QCOMPARE(schema::version(data.db()), schema::kVersion);
+}
+
+void tst_server::reopeningChangesNothing() {
+    const QString info = nwtest::emptyServerDatabase();
+    const qint64 user = [&] {
+        auto db = openServer(info);
+        return UserAccounts(*db).add(u"Ann"_s, u"x"_s);
+    }();
+    auto again = openServer(info);
+    QCOMPARE(schema::version(*again), schema::kVersion);
+    QCOMPARE(UserAccounts(*again).list().size(), 1);
+    QCOMPARE(UserAccounts(*again).list().first().id, user);
+    QVERIFY(schema::refusal(schema::readFacts(*again)).isEmpty());
+}
+
+void tst_server::foreignOrNewerDatabasesAreRefusedUnchanged_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("another program's table")
+        << u"CREATE TABLE orders (id INT)"_s << u"another program's data (table \"orders\")"_s;
+    QTest::newRow("ours and another's")
+        << u"#ours; CREATE TABLE \"Extra\" (id INT)"_s << u"also holds another program's data"_s;
+    QTest::newRow("newer version") << u"#ours; UPDATE \"NookwellSchema\" SET \"Version\" = 99"_s
+                                   << u"written by a newer version of Nookwell (data version 99"_s;
+    QTest::newRow("another program's mark")
+        << u"#ours; UPDATE \"NookwellSchema\" SET \"Application\" = 1"_s
+        << u"belongs to another program"_s;
+}
+
+void tst_server::foreignOrNewerDatabasesAreRefusedUnchanged() {
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    const QString info = nwtest::emptyServerDatabase();
+    if (setup.startsWith(u"#ours; "_s)) {
+        openServer(info);
+        setup = setup.mid(7);
+    }
+    auto raw = Database::connect(info);
+    raw->execScript(setup);
+    const auto before = schema::readFacts(*raw);
+    try {
+        openServer(info);
+        QFAIL("opened");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
+    }
+    const auto after = schema::readFacts(*raw);
+    QCOMPARE(after.version, before.version);
+    QCOMPARE(after.objects.size(), before.objects.size());
+}
+
+void tst_server::aDroppedConnectionIsMadeAgainOutsideATransaction() {
+    nwtest::TempData data;
+    const qint64 ann = data.logInAs(u"Ann"_s);
+    Database& db = data.db();
+    const auto dropConnection = [&db] {
+        auto pid = db.prepare(u"SELECT pg_backend_pid()"_s);
+        QVERIFY(pid.next());
+        auto other = Database::connect(nwtest::emptyServerDatabaseInfo());
+        auto kill = other->prepare(u"SELECT pg_terminate_backend(?)"_s);
+        kill.bind(1, pid.value(0));
+        QVERIFY(kill.next());
+        QTest::qWait(100);
+    };
+    // Inside a save the work is gone with the connection: reported, not
+    // taken for saved.
+    try {
+        Transaction tx(db);
+        dropConnection();
+        data.session().data().add(tbl::Notes::table, {{tbl::Notes::Note, u"lost?"_s}});
+        tx.commit();
+        QFAIL("saved");
+    } catch (const DbError& e) {
+        QCOMPARE(e.kind(), DbError::Kind::Connection);
+    }
+    // The next save connects again and lands, also when the connection
+    // dropped while nothing was being done.
+    dropConnection();
+    data.session().data().add(tbl::Notes::table, {{tbl::Notes::Note, u"kept"_s}});
+    const QList<Record> notes = data.session().data().list(tbl::Notes::table);
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(*notes.first().text(tbl::Notes::Note), u"kept"_s);
+    QCOMPARE(UserAccounts(db).list().first().id, ann);
+}
+
+void tst_server::unreachableServerSaysSo() {
+    try {
+        Database::connect(u"postgresql://nookwell@/nowhere?host=/nonexistent-folder"_s);
+        QFAIL("connected");
+    } catch (const DbError& e) {
+        QCOMPARE(e.kind(), DbError::Kind::Connection);
+        QVERIFY2(e.message().startsWith(u"The household server cannot be reached"_s),
+                 qPrintable(e.message()));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_server)
+#include "tst_server.moc"
