@@ -1,6 +1,9 @@
 #include "core/AppPaths.h"
+#include "core/DataFile.h"
 #include "core/Dialogs.h"
+#include "core/PgDatabase.h"
 #include "core/Session.h"
+#include "core/Settings.h"
 #include "core/frmLogin.h"
 #include "diaries/Tools.h"
 #include "kit/ToolRegistry.h"
@@ -17,15 +20,78 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QInputDialog>
+#include <QLineEdit>
+
+#include <optional>
 
 namespace {
 
-void describe(QCommandLineParser& parser, QCommandLineOption& dataDir) {
+struct Options {
+    QCommandLineOption dataDir{
+        QStringLiteral("data-dir"),
+        QStringLiteral("Keep data.mdb in DIR instead of the program's folder."),
+        QStringLiteral("DIR")};
+    QCommandLineOption server{
+        QStringLiteral("server"),
+        QStringLiteral("Keep the data on the household's PostgreSQL server at URI (for example "
+                       "postgresql://nookwell@homeserver/nookwell) instead of data.mdb. "
+                       "scripts/server makes one."),
+        QStringLiteral("URI")};
+    QCommandLineOption local{QStringLiteral("local"),
+                             QStringLiteral("Use this computer's data.mdb even when a household "
+                                            "server has been chosen.")};
+};
+
+void describe(QCommandLineParser& parser, Options& options) {
     parser.setApplicationDescription(
         QStringLiteral("Nookwell: a diary and organizer for everybody who shares this computer."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption(dataDir);
+    parser.addOption(options.dataDir);
+    parser.addOption(options.server);
+    parser.addOption(options.local);
+}
+
+// The server's password, where it asks for one the connection lacks.
+std::optional<QString> askServerPassword(const QString& identity, bool again) {
+    bool ok = false;
+    const QString password = QInputDialog::getText(
+        nullptr, QStringLiteral("Nookwell"),
+        (again ? QStringLiteral("That password was not accepted.\n\n") : QString()) +
+            QStringLiteral("Password for the household server %1:").arg(identity),
+        QLineEdit::Password, {}, &ok);
+    if (!ok)
+        return std::nullopt;
+    return password;
+}
+
+// Opens the data the person chose: the household server, asking for its
+// password when it wants one, or data.mdb. Null after telling why not.
+std::unique_ptr<nw::Database> openChosenData(const QString& server) {
+    const QString local = QStringLiteral("\n\nStart Nookwell with --local to use this "
+                                         "computer's own data instead.");
+    try {
+        if (server.isEmpty())
+            return nw::openDataFile(nw::AppPaths::databasePath());
+        QString password;
+        for (bool again = false;; again = true) {
+            try {
+                return nw::openServer(server, password);
+            } catch (const nw::DbError& e) {
+                if (e.kind() != nw::DbError::Kind::PasswordNeeded)
+                    throw;
+                const auto typed = askServerPassword(nw::parseServer(server)->identity, again);
+                if (!typed)
+                    return nullptr;
+                password = *typed;
+            }
+        }
+    } catch (const nw::DbError& e) {
+        nw::Dialogs::error(nullptr, QStringLiteral("Nookwell cannot start.\n\n") + e.message() +
+                                        (server.isEmpty() ? QString() : local));
+        return nullptr;
+    }
 }
 
 // --help and --version answer without needing a display.
@@ -42,16 +108,13 @@ bool asksForInformation(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCommandLineOption dataDir(
-        QStringLiteral("data-dir"),
-        QStringLiteral("Keep data.mdb in DIR instead of the program's folder."),
-        QStringLiteral("DIR"));
+    Options options;
     if (asksForInformation(argc, argv)) {
         QCoreApplication info(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("nookwell"));
         QCoreApplication::setApplicationVersion(QStringLiteral(NOOKWELL_VERSION));
         QCommandLineParser parser;
-        describe(parser, dataDir);
+        describe(parser, options);
         parser.process(info);
         return 0;
     }
@@ -64,13 +127,30 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("nookwell"));
 
     QCommandLineParser parser;
-    describe(parser, dataDir);
+    describe(parser, options);
     parser.process(app);
 
-    nw::AppPaths::setDataDir(nw::AppPaths::chooseDataDir(parser.value(dataDir)));
+    nw::AppPaths::setDataDir(nw::AppPaths::chooseDataDir(parser.value(options.dataDir)));
+    // The server asked for now, else the one this computer keeps its data
+    // on, unless this start wants data.mdb.
+    const QString server = parser.isSet(options.server)  ? parser.value(options.server).trimmed()
+                           : parser.isSet(options.local) ? QString()
+                                                         : nw::Settings::householdServer();
+    QString instanceFolder = nw::AppPaths::dataDir();
+    if (!server.isEmpty()) {
+        QString error;
+        const auto address = nw::parseServer(server, &error);
+        if (!address) {
+            nw::Dialogs::error(nullptr, QStringLiteral("Nookwell cannot start.\n\nThe household "
+                                                       "server \"%1\" cannot be read: %2.")
+                                            .arg(server, error));
+            return 1;
+        }
+        instanceFolder = nw::AppPaths::serverFolder(address->identity);
+    }
 
     // A second start for the same data brings the running one forward.
-    nw::SingleInstance instance(nw::AppPaths::dataDir());
+    nw::SingleInstance instance(instanceFolder);
     switch (instance.claim()) {
     case nw::SingleInstance::Claim::Ours:
         break;
@@ -84,13 +164,9 @@ int main(int argc, char* argv[]) {
     // The program lives on in the tray; only "Exit Nookwell" ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    std::unique_ptr<nw::Database> db;
-    try {
-        db = nw::openDataFile(nw::AppPaths::databasePath());
-    } catch (const nw::DbError& e) {
-        nw::Dialogs::error(nullptr, QStringLiteral("Nookwell cannot start.\n\n") + e.message());
+    std::unique_ptr<nw::Database> db = openChosenData(server);
+    if (!db)
         return 1;
-    }
     nw::Session session(std::move(db));
 
     // Every library teaches the search index its records before any is read

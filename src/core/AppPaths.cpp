@@ -1,6 +1,7 @@
 #include "core/AppPaths.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -31,6 +32,17 @@ QString AppPaths::dataDir() {
     if (dataDirValue().isEmpty())
         dataDirValue() = chooseDataDir({});
     return dataDirValue();
+}
+
+QString AppPaths::serverFolder(const QString& identity) {
+    const QString name = QString::fromLatin1(
+        QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha256).toHex().left(20));
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                        QStringLiteral("/servers/") + name;
+    if (!QDir().mkpath(dir))
+        return {};
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return dir;
 }
 
 QString AppPaths::programDir() {

@@ -15,6 +15,10 @@ public:
     static QString databasePath() { return dataDir() + QStringLiteral("/data.mdb"); }
     // The file that marks a data folder as in use by a running Nookwell.
     static QString lockFileName() { return QStringLiteral("nookwell.lock"); }
+    // A private folder of this person's that stands for a household server
+    // (by its identity) where a data folder would: one running Nookwell per
+    // server. Empty when it cannot be made.
+    static QString serverFolder(const QString& identity);
 
     static QString programDir();
     // A file shipped with the program: beside the executable, or in the

@@ -220,8 +220,8 @@ std::unique_ptr<Database> openDataFile(const QString& path) {
     return db;
 }
 
-std::unique_ptr<Database> openServer(const QString& uri) {
-    auto db = Database::connect(uri);
+std::unique_ptr<Database> openServer(const QString& uri, const QString& password) {
+    auto db = Database::connect(uri, password);
     db->setBusyTimeout(kOpeningBusyMs);
     schema::prepare(*db);
     db->setBusyTimeout(kBusyMs);

@@ -19,6 +19,6 @@ std::unique_ptr<Database> openDataFile(const QString& path);
 // Connects to a household's server (a libpq URI or connection string),
 // makes sure its database is Nookwell's or empty, and upgrades it. A
 // database that is another program's, or newer, is refused unchanged.
-std::unique_ptr<Database> openServer(const QString& uri);
+std::unique_ptr<Database> openServer(const QString& uri, const QString& password = {});
 
 } // namespace nw

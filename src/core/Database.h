@@ -15,7 +15,18 @@ class DbError : public std::runtime_error {
 public:
     // What went wrong, where the user's remedy differs.
     // Connection: the server cannot be reached or dropped the connection.
-    enum class Kind { Other, Busy, Full, ReadOnly, Corrupt, NotADatabase, FileGone, Connection };
+    // PasswordNeeded: the server asks for a password the connection lacks.
+    enum class Kind {
+        Other,
+        Busy,
+        Full,
+        ReadOnly,
+        Corrupt,
+        NotADatabase,
+        FileGone,
+        Connection,
+        PasswordNeeded
+    };
 
     explicit DbError(const QString& message, Kind kind = Kind::Other);
     QString message() const { return QString::fromUtf8(what()); }
@@ -82,7 +93,8 @@ public:
     static std::unique_ptr<Database> openUri(const QString& uri, const QString& path);
     // Connects to a PostgreSQL server by a libpq connection URI. Throws
     // DbError (Kind::Connection) with the server's reason.
-    static std::unique_ptr<Database> connect(const QString& uri);
+    // `password`, when given, is used where the URI names none.
+    static std::unique_ptr<Database> connect(const QString& uri, const QString& password = {});
     virtual ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

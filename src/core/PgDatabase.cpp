@@ -207,19 +207,79 @@ QByteArray numberedParameters(const QString& sql) {
     return out.toUtf8();
 }
 
-PgDatabase::PgDatabase(const QString& uri) : Database(QStringLiteral("the household server")) {
-    // Our defaults first: what the URI itself says wins.
+std::optional<ServerAddress> parseServer(const QString& uri, QString* error) {
+    char* message = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.toUtf8().constData(), &message);
+    if (!options) {
+        if (error)
+            *error =
+                message ? trimmedMessage(message) : QStringLiteral("it is not a connection string");
+        PQfreemem(message);
+        return std::nullopt;
+    }
+    ServerAddress address;
+    QStringList kept;
+    QString host, port, dbname, user;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val || !*o->val)
+            continue;
+        const QString keyword = QString::fromUtf8(o->keyword);
+        const QString value = QString::fromUtf8(o->val);
+        if (keyword == QLatin1String("password")) {
+            address.hasPassword = true;
+            continue;
+        }
+        QString quoted = value;
+        quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        kept << keyword + QStringLiteral("='") + quoted + QLatin1Char('\'');
+        if (keyword == QLatin1String("host"))
+            host = value;
+        else if (keyword == QLatin1String("port"))
+            port = value;
+        else if (keyword == QLatin1String("dbname"))
+            dbname = value;
+        else if (keyword == QLatin1String("user"))
+            user = value;
+    }
+    PQconninfoFree(options);
+    address.withoutPassword = kept.join(QLatin1Char(' '));
+    address.identity = QStringLiteral("%1%2:%3/%4")
+                           .arg(user.isEmpty() ? QString() : user + QLatin1Char('@'),
+                                host.isEmpty() ? QStringLiteral("localhost") : host,
+                                port.isEmpty() ? QStringLiteral("5432") : port, dbname);
+    return address;
+}
+
+PgDatabase::PgDatabase(const QString& uri, const QString& password)
+    : Database(QStringLiteral("the household server")) {
+    // Our defaults first: what the URI itself says wins; a password typed
+    // at the prompt serves where it names none.
     const QByteArray given = uri.toUtf8();
-    const char* keywords[] = {"application_name", "connect_timeout", "client_encoding", "dbname",
-                              nullptr};
-    const char* values[] = {"Nookwell", "10", "UTF8", given.constData(), nullptr};
+    const QByteArray typed = password.toUtf8();
+    const char* keywords[] = {"application_name", "connect_timeout", "client_encoding",
+                              "dbname",           nullptr,           nullptr};
+    const char* values[] = {"Nookwell", "10", "UTF8", given.constData(), nullptr, nullptr};
+    if (!password.isEmpty()) {
+        keywords[4] = "password";
+        values[4] = typed.constData();
+    }
     conn_ = PQconnectdbParams(keywords, values, 1);
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         const QString reason =
             conn_ ? trimmedMessage(PQerrorMessage(conn_)) : QStringLiteral("out of memory");
+        // Asked for one and had none, or the one given was refused.
+        const bool asks =
+            conn_ && (PQconnectionNeedsPassword(conn_) ||
+                      (PQconnectionUsedPassword(conn_) &&
+                       reason.contains(QLatin1String("password"), Qt::CaseInsensitive)));
         if (conn_)
             PQfinish(conn_);
         conn_ = nullptr;
+        if (asks)
+            throw DbError(
+                QStringLiteral("The household server did not accept the password: %1").arg(reason),
+                DbError::Kind::PasswordNeeded);
         throw DbError(QStringLiteral("The household server cannot be reached: %1").arg(reason),
                       DbError::Kind::Connection);
     }
@@ -346,8 +406,8 @@ void PgDatabase::fail(const QString& what) const {
             .arg(what, lastError_.isEmpty() ? trimmedMessage(PQerrorMessage(conn_)) : lastError_));
 }
 
-std::unique_ptr<Database> Database::connect(const QString& uri) {
-    return std::make_unique<PgDatabase>(uri);
+std::unique_ptr<Database> Database::connect(const QString& uri, const QString& password) {
+    return std::make_unique<PgDatabase>(uri, password);
 }
 
 } // namespace nw

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 struct pg_conn;
 struct pg_result;
 
@@ -14,7 +16,7 @@ class PgDatabase final : public Database {
 public:
     // Throws DbError (Kind::Connection) when the server cannot be reached
     // or refuses the login.
-    explicit PgDatabase(const QString& uri);
+    explicit PgDatabase(const QString& uri, const QString& password = {});
     ~PgDatabase() override;
 
     Backend backend() const override { return Backend::PostgreSQL; }
@@ -46,6 +48,18 @@ private:
     int changes_ = 0;
     QString lastError_;
 };
+
+// A server as the user gave it (a libpq URI or connection string), read
+// without connecting.
+struct ServerAddress {
+    // "user@host:port/database", the same for every spelling of it.
+    QString identity;
+    // The connection string without any password, fit to be kept.
+    QString withoutPassword;
+    bool hasPassword = false;
+};
+// std::nullopt, with `error` set, for a text libpq cannot read.
+std::optional<ServerAddress> parseServer(const QString& uri, QString* error = nullptr);
 
 // "?" marks as PostgreSQL numbers them ($1, $2, ...), leaving quoted text
 // and quoted names as they are.

@@ -66,6 +66,14 @@ bool Settings::setLockAfterMinutes(qint64 userId, int minutes) {
     return setValue(lockKey(userId), QString::number(std::max(minutes, 0)));
 }
 
+QString Settings::householdServer() {
+    return value(QStringLiteral("Server/Connection")).toString().trimmed();
+}
+
+bool Settings::setHouseholdServer(const QString& connection) {
+    return setValue(QStringLiteral("Server/Connection"), connection.trimmed());
+}
+
 QString Settings::cipherKey() {
     return value(QStringLiteral("Security/CipherKey"), QStringLiteral("914256")).toString();
 }

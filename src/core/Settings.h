@@ -29,6 +29,11 @@ public:
     static int lockAfterMinutes(qint64 userId);
     static bool setLockAfterMinutes(qint64 userId, int minutes);
 
+    // The household server this computer keeps its data on, as a
+    // connection string without a password; empty: data.mdb.
+    static QString householdServer();
+    static bool setHouseholdServer(const QString& connection);
+
     // The key of the old password cipher, still needed to read stored texts.
     static QString cipherKey();
 };
