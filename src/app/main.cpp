@@ -1,4 +1,5 @@
 #include "core/AppPaths.h"
+#include "core/DataChoice.h"
 #include "core/DataFile.h"
 #include "core/Dialogs.h"
 #include "core/PgDatabase.h"
@@ -23,7 +24,14 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,13 +76,12 @@ std::optional<QString> askServerPassword(const QString& identity, bool again) {
 
 // Opens the data the person chose: the household server, asking for its
 // password when it wants one, or data.mdb. Null after telling why not.
-std::unique_ptr<nw::Database> openChosenData(const QString& server) {
+std::unique_ptr<nw::Database> openChosenData(const QString& server, QString password) {
     const QString local = QStringLiteral("\n\nStart Nookwell with --local to use this "
                                          "computer's own data instead.");
     try {
         if (server.isEmpty())
             return nw::openDataFile(nw::AppPaths::databasePath());
-        QString password;
         for (bool again = false;; again = true) {
             try {
                 return nw::openServer(server, password);
@@ -105,9 +112,43 @@ bool asksForInformation(int argc, char* argv[]) {
     return false;
 }
 
+// What ran before the program ends: a choice of other data starts it again
+// on that data once everything of this start is gone (its single-instance
+// lock included).
+struct Restart {
+    bool wanted = false;
+    QStringList arguments;
+    QByteArray serverPassword;
+};
+
+int run(int argc, char* argv[], Restart& restart);
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    Restart restart;
+    const int result = run(argc, argv, restart);
+    if (!restart.wanted)
+        return result;
+    // The typed server password reaches the next start as libpq's own
+    // variable, which that start takes out of its environment at once.
+    if (!restart.serverPassword.isEmpty())
+        ::setenv("PGPASSWORD", restart.serverPassword.constData(), 1);
+    std::vector<QByteArray> bytes;
+    for (const QString& a : std::as_const(restart.arguments))
+        bytes.push_back(QFile::encodeName(a));
+    std::vector<char*> args;
+    for (QByteArray& b : bytes)
+        args.push_back(b.data());
+    args.push_back(nullptr);
+    ::execv("/proc/self/exe", args.data());
+    std::perror("nookwell: cannot start again");
+    return 1;
+}
+
+namespace {
+
+int run(int argc, char* argv[], Restart& restart) {
     Options options;
     if (asksForInformation(argc, argv)) {
         QCoreApplication info(argc, argv);
@@ -129,6 +170,10 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     describe(parser, options);
     parser.process(app);
+    // A password handed over by the start before this one serves this
+    // connection only.
+    const QByteArray handedPassword = qgetenv("PGPASSWORD");
+    qunsetenv("PGPASSWORD");
 
     nw::AppPaths::setDataDir(nw::AppPaths::chooseDataDir(parser.value(options.dataDir)));
     // The server asked for now, else the one this computer keeps its data
@@ -164,7 +209,7 @@ int main(int argc, char* argv[]) {
     // The program lives on in the tray; only "Exit Nookwell" ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    std::unique_ptr<nw::Database> db = openChosenData(server);
+    std::unique_ptr<nw::Database> db = openChosenData(server, QString::fromUtf8(handedPassword));
     if (!db)
         return 1;
     nw::Session session(std::move(db));
@@ -199,7 +244,15 @@ int main(int argc, char* argv[]) {
     // exec() emits aboutToQuit, a log out's too: its handlers must suit both.
     constexpr int kLoggedOut = 2;
     for (;;) {
-        if (login.exec() != QDialog::Accepted)
+        const int chosen = login.exec();
+        if (chosen == nw::frmLogin::DataChosen) {
+            restart.wanted = true;
+            restart.arguments = nw::datachoice::withoutChoice(QCoreApplication::arguments());
+            restart.serverPassword = login.serverPassword.toUtf8();
+            login.serverPassword.clear();
+            return 0;
+        }
+        if (chosen != QDialog::Accepted)
             return 0;
         main = std::make_unique<nw::frmMain>(session, tools);
         QObject::connect(main.get(), &nw::frmMain::loggedOut, &app,
@@ -215,3 +268,5 @@ int main(int argc, char* argv[]) {
         login.readyForNextPerson();
     }
 }
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "core/Passwords.h"
 #include "core/Session.h"
 #include "core/WindowPlacement.h"
+#include "core/frmServer.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -103,12 +104,18 @@ frmLogin::frmLogin(Session& session, QWidget* parent)
         layout->setRowStretch(4, 1);
     }
 
+    // Below every frame: a computer joining a household sees it before
+    // anybody has signed up here.
+    cmdServer = button("cmdServer", QStringLiteral("&Connect to a household server…"));
+    cmdServer->setFlat(true);
+
     // The three frames share one place; exactly one is visible.
     auto* layout = new QGridLayout(this);
     layout->addWidget(fLogOn, 0, 0);
     layout->addWidget(fPassword, 0, 0);
     layout->addWidget(fNewUser, 0, 0);
-    setFixedSize(380, 300);
+    layout->addWidget(cmdServer, 1, 0, Qt::AlignLeft);
+    setFixedSize(380, 330);
     centreOnScreen(this);
 
     connect(lstUsers, &QListWidget::itemActivated, this, [this] { pickUser(); });
@@ -119,8 +126,17 @@ frmLogin::frmLogin(Session& session, QWidget* parent)
     connect(txtUserName, &QLineEdit::returnPressed, this, [this] { txtPassword->setFocus(); });
     connect(txtPassword, &QLineEdit::returnPressed, this, &frmLogin::signUp);
     connect(cmdSave, &QPushButton::clicked, this, &frmLogin::signUp);
+    connect(cmdServer, &QPushButton::clicked, this, &frmLogin::chooseServer);
 
     LoadUsers();
+}
+
+void frmLogin::chooseServer() {
+    frmServer dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    serverPassword = dialog.password();
+    done(DataChosen);
 }
 
 void frmLogin::showFrame(QGroupBox* frame) {

@@ -17,6 +17,12 @@ class frmLogin : public QDialog {
 public:
     explicit frmLogin(Session& session, QWidget* parent = nullptr);
 
+    // What exec() returns when the person chose other data ("Connect to a
+    // household server…"): the program starts again on it.
+    static constexpr int DataChosen = 2;
+    // The password typed for the chosen server, for that start only.
+    QString serverPassword;
+
     // The picked row (window-level values of the list).
     qint64 SelectedUserID = 0;
     QString SelectedUserName;
@@ -38,6 +44,7 @@ private:
     void newUser();
     void signUp();
     void showFrame(QGroupBox* frame);
+    void chooseServer();
 
     Session& session_;
     QGroupBox* fLogOn;
@@ -51,6 +58,7 @@ private:
     QLineEdit* txtUserName;
     QLineEdit* txtPassword;
     QPushButton* cmdSave;
+    QPushButton* cmdServer;
 };
 
 } // namespace nw

@@ -1,15 +1,18 @@
 #include "core/LoginThrottle.h"
 #include "core/Passwords.h"
+#include "core/Settings.h"
 #include "core/frmLogin.h"
 #include "core/modCrypt.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace nw;
 
@@ -60,6 +63,7 @@ private Q_SLOTS:
     // Misses are counted per user for the whole program: each test starts afresh.
     void init() { LoginThrottle::shared().reset(); }
     void firstSignUpByKeyboard();
+    void otherDataIsChosenFromTheLogin();
     void emptyFieldsAreRefused_data();
     void emptyFieldsAreRefused();
     void wrongPasswordGoesBackToTheList_data();
@@ -252,6 +256,38 @@ void tst_login::doubleClickOnNothingDoesNothing() {
     QVERIFY(!list->itemAt(empty));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, empty);
     QCOMPARE(login.visibleFrame(), QStringLiteral("fLogOn"));
+}
+
+void tst_login::otherDataIsChosenFromTheLogin() {
+    nwtest::TempData data;
+    LoginWindow login(data.session());
+    auto* choose = login.get<QPushButton>("cmdServer");
+    QCOMPARE(choose->accessibleName(), QStringLiteral("Connect to a household server…"));
+    QVERIFY(choose->isVisible()); // also before anybody has signed up
+    // Cancel keeps the login as it was; a usable server, or this
+    // computer's data, ends it for a start on that data.
+    const auto answer = [](const char* button, const QString& server) {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog && dialog->objectName() == QLatin1String("frmServer"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("txtServer"))->setText(server);
+            dialog->findChild<QPushButton*>(QLatin1String(button))->click();
+        });
+    };
+    answer("cmdCancel", QStringLiteral("host=elsewhere"));
+    choose->click();
+    QVERIFY(login.w.isVisible());
+    QCOMPARE(Settings::householdServer(), QString());
+    if (nwtest::onServer()) {
+        answer("cmdConnect", nwtest::emptyServerDatabaseInfo());
+        choose->click();
+        QCOMPARE(login.w.result(), frmLogin::DataChosen);
+        QVERIFY(Settings::householdServer().contains(QStringLiteral("dbname='nwtest_")));
+    }
+    answer("cmdLocal", QStringLiteral("ignored"));
+    choose->click();
+    QCOMPARE(login.w.result(), frmLogin::DataChosen);
+    QCOMPARE(Settings::householdServer(), QString());
 }
 
 void tst_login::accessibleNames() {

@@ -1,8 +1,10 @@
 // The data layer on a household server: what differs from data.mdb.
+#include "core/DataChoice.h"
 #include "core/DataFile.h"
 #include "core/PgDatabase.h"
 #include "core/Records.h"
 #include "core/Schema.h"
+#include "core/Settings.h"
 #include "support/TempData.h"
 
 #include <QTest>
@@ -52,11 +54,14 @@ private Q_SLOTS:
     void foreignOrNewerDatabasesAreRefusedUnchanged();
     void aDroppedConnectionIsMadeAgainOutsideATransaction();
     void unreachableServerSaysSo();
+    void choosingTheData();
+    void aServerIsTestedWithoutChangingIt();
 };
 
 void tst_server::init() {
-    if (!nwtest::onServer() &&
-        QByteArray(QTest::currentTestFunction()) != "placeholdersAreNumberedOutsideQuotes")
+    const QByteArray test(QTest::currentTestFunction());
+    if (!nwtest::onServer() && test != "placeholdersAreNumberedOutsideQuotes" &&
+        test != "choosingTheData")
         QSKIP("Runs against a test server only.");
 }
 
@@ -177,6 +182,47 @@ void tst_server::unreachableServerSaysSo() {
         QVERIFY2(e.message().startsWith(u"The household server cannot be reached"_s),
                  qPrintable(e.message()));
     }
+}
+
+void tst_server::choosingTheData() {
+    nwtest::TempData data; // settings of its own
+    // The command line wins, --local asks for data.mdb, else what was kept.
+    QVERIFY(datachoice::keep(u"postgresql://ann:s3cret@home:5433/nw"_s));
+    const QString kept = Settings::householdServer();
+    QVERIFY2(!kept.contains(u"s3cret"_s), qPrintable(kept));
+    QCOMPARE(parseServer(kept)->identity, u"ann@home:5433/nw"_s);
+    QCOMPARE(parseServer(u"postgresql://ann:s3cret@home:5433/nw"_s)->identity,
+             u"ann@home:5433/nw"_s);
+    QVERIFY(parseServer(u"postgresql://ann:s3cret@home:5433/nw"_s)->hasPassword);
+    QCOMPARE(datachoice::chosenServer(false, {}, false), kept);
+    QCOMPARE(datachoice::chosenServer(false, {}, true), QString());
+    QCOMPARE(datachoice::chosenServer(true, u" host=x "_s, true), u"host=x"_s);
+    QVERIFY(datachoice::keep({}));
+    QCOMPARE(datachoice::chosenServer(false, {}, false), QString());
+    // A start on the new choice drops this start's own.
+    const QStringList args{u"nookwell"_s, u"--server"_s,   u"host=a"_s, u"--data-dir"_s, u"/d"_s,
+                           u"--local"_s,  u"--server=b"_s, u"-style"_s, u"fusion"_s};
+    QCOMPARE(datachoice::withoutChoice(args),
+             (QStringList{u"nookwell"_s, u"--data-dir"_s, u"/d"_s, u"-style"_s, u"fusion"_s}));
+    QVERIFY(!datachoice::check(u"  "_s, {}).usable);
+    QVERIFY(!datachoice::check(u"postgresql://[bad"_s, {}).usable);
+}
+
+void tst_server::aServerIsTestedWithoutChangingIt() {
+    const QString info = nwtest::emptyServerDatabase();
+    datachoice::ServerCheck found = datachoice::check(info, {});
+    QVERIFY2(found.usable, qPrintable(found.message));
+    QVERIFY2(found.message.contains(u"empty"_s), qPrintable(found.message));
+    auto raw = Database::connect(info);
+    QVERIFY(schema::readFacts(*raw).objects.isEmpty()); // tested, not made ours
+    UserAccounts(*openServer(info)).add(u"Ann"_s, u"x"_s);
+    found = datachoice::check(info, {});
+    QCOMPARE(found.message, u"Connected. The household has 1 user."_s);
+    raw->execScript(u"CREATE TABLE orders (id INT)"_s);
+    found = datachoice::check(info, {});
+    QVERIFY(!found.usable);
+    QVERIFY2(found.message.contains(u"orders"_s), qPrintable(found.message));
+    QVERIFY(!datachoice::check(u"host=/nonexistent-folder dbname=x"_s, {}).usable);
 }
 
 QTEST_GUILESS_MAIN(tst_server)
