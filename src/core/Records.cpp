@@ -320,6 +320,22 @@ qint64 UserData::save(const Table& table, qint64 id, const Fields& fields) const
     return id;
 }
 
+int UserData::updateWhere(const Table& table, const Fields& where, const Fields& fields) const {
+    userTable(table);
+    Transaction tx(db_);
+    // The index follows the rows by their new values.
+    QList<Record> keys;
+    if (table.hasId())
+        keys = select(db_, table, where, userId_, {}, {}, {table.columns.front()});
+    QVariantList values;
+    const QString condition = whereClause(table, where, values, userId_);
+    const int changed = updateRows(db_, table, fields, condition, values);
+    for (const Record& row : std::as_const(keys))
+        search::rowsWritten(db_, table, byId(table, row.id()), userId_);
+    tx.commit();
+    return changed;
+}
+
 void UserData::savePage(const Table& table, const Fields& where, const Fields& fields) const {
     userTable(table);
     Transaction tx(db_);

@@ -99,6 +99,9 @@ public:
     // Save an editor: id 0 adds a row, any other id changes that row. Returns
     // the row's ID. Throws when the row to change is gone.
     qint64 save(const Table& table, qint64 id, const Fields& fields) const;
+    // Change the user's rows that match `where`; how many were changed (none
+    // when another computer changed or deleted them first).
+    int updateWhere(const Table& table, const Fields& where, const Fields& fields) const;
     // Save or insert a page found by `where` (the user is always part of it).
     void savePage(const Table& table, const Fields& where, const Fields& fields) const;
     // Add a row and learn its ID.

@@ -22,14 +22,19 @@ QDateTime recordFrom(const QString& text) {
                                text.section(QLatin1Char(' '), 1));
 }
 
-// Carries out what ringing (or moving on) does to one row.
-void apply(const UserData& data, qint64 id, const Next& next) {
+// Carries out what ringing (or moving on) does to one row, found as it was
+// read (`date`, `time`): another computer of the household that rang it at
+// the same moment has moved or deleted it already, and it is not moved
+// twice.
+void apply(const UserData& data, qint64 id, const QString& date, const QString& time,
+           const Next& next) {
+    const Fields asRead{{R::ID, id}, {R::Date, date}, {R::Time, time}};
     switch (next.action) {
     case Next::Action::Delete:
-        data.remove(R::table, id);
+        data.removeWhere(R::table, asRead);
         break;
     case Next::Action::Move:
-        data.save(R::table, id, {{R::Date, next.date}, {R::Time, next.time}});
+        data.updateWhere(R::table, asRead, {{R::Date, next.date}, {R::Time, next.time}});
         break;
     case Next::Action::Keep:
         break;
@@ -75,13 +80,25 @@ std::optional<QString> AlarmStore::ring(const Due& due, const QDateTime& now,
     const std::optional<Record> row =
         data_.load(R::table, due.id, {R::Reminder, R::Type, R::Period, R::Date, R::Time});
     std::optional<QString> text;
-    if (row && reminders::momentOf(row->text(R::Date).value_or(QString()),
-                                   row->text(R::Time).value_or(QString())) == due.moment) {
-        apply(data_, due.id,
-              reminders::afterRing(row->value(R::Type), row->value(R::Period),
-                                   row->text(R::Date).value_or(QString()),
-                                   row->text(R::Time).value_or(QString()), now));
-        text = row->text(R::Reminder).value_or(QString());
+    if (row) {
+        const QString date = row->text(R::Date).value_or(QString());
+        const QString time = row->text(R::Time).value_or(QString());
+        const QDateTime moment = reminders::momentOf(date, time);
+        if (moment == due.moment) {
+            apply(
+                data_, due.id, date, time,
+                reminders::afterRing(row->value(R::Type), row->value(R::Period), date, time, now));
+            text = row->text(R::Reminder).value_or(QString());
+        } else {
+            // Moved on a moment ago by the same ring on another computer
+            // (exactly where this ring would move it): it rings here too.
+            const Next there = reminders::afterRing(row->value(R::Type), row->value(R::Period),
+                                                    forms::dateText(due.moment.date()),
+                                                    forms::timeText(due.moment.time()), now);
+            if (there.action == Next::Action::Move &&
+                reminders::momentOf(there.date, there.time) == moment)
+                text = row->text(R::Reminder).value_or(QString());
+        }
     }
     setChecked(checked);
     unit.commit();
@@ -119,7 +136,7 @@ QList<AlarmStore::Due> AlarmStore::catchUp(const QDateTime& now) {
             missed << Due{row.id, moment};
         } else if (moment <= since && row.type.toLongLong() != reminders::Once) {
             // Left behind: it moves on as if it had rung, but says nothing.
-            apply(data_, row.id,
+            apply(data_, row.id, row.date, row.time,
                   reminders::afterRing(row.type, row.period, row.date, row.time, now));
         }
     }

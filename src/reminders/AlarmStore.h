@@ -43,7 +43,9 @@ public:
     // deletes it or moves it on, and records `checked` as the moment the
     // user's reminders were checked up to, all as one unit. std::nullopt
     // (and nothing written but the record) when the reminder is gone or no
-    // longer falls due then (edited meanwhile).
+    // longer falls due then (edited meanwhile). Rung by another computer of
+    // the household at the same moment, it rings here too but is moved on
+    // or deleted only once.
     std::optional<QString> ring(const Due& due, const QDateTime& now, const QDateTime& checked);
 
     // The moment the reminders were last checked; std::nullopt before the

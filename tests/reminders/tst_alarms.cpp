@@ -114,6 +114,7 @@ private Q_SLOTS:
     void alarmInReachWhileAnEditorIsOpen();
     void alarmWindow();
     void ringsWhatIsStoredNow();
+    void twoComputersRingItAndMoveItOnce();
     void recordStaysBehindTheTicks();
     void editorLeavesWhatTheRingMoved();
     void onlyGoodWaveFilesPlay();
@@ -395,6 +396,37 @@ void tst_alarms::ringsWhatIsStoredNow() {
     f.ticker.start();
     f.run(3600);
     QCOMPARE(f.rang.size(), 5);
+}
+
+// Two computers of a household, the same person logged in on both: the
+// ring shows on each, the reminder moves on once.
+void tst_alarms::twoComputersRingItAndMoveItOnce() {
+    Fixture f;
+    const QString today = QStringLiteral("12/12/2026");
+    const qint64 hourly =
+        f.add(reminders::Hourly, today, QStringLiteral("09:00:05"), QStringLiteral("Stretch"));
+    const qint64 once =
+        f.add(reminders::Once, today, QStringLiteral("09:00:05"), QStringLiteral("Call Bob"));
+    AlarmStore kitchen = f.store();
+    AlarmStore study = f.store();
+    const QDateTime before = reminders::momentOf(today, QStringLiteral("09:00:00"));
+    const QDateTime now = reminders::momentOf(today, QStringLiteral("09:00:06"));
+    const QList<AlarmStore::Due> seenInKitchen = kitchen.dueBetween(before, now);
+    const QList<AlarmStore::Due> seenInStudy = study.dueBetween(before, now);
+    QCOMPARE(seenInKitchen.size(), 2);
+    QCOMPARE(seenInStudy, seenInKitchen);
+    for (const AlarmStore::Due& due : seenInKitchen)
+        QVERIFY(kitchen.ring(due, now, now));
+    QCOMPARE(f.stored(hourly), QStringLiteral("12/12/2026 10:00:05"));
+    QCOMPARE(f.stored(once), QStringLiteral("gone"));
+    // The study finds the hourly one where its own ring would have put it:
+    // it rings there too and stays where it is.
+    for (const AlarmStore::Due& due : seenInStudy) {
+        const std::optional<QString> rang = study.ring(due, now, now);
+        QCOMPARE(rang.has_value(), due.id == hourly);
+    }
+    QCOMPARE(f.stored(hourly), QStringLiteral("12/12/2026 10:00:05"));
+    QCOMPARE(f.store().dueBetween(before, now.addSecs(3600)).size(), 1);
 }
 
 // A window closed between two ticks does not count the second not yet
