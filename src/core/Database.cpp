@@ -67,37 +67,29 @@ private:
 
 void SqliteStatement::bind(int index, const QVariant& value) {
     int rc = SQLITE_OK;
-    if (value.isNull() || !value.isValid()) {
+    switch (boundAs(value)) {
+    case Bound::Null:
         rc = sqlite3_bind_null(stmt_, index);
-    } else {
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-            rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt_, index, value.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                     SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            // UTF-16 keeps every character as typed, embedded NULs included.
-            const QString text = value.toString();
-            rc = sqlite3_bind_text16(stmt_, index, text.utf16(), int(text.size() * 2),
-                                     SQLITE_TRANSIENT);
-            break;
-        }
-        }
+        break;
+    case Bound::Integer:
+        rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
+        break;
+    case Bound::Real:
+        rc = sqlite3_bind_double(stmt_, index, value.toDouble());
+        break;
+    case Bound::Bytes: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob64(stmt_, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                 SQLITE_TRANSIENT);
+        break;
+    }
+    case Bound::Text: {
+        // UTF-16 keeps every character as typed, embedded NULs included.
+        const QString text = value.toString();
+        rc =
+            sqlite3_bind_text16(stmt_, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
     }
     if (rc != SQLITE_OK)
         db_.fail(QStringLiteral("binding a value"));
@@ -135,6 +127,28 @@ QVariant SqliteStatement::value(int column) const {
 }
 
 } // namespace
+
+Bound boundAs(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return Bound::Null;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return Bound::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Bound::Real;
+    case QMetaType::QByteArray:
+        return Bound::Bytes;
+    default:
+        return Bound::Text;
+    }
+}
 
 Statement::Statement(Database& db, const QString& sql) : db_(&db), impl_(db.statement(sql)) {}
 

@@ -41,6 +41,12 @@ class Database;
 // Where the data lives: the embedded file, or a household's server.
 enum class Backend { SQLite, PostgreSQL };
 
+// How a bound value is stored, whatever the backend: numbers of Qt's
+// integer types as 64-bit integers, QByteArray as bytes, anything else as
+// its text.
+enum class Bound { Null, Integer, Real, Bytes, Text };
+Bound boundAs(const QVariant& value);
+
 // What one backend does with one statement (Database.cpp, PgDatabase.cpp).
 class StatementBackend {
 public:

@@ -64,31 +64,23 @@ public:
             binary_.resize(index, false);
         }
         const qsizetype at = index - 1;
-        nulls_[at] = value.isNull() || !value.isValid();
-        binary_[at] = false;
-        if (nulls_[at]) {
+        const Bound as = boundAs(value);
+        nulls_[at] = as == Bound::Null;
+        binary_[at] = as == Bound::Bytes;
+        switch (as) {
+        case Bound::Null:
             values_[at].clear();
-            return;
-        }
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
+            break;
+        case Bound::Integer:
             values_[at] = QByteArray::number(value.toLongLong());
             break;
-        case QMetaType::Double:
-        case QMetaType::Float:
+        case Bound::Real:
             values_[at] = QByteArray::number(value.toDouble(), 'g', 17);
             break;
-        case QMetaType::QByteArray:
+        case Bound::Bytes:
             values_[at] = value.toByteArray();
-            binary_[at] = true;
             break;
-        default: {
+        case Bound::Text: {
             const QString text = value.toString();
             // A server's text cannot hold it; libpq would cut the text there.
             if (text.contains(QChar(0)))
