@@ -1,12 +1,18 @@
 // The data layer on a household server: what differs from data.mdb.
 #include "core/DataChoice.h"
 #include "core/DataFile.h"
+#include "core/MoveData.h"
+#include "core/Passwords.h"
 #include "core/PgDatabase.h"
 #include "core/Records.h"
 #include "core/Schema.h"
+#include "core/SearchIndex.h"
 #include "core/Settings.h"
+#include "core/Vault.h"
 #include "support/TempData.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace nw;
@@ -55,6 +61,8 @@ private Q_SLOTS:
     void aDroppedConnectionIsMadeAgainOutsideATransaction();
     void unreachableServerSaysSo();
     void choosingTheData();
+    void everyTableMovesToTheServerAsItIs();
+    void aServerWithUsersIsNeverMergedInto();
     void aServerIsTestedWithoutChangingIt();
 };
 
@@ -223,6 +231,103 @@ void tst_server::aServerIsTestedWithoutChangingIt() {
     QVERIFY(!found.usable);
     QVERIFY2(found.message.contains(u"orders"_s), qPrintable(found.message));
     QVERIFY(!datachoice::check(u"host=/nonexistent-folder dbname=x"_s, {}).usable);
+}
+
+namespace {
+
+int countRows(Database& db, const QString& table) {
+    return nwtest::countRows(db, table);
+}
+
+// Every row of every table, each value as text (bytes in hex), by ID.
+QStringList everyRow(Database& db) {
+    QStringList rows;
+    for (const Table& table : schema::tables()) {
+        QStringList names;
+        for (const Column& c : table.columns)
+            names << u'"' + c.text() + u'"';
+        auto st = db.prepare(u"SELECT "_s + names.join(u", "_s) + u" FROM \""_s + table.text() +
+                             u"\" ORDER BY "_s + names.join(u", "_s));
+        while (st.next()) {
+            QStringList values{table.text()};
+            for (int c = 0; c < st.columnCount(); ++c) {
+                const QVariant v = st.value(c);
+                values << (v.isNull() ? u"NULL"_s
+                           : boundAs(v) == Bound::Bytes
+                               ? QString::fromLatin1(v.toByteArray().toHex())
+                               : v.toString());
+            }
+            rows << values.join(u'|');
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+void tst_server::everyTableMovesToTheServerAsItIs() {
+    // This computer's file: the first version's sample, upgraded, with a
+    // row in every table, a picture and sealed vault entries besides.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"data.mdb"_s);
+    QVERIFY(QFile::copy(QStringLiteral(NOOKWELL_SCHEMA_SAMPLES "/v1.mdb"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    auto local = openDataFile(path);
+    const qint64 bea = Login(*local).signUp(u"Bea"_s, u"bea's pw"_s);
+    const auto key = std::move(Login(*local).unlock(bea, u"bea's pw"_s)->key);
+    const UserData rows(*local, bea);
+    namespace P = tbl::Passwords;
+    const qint64 bank =
+        rows.add(P::table, {{P::Title, u"Bank"_s}, {P::Password, key->seal(u"hunter2"_s)}});
+    rows.add(tbl::PhotoAlbum::table, {{tbl::PhotoAlbum::Title, u"Cat"_s},
+                                      {tbl::PhotoAlbum::Photo, QByteArray("\x89PNG\0\xff", 6)}});
+    for (const Table& table : schema::tables()) {
+        const Column* text = nullptr;
+        for (const Column& c : table.columns)
+            if (c.kind == ColumnKind::Text)
+                text = &c;
+        if (table.perUser() && text && countRows(*local, table.text()) == 0)
+            rows.add(table, {{*text, u"7"_s}});
+    }
+    const QStringList before = everyRow(*local);
+    for (const Table& table : schema::tables())
+        QVERIFY2(before.join(u'\n').contains(table.text() + u'|'), qPrintable(table.text()));
+
+    auto server = openServer(nwtest::emptyServerDatabase());
+    QList<qint64> reports;
+    moveToServer(*local, *server, [&](qint64 done, qint64 total) {
+        reports << done;
+        return done <= total;
+    });
+    QCOMPARE(everyRow(*server), before);
+    QCOMPARE(everyRow(*local), before); // only read
+    QVERIFY(reports.size() >= 2 && reports.last() == before.size());
+    // The vault reads the same there; new rows are numbered after the moved.
+    const auto there = Login(*server).unlock(bea, u"bea's pw"_s);
+    QVERIFY(there && there->key);
+    const UserData moved(*server, bea);
+    QCOMPARE(there->key->open(moved.load(P::table, bank)->text(P::Password).value()), u"hunter2"_s);
+    QVERIFY(moved.add(P::table, {{P::Title, u"New"_s}}) > bank);
+    QVERIFY(search::isBuilt(*server)); // from what arrived
+}
+
+void tst_server::aServerWithUsersIsNeverMergedInto() {
+    QTemporaryDir dir;
+    auto local = openDataFile(dir.filePath(u"data.mdb"_s));
+    UserAccounts(*local).add(u"Ann"_s, u"x"_s);
+    auto server = openServer(nwtest::emptyServerDatabase());
+    // Cancelled half way: nothing arrives.
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, moveToServer(*local, *server, [](qint64 done, qint64) { return done == 0; }));
+    QCOMPARE(UserAccounts(*server).list().size(), 0);
+    UserAccounts(*server).add(u"Zed"_s, u"x"_s);
+    try {
+        moveToServer(*local, *server);
+        QFAIL("merged");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(u"does not merge"_s), qPrintable(e.message()));
+    }
+    QCOMPARE(UserAccounts(*server).list().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_server)

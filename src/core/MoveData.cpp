@@ -1,0 +1,113 @@
+#include "core/MoveData.h"
+
+#include "core/Database.h"
+#include "core/Records.h"
+#include "core/Schema.h"
+#include "core/SearchIndex.h"
+
+namespace nw {
+
+namespace {
+
+QString quoted(std::string_view name) {
+    return QLatin1Char('"') + QString::fromLatin1(name.data(), qsizetype(name.size())) +
+           QLatin1Char('"');
+}
+
+qint64 countOf(Database& db, const Table& table) {
+    auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + quoted(table.name));
+    return st.next() ? st.value(0).toLongLong() : 0;
+}
+
+// SQLite keeps what it is given; a server's integer column takes a number
+// only. A number written as text is that number; anything else stops the
+// move, naming where it is.
+QVariant forServer(const Column& column, const QVariant& value, const Table& table,
+                   const QVariant& id) {
+    if (value.isNull() || !value.isValid())
+        return value;
+    switch (column.kind) {
+    case ColumnKind::AutoNumber:
+    case ColumnKind::Long:
+    case ColumnKind::Short:
+    case ColumnKind::YesNo: {
+        if (boundAs(value) == Bound::Integer)
+            return value;
+        bool ok = false;
+        const qint64 number = value.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return number;
+        throw DbError(
+            QStringLiteral("Nothing was moved: %1 (row %2) holds \"%3\" where a "
+                           "number belongs (%4).")
+                .arg(table.text(), id.toString(), value.toString().left(40), column.text()));
+    }
+    case ColumnKind::Bytes:
+        return boundAs(value) == Bound::Bytes ? value : QVariant(value.toString().toUtf8());
+    case ColumnKind::Text:
+    case ColumnKind::DateValue:
+        return boundAs(value) == Bound::Bytes ? QVariant(QString::fromUtf8(value.toByteArray()))
+                                              : QVariant(value.toString());
+    }
+    return value;
+}
+
+} // namespace
+
+void moveToServer(Database& from, Database& to,
+                  const std::function<bool(qint64, qint64)>& progress) {
+    qint64 total = 0;
+    for (const Table& table : schema::tables())
+        total += countOf(from, table);
+
+    Transaction tx(to);
+    if (const qint64 users = countOf(to, tbl::Users::table); users > 0)
+        throw DbError(QStringLiteral("The server already holds a household's data (%1 users). "
+                                     "Nookwell does not merge two households' data; nothing was "
+                                     "moved.")
+                          .arg(users));
+    qint64 done = 0;
+    const auto report = [&] {
+        if (progress && !progress(done, total))
+            throw DbError(QStringLiteral("The move was cancelled; nothing was moved."));
+    };
+    report();
+    for (const Table& table : schema::tables()) {
+        if (countOf(to, table) > 0)
+            throw DbError(QStringLiteral("The server's %1 table is not empty; nothing was moved.")
+                              .arg(table.text()));
+        QStringList names;
+        QStringList marks;
+        for (const Column& c : table.columns) {
+            names << quoted(c.name);
+            marks << QStringLiteral("?");
+        }
+        const QString list = names.join(QStringLiteral(", "));
+        auto read = from.prepare(QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") +
+                                 quoted(table.name));
+        auto write = to.prepare(QStringLiteral("INSERT INTO ") + quoted(table.name) +
+                                QStringLiteral(" (") + list + QStringLiteral(") VALUES (") +
+                                marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        while (read.next()) {
+            const QVariant id = table.hasId() ? read.value(0) : QVariant();
+            for (int c = 0; c < int(table.columns.size()); ++c)
+                write.bind(c + 1, forServer(table.columns[c], read.value(c), table, id));
+            write.run();
+            write.reset();
+            if (++done % 200 == 0)
+                report();
+        }
+        // New rows are numbered after the moved ones.
+        for (const Column& c : table.columns)
+            if (c.kind == ColumnKind::AutoNumber && to.backend() == Backend::PostgreSQL)
+                to.execScript(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                             "COALESCE((SELECT MAX(%3) FROM %1), 0) + 1, false)")
+                                  .arg(quoted(table.name), c.text(), quoted(c.name)));
+    }
+    search::rebuild(to);
+    done = total;
+    report();
+    tx.commit();
+}
+
+} // namespace nw
