@@ -132,7 +132,8 @@ frmLogin::frmLogin(Session& session, QWidget* parent)
 }
 
 void frmLogin::chooseServer() {
-    frmServer dialog(this);
+    Database& db = session_.db();
+    frmServer dialog(db.backend() == Backend::SQLite ? &db : nullptr, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     serverPassword = dialog.password();

@@ -2,20 +2,27 @@
 
 #include "core/Commands.h"
 #include "core/DataChoice.h"
+#include "core/DataFile.h"
+#include "core/Database.h"
 #include "core/Dialogs.h"
+#include "core/MoveData.h"
 #include "core/PgDatabase.h"
 #include "core/Settings.h"
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nw {
 
-frmServer::frmServer(QWidget* parent) : QDialog(parent) {
+frmServer::frmServer(Database* local, QWidget* parent) : QDialog(parent), local_(local) {
     setObjectName(QStringLiteral("frmServer"));
     setWindowTitle(QStringLiteral("Connect to a Household Server"));
 
@@ -48,6 +55,9 @@ frmServer::frmServer(QWidget* parent) : QDialog(parent) {
     cmdConnect = makeButton("cmdConnect", QStringLiteral("C&onnect"), this);
     cmdLocal = makeButton("cmdLocal", QStringLiteral("Use This Computer's &Data"), this);
     cmdCancel = makeButton("cmdCancel", QStringLiteral("Cancel"), this);
+    cmdMove =
+        makeButton("cmdMove", QStringLiteral("&Move this computer's data to the server"), this);
+    cmdMove->setVisible(local_ != nullptr);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Server address:"), txtServer);
@@ -62,6 +72,7 @@ frmServer::frmServer(QWidget* parent) : QDialog(parent) {
     layout->addWidget(intro);
     layout->addLayout(form);
     layout->addWidget(lblStatus);
+    layout->addWidget(cmdMove, 0, Qt::AlignLeft);
     layout->addLayout(buttons);
     resize(560, sizeHint().height());
     txtServer->setFocus();
@@ -72,6 +83,7 @@ frmServer::frmServer(QWidget* parent) : QDialog(parent) {
     connect(cmdConnect, &QPushButton::clicked, this, &frmServer::connectToServer);
     connect(cmdLocal, &QPushButton::clicked, this, &frmServer::useLocalData);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdMove, &QPushButton::clicked, this, &frmServer::moveLocalData);
 }
 
 QString frmServer::password() const {
@@ -96,6 +108,36 @@ void frmServer::connectToServer() {
         return;
     }
     accept();
+}
+
+void frmServer::moveLocalData() {
+    if (!local_ || !test())
+        return;
+    if (Dialogs::message(this, QMessageBox::Question,
+                         QStringLiteral("Copy every user's data of this computer to the server? "
+                                        "This computer's own file stays as it is."),
+                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    QProgressDialog progress(QStringLiteral("Moving this computer's data to the server…"),
+                             QStringLiteral("Cancel"), 0, 100, this);
+    progress.setWindowTitle(QStringLiteral("Nookwell"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const bool moved = guarded(this, QStringLiteral("Nothing was moved to the server."), [&] {
+        auto server = openServer(txtServer->text().trimmed(), txtServerPassword->text());
+        moveToServer(*local_, *server, [&progress](qint64 done, qint64 total) {
+            progress.setMaximum(int(std::min<qint64>(total, 1'000'000'000)));
+            progress.setValue(int(std::min(done, total)));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    });
+    progress.reset();
+    if (!moved)
+        return;
+    Dialogs::information(this, QStringLiteral("Everything of this computer is now on the server. "
+                                              "Nookwell starts again on it."));
+    connectToServer();
 }
 
 void frmServer::useLocalData() {

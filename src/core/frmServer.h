@@ -8,13 +8,17 @@ class QPushButton;
 
 namespace nw {
 
+class Database;
+
 // "Connect to a Household Server": the server this computer keeps its data
 // on, tested before it is kept; or back to this computer's own data.
 // Accepted once the choice is kept: the program then starts again on it.
 class frmServer : public QDialog {
     Q_OBJECT
 public:
-    explicit frmServer(QWidget* parent = nullptr);
+    // `local`: the data this program runs on, when it is data.mdb; it can
+    // then be moved to the server.
+    explicit frmServer(Database* local, QWidget* parent = nullptr);
 
     // The password typed for the chosen server, for the next start only;
     // never kept.
@@ -24,6 +28,7 @@ private:
     bool test();
     void connectToServer();
     void useLocalData();
+    void moveLocalData();
 
     QLineEdit* txtServer;
     QLineEdit* txtServerPassword;
@@ -32,6 +37,8 @@ private:
     QPushButton* cmdConnect;
     QPushButton* cmdLocal;
     QPushButton* cmdCancel;
+    QPushButton* cmdMove;
+    Database* local_;
 };
 
 } // namespace nw

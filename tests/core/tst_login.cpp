@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void init() { LoginThrottle::shared().reset(); }
     void firstSignUpByKeyboard();
     void otherDataIsChosenFromTheLogin();
+    void thisComputersDataMovesToTheServer();
     void emptyFieldsAreRefused_data();
     void emptyFieldsAreRefused();
     void wrongPasswordGoesBackToTheList_data();
@@ -288,6 +290,31 @@ void tst_login::otherDataIsChosenFromTheLogin() {
     choose->click();
     QCOMPARE(login.w.result(), frmLogin::DataChosen);
     QCOMPARE(Settings::householdServer(), QString());
+}
+
+void tst_login::thisComputersDataMovesToTheServer() {
+    if (!nwtest::onServer())
+        QSKIP("Needs a test server.");
+    nwtest::TempData settings; // its own settings; its data is the server's
+    QTemporaryDir dir;
+    Session local(openDataFile(dir.filePath(QStringLiteral("data.mdb"))));
+    const qint64 ann = Login(local.db()).signUp(QStringLiteral("Ann"), QStringLiteral("pw"));
+    LoginWindow login(local);
+    const QString server = nwtest::emptyServerDatabase();
+    nwtest::MessageAnswers answers(QMessageBox::Yes);
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtServer"))->setText(server);
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdMove"))->click();
+    });
+    login.get<QPushButton>("cmdServer")->click();
+    QCOMPARE(login.w.result(), frmLogin::DataChosen);
+    QVERIFY(!Settings::householdServer().isEmpty());
+    const QList<UserAccount> there = UserAccounts(*Database::connect(server)).list();
+    QCOMPARE(there.size(), 1);
+    QCOMPARE(there.first().id, ann);
+    QCOMPARE(answers.messages.size(), 2); // the question, then that it is done
 }
 
 void tst_login::accessibleNames() {
