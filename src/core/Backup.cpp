@@ -2,16 +2,20 @@
 
 #include "core/AppPaths.h"
 #include "core/Database.h"
+#include "core/PgDatabase.h"
 #include "core/SqliteDatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -86,9 +90,9 @@ Backup::Backup(Database& db, QString target) : db_(db), target_(std::move(target
 bool Backup::run() {
     error_.clear();
     cancelled_ = false;
-    if (db_.backend() != Backend::SQLite) {
-        error_ = QStringLiteral("The data is kept on a household server; the server's own "
-                                "backup keeps it.");
+    if (db_.backend() != Backend::SQLite && serverDumpProgram().isEmpty()) {
+        error_ = QStringLiteral("The data is kept on a household server, whose own backup "
+                                "(pg_dump) keeps it; pg_dump is not installed here.");
         return false;
     }
 
@@ -135,7 +139,7 @@ bool Backup::run() {
     temporary.close();
     const QString temporaryPath = temporary.fileName();
 
-    if (!copyInto(temporaryPath)) {
+    if (!(db_.backend() == Backend::SQLite ? copyInto(temporaryPath) : dumpInto(temporaryPath))) {
         removeLeftovers(temporaryPath);
         return false;
     }
@@ -150,6 +154,56 @@ bool Backup::run() {
         return false;
     }
     temporary.setAutoRemove(false);
+    return true;
+}
+
+QString Backup::serverDumpProgram() {
+    QString found = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
+    if (!found.isEmpty())
+        return found;
+    // Debian keeps it per server version; the newest reads every older one.
+    QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    for (auto v = versions.crbegin(); v != versions.crend(); ++v) {
+        const QString candidate = QStringLiteral("/usr/lib/postgresql/%1/bin/pg_dump").arg(*v);
+        if (QFileInfo(candidate).isExecutable())
+            return candidate;
+    }
+    return {};
+}
+
+bool Backup::dumpInto(const QString& temporary) {
+    QProcess dump;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : static_cast<const PgDatabase&>(db_).clientVariables())
+        environment.insert(name, value);
+    dump.setProcessEnvironment(environment);
+    dump.setProcessChannelMode(QProcess::SeparateChannels);
+    dump.start(serverDumpProgram(),
+               {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                QStringLiteral("--file=") + temporary});
+    if (!dump.waitForStarted()) {
+        error_ = QStringLiteral("pg_dump could not be started (%1).").arg(dump.errorString());
+        return false;
+    }
+    // No pages to count: the progress only learns that it goes on.
+    while (!dump.waitForFinished(100)) {
+        if (progress_ && !progress_(0, 0)) {
+            dump.kill();
+            dump.waitForFinished();
+            cancelled_ = true;
+            error_ = QStringLiteral("The backup was cancelled.");
+            return false;
+        }
+    }
+    if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
+        const QString said = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
+        error_ = QStringLiteral("pg_dump could not copy the server's data%1")
+                     .arg(said.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + said);
+        return false;
+    }
     return true;
 }
 

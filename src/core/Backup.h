@@ -24,13 +24,18 @@ public:
 
     // False when the copy failed or was cancelled; errorString() then says
     // why and nothing is left at the target (an older copy there stays).
+    // On a household server the copy is the server's own dump (pg_dump's
+    // custom format), made by pg_dump where it is installed.
     bool run();
+    // pg_dump, or empty when it is not installed.
+    static QString serverDumpProgram();
     bool wasCancelled() const { return cancelled_; }
     QString errorString() const { return error_; }
     QString target() const { return target_; }
 
 private:
     bool copyInto(const QString& temporary);
+    bool dumpInto(const QString& temporary);
 
     Database& db_;
     QString target_;

@@ -398,6 +398,20 @@ void PgDatabase::fail(const QString& what) const {
             .arg(what, lastError_.isEmpty() ? trimmedMessage(PQerrorMessage(conn_)) : lastError_));
 }
 
+QList<std::pair<QString, QString>> PgDatabase::clientVariables() const {
+    QList<std::pair<QString, QString>> variables;
+    const auto add = [&variables](const char* name, const char* value) {
+        if (value && *value)
+            variables.append({QString::fromLatin1(name), QString::fromUtf8(value)});
+    };
+    add("PGHOST", PQhost(conn_));
+    add("PGPORT", PQport(conn_));
+    add("PGUSER", PQuser(conn_));
+    add("PGDATABASE", PQdb(conn_));
+    add("PGPASSWORD", PQpass(conn_));
+    return variables;
+}
+
 std::unique_ptr<Database> Database::connect(const QString& uri, const QString& password) {
     return std::make_unique<PgDatabase>(uri, password);
 }

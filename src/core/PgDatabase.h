@@ -27,6 +27,10 @@ public:
     QString lastError() const override { return lastError_; }
     QString rowIdentity() const override { return QStringLiteral("ctid"); }
     [[noreturn]] void fail(const QString& what) const override;
+    // libpq's variables (PGHOST, PGPORT, PGUSER, PGDATABASE and, when one
+    // was used, PGPASSWORD) that reach this same database from a child
+    // program, so nothing of it shows on a command line.
+    QList<std::pair<QString, QString>> clientVariables() const;
 
     // Runs `sql` with `values` (text, or binary where `binary` says so);
     // throws DbError for anything but success. The caller owns the result.

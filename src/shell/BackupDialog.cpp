@@ -1,6 +1,7 @@
 #include "shell/BackupDialog.h"
 
 #include "core/Backup.h"
+#include "core/Database.h"
 #include "core/Dialogs.h"
 
 #include <QDir>
@@ -11,9 +12,32 @@
 namespace nw {
 
 void backupDatabase(QWidget* parent, Database& db) {
-    const QString target = Dialogs::saveFileName(
-        parent, QStringLiteral("Backup"), QDir::homePath() + QStringLiteral("/Data.mdb"),
-        QStringLiteral("MS Access Files (*.MDB *.mdb);;All Files (*)"));
+    const bool server = db.backend() == Backend::PostgreSQL;
+    if (server) {
+        // The server's own backup keeps a household's data; a copy for this
+        // person is made by it where it is installed.
+        if (Backup::serverDumpProgram().isEmpty()) {
+            Dialogs::information(parent,
+                                 QStringLiteral("Your data is kept on the household server, whose "
+                                                "own backup (pg_dump) keeps it. pg_dump is not "
+                                                "installed on this computer."));
+            return;
+        }
+        if (Dialogs::message(parent, QMessageBox::Question,
+                             QStringLiteral("Your data is kept on the household server, whose own "
+                                            "backup (pg_dump) keeps it. Make one now into a file "
+                                            "of your choice?"),
+                             QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
+    const QString target =
+        server
+            ? Dialogs::saveFileName(parent, QStringLiteral("Backup"),
+                                    QDir::homePath() + QStringLiteral("/Nookwell.dump"),
+                                    QStringLiteral("Server Backups (*.dump);;All Files (*)"))
+            : Dialogs::saveFileName(parent, QStringLiteral("Backup"),
+                                    QDir::homePath() + QStringLiteral("/Data.mdb"),
+                                    QStringLiteral("MS Access Files (*.MDB *.mdb);;All Files (*)"));
     if (target.isEmpty())
         return;
 
@@ -29,8 +53,11 @@ void backupDatabase(QWidget* parent, Database& db) {
     progress.setAutoReset(false);
     progress.setValue(0);
     backup.setProgress([&progress](qint64 done, qint64 total) {
-        // Pages of a huge database would not fit an int; show per cent.
-        progress.setValue(total > 0 ? int(done * 100 / total) : 100);
+        // Pages of a huge database would not fit an int; show per cent. A
+        // server's dump has no pages to count: it only goes on.
+        if (total == 0 && progress.maximum() != 0)
+            progress.setRange(0, 0);
+        progress.setValue(total > 0 ? int(done * 100 / total) : 0);
         return !progress.wasCanceled();
     });
     const bool saved = backup.run();

@@ -1,4 +1,5 @@
 // The data layer on a household server: what differs from data.mdb.
+#include "core/Backup.h"
 #include "core/DataChoice.h"
 #include "core/DataFile.h"
 #include "core/MoveData.h"
@@ -12,6 +13,7 @@
 #include "support/TempData.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void choosingTheData();
     void everyTableMovesToTheServerAsItIs();
     void aServerWithUsersIsNeverMergedInto();
+    void aBackupIsTheServersOwnDump();
     void aServerIsTestedWithoutChangingIt();
 };
 
@@ -328,6 +331,31 @@ void tst_server::aServerWithUsersIsNeverMergedInto() {
         QVERIFY2(e.message().contains(u"does not merge"_s), qPrintable(e.message()));
     }
     QCOMPARE(UserAccounts(*server).list().size(), 1);
+}
+
+void tst_server::aBackupIsTheServersOwnDump() {
+    if (Backup::serverDumpProgram().isEmpty())
+        QSKIP("pg_dump is not installed.");
+    nwtest::TempData data;
+    data.logInAs(u"Ann"_s);
+    const QString target = data.path(u"household.dump"_s);
+    Backup backup(data.db(), target);
+    int reports = 0;
+    backup.setProgress([&reports](qint64, qint64) { return ++reports > 0; });
+    QVERIFY2(backup.run(), qPrintable(backup.errorString()));
+    QFile dump(target);
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    QCOMPARE(dump.read(5), QByteArray("PGDMP")); // pg_dump's own format
+    QCOMPARE(QFileInfo(target).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+             QFile::Permissions());
+    // Cancelled: nothing is left.
+    const QString cancelled = data.path(u"cancelled.dump"_s);
+    Backup stopped(data.db(), cancelled);
+    stopped.setProgress([](qint64, qint64) { return false; });
+    if (!stopped.run()) {
+        QVERIFY(stopped.wasCancelled());
+        QVERIFY(!QFile::exists(cancelled));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_server)
