@@ -279,7 +279,12 @@ PgDatabase::PgDatabase(const QString& uri, const QString& password)
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
     setShownPath(shownName(conn_));
-    execScript(QStringLiteral("SET client_min_messages = warning"));
+    setUpSession();
+}
+
+void PgDatabase::setUpSession() {
+    execScript(
+        QStringLiteral("SET client_min_messages = warning; SET lock_timeout = %1").arg(busyMs_));
 }
 
 PgDatabase::~PgDatabase() {
@@ -305,6 +310,7 @@ void PgDatabase::ensureConnected() {
                       DbError::Kind::Connection);
     }
     PQsetClientEncoding(conn_, "UTF8");
+    setUpSession(); // a new connection starts with the server's defaults
 }
 
 bool PgDatabase::lostOutsideTransaction(PGresult* result) const {
@@ -389,7 +395,8 @@ qint64 PgDatabase::lastInsertId() {
 }
 
 void PgDatabase::setBusyTimeout(int ms) {
-    execScript(QStringLiteral("SET lock_timeout = %1").arg(ms));
+    busyMs_ = ms;
+    setUpSession();
 }
 
 void PgDatabase::fail(const QString& what) const {

@@ -45,11 +45,13 @@ private:
     // A connection that dropped is made again before a statement, but never
     // inside a transaction: what it had done is gone with it.
     void ensureConnected();
+    void setUpSession();
     bool lostOutsideTransaction(pg_result* result) const;
     [[noreturn]] void failWith(pg_result* result, const QString& what);
 
     pg_conn* conn_ = nullptr;
     int changes_ = 0;
+    int busyMs_ = 5000;
     QString lastError_;
 };
 

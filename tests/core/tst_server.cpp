@@ -182,6 +182,10 @@ void tst_server::aDroppedConnectionIsMadeAgainOutsideATransaction() {
     QCOMPARE(notes.size(), 1);
     QCOMPARE(*notes.first().text(tbl::Notes::Note), u"kept"_s);
     QCOMPARE(UserAccounts(db).list().first().id, ann);
+    // The new connection waits for locks as the old one did.
+    auto wait = db.prepare(u"SHOW lock_timeout"_s);
+    QVERIFY(wait.next());
+    QCOMPARE(wait.value(0).toString(), u"5s"_s);
 }
 
 void tst_server::unreachableServerSaysSo() {
