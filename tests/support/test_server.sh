@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL for the tests that run against a household server.
-#   test_server.sh start STATE   starts one and writes STATE/conninfo
-#   test_server.sh stop STATE    stops it and removes its files
-# It listens only on a socket in a private folder. PostgreSQL refuses to
-# run as root, so under root it runs as "nobody".
+#   test_server.sh start STATE [PORT]   starts one and writes STATE/conninfo
+#   test_server.sh stop STATE           stops it and removes its files
+# It listens on a socket in a private folder, and with PORT on 127.0.0.1
+# too (the conninfo then goes over loopback, as to another computer).
+# PostgreSQL refuses to run as root, so under root it runs as "nobody".
 set -euo pipefail
 command=${1:?start or stop}
 state=${2:?state folder}
+port=${3:-}
 mkdir -p "$state"
 
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
@@ -46,15 +48,22 @@ start)
         --locale=C.UTF-8 --lc-collate=C >"$folder/initdb.log" 2>&1 ||
         { cat "$folder/initdb.log" >&2; exit 1; }
     # Only a socket, and speed over durability: the cluster lives for one run.
+    listen=""
+    [ -n "$port" ] && listen="127.0.0.1"
     as_server "$bin/pg_ctl" -D "$folder/db" -l "$folder/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$folder' -c fsync=off \
+        -o "-c listen_addresses='$listen' -c port=${port:-5432} \
+            -c unix_socket_directories='$folder' -c fsync=off \
             -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
         start >/dev/null || { cat "$folder/server.log" >&2; exit 1; }
     # The tests' role owns what it makes, as a household's role would:
     # no superuser.
-    psql -X -q -h "$folder" -U postgres -d postgres \
+    psql -X -q -h "$folder" -p "${port:-5432}" -U postgres -d postgres \
         -c "CREATE ROLE nookwell LOGIN CREATEDB" >/dev/null
-    echo "host=$folder user=nookwell dbname=postgres" >"$state/conninfo"
+    if [ -n "$port" ]; then
+        echo "host=127.0.0.1 port=$port user=nookwell dbname=postgres" >"$state/conninfo"
+    else
+        echo "host=$folder user=nookwell dbname=postgres" >"$state/conninfo"
+    fi
     ;;
 *)
     echo "usage: $0 start|stop STATE" >&2
