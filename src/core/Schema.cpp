@@ -268,10 +268,11 @@ int version(Database& db) {
 
 bool isOurs(const SchemaObject& object, qint64 version) {
     const QString& name = object.name;
-    // SQLite's own bookkeeping, named exactly as SQLite names it.
+    // A server's version table stands for SQLite's header fields.
     if (object.backend == Backend::PostgreSQL && object.type == QLatin1String("table") &&
         name == text(kServerVersionTable))
         return true;
+    // SQLite's own bookkeeping, named exactly as SQLite names it.
     if (name == QLatin1String("sqlite_sequence") ||
         name.startsWith(QLatin1String("sqlite_autoindex_")) ||
         name.startsWith(QLatin1String("sqlite_stat")))

@@ -135,6 +135,26 @@ sql() { sqlite3 "$data/data.mdb" "$1"; }
 sql_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; } # query, expected answer
 
 login=$(wait_window "Log In" 20) || fail "the login window did not appear"
+
+# "Connect to a household server…" by its access key, before anybody has
+# signed up: the test server is tested, and after Cancel nothing is kept
+# here or changed there.
+if [ -n "${NOOKWELL_TEST_SERVER:-}" ] && command -v psql >/dev/null; then
+    server=$(cat "$NOOKWELL_TEST_SERVER")
+    xdotool key alt+c
+    connect=$(wait_window "Connect to a Household Server" 10) || fail "the server dialog did not open"
+    xdotool windowfocus --sync "$connect" 2>/dev/null || true
+    xdotool type --delay 10 "$server"
+    xdotool key Return alt+t                # Enter moves to the password; Test
+    where "label" "Connected. The database is empty: Nookwell will make it its own." 20 >/dev/null ||
+        fail "the server was not tested: $(/usr/bin/python3 "$here/a11y.py" tree | grep -i -e connect -e server)"
+    shot household-server
+    click_on "push button" "Cancel"
+    until_ok 5 gone "Connect to a Household Server" || fail "Cancel did not close the server dialog"
+    ! grep -rqs "Server" "$XDG_CONFIG_HOME" || fail "a cancelled server was kept"
+    [ "$(psql -X -tAc "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'" "$server")" = 0 ] ||
+        fail "testing the server changed it"
+fi
 type_into "$login" "Ada Lovelace"           # name, Enter moves to the password
 type_into "$login" "Engine 1843"            # password, Enter signs up
 # Signing up hashes the password on purpose slowly: wait for the row.
