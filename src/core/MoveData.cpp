@@ -30,7 +30,8 @@ QVariant forServer(const Column& column, const QVariant& value, const Table& tab
     case ColumnKind::AutoNumber:
     case ColumnKind::Long:
     case ColumnKind::Short:
-    case ColumnKind::YesNo: {
+    case ColumnKind::YesNo:
+    case ColumnKind::Version: {
         if (boundAs(value) == Bound::Integer)
             return value;
         bool ok = false;

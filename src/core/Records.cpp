@@ -121,7 +121,9 @@ qint64 insertRow(Database& db, const Table& table, qint64 user, const Fields& fi
                    marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
     st.bindAll(values);
     st.run();
-    return db.lastInsertId();
+    // A table without IDs (a page) has none to learn; a server's session
+    // that has numbered nothing yet has no last number to ask for either.
+    return table.hasId() ? db.lastInsertId() : 0;
 }
 
 // The one guarded update: the owner column is never among the changes, and
@@ -139,6 +141,9 @@ int updateRows(Database& db, const Table& table, const Fields& fields, const QSt
     }
     if (sets.isEmpty())
         return 0;
+    if (table.versioned())
+        sets << quoted(kRowVersion) + QStringLiteral(" = ") + quoted(kRowVersion) +
+                    QStringLiteral(" + 1");
     auto st = db.prepare(QStringLiteral("UPDATE ") + quoted(table.name) + QStringLiteral(" SET ") +
                          sets.join(QStringLiteral(", ")) + condition);
     st.bindAll(values + conditionValues);
@@ -159,9 +164,44 @@ std::optional<Record> first(QList<Record> rows) {
     return rows.takeFirst();
 }
 
+// The asked columns and, for a row a window may save, its version.
+Columns withVersion(const Table& table, Columns columns) {
+    if (columns.isEmpty() || !table.versioned())
+        return columns;
+    for (const Column& c : table.columns)
+        if (c.kind == ColumnKind::Version && !columns.contains(c))
+            columns << c;
+    return columns;
+}
+
+// A checked write changes the row only at the version its window read.
+void requireVersion(const Table& table, QString& condition, QVariantList& values,
+                    const qint64* seen) {
+    if (!seen || !table.versioned())
+        return;
+    condition += QStringLiteral(" AND ") + quoted(kRowVersion) + QStringLiteral(" = ?");
+    values << *seen;
+}
+
+// After a checked write changed nothing: RowChanged when the row is still
+// there (at another version), nothing when it is gone.
+void throwIfChanged(Database& db, const Table& table, const QString& condition,
+                    const QVariantList& values) {
+    if (!table.versioned())
+        return;
+    auto st = db.prepare(QStringLiteral("SELECT ") + quoted(kRowVersion) +
+                         QStringLiteral(" FROM ") + quoted(table.name) + condition);
+    st.bindAll(values);
+    if (st.next())
+        throw RowChanged(st.value(0).toLongLong());
+}
+
 } // namespace
 
 SchemaError::SchemaError(const QString& message) : std::logic_error(message.toStdString()) {}
+
+RowChanged::RowChanged(qint64 now)
+    : DbError(QStringLiteral("Changed on another computer since you opened it")), now_(now) {}
 
 int Record::indexOf(std::string_view name) const {
     if (!header_)
@@ -218,6 +258,11 @@ qint64 Record::id() const {
     if (at < 0)
         throw SchemaError(QStringLiteral("The row has no ID column."));
     return values_.at(at).toLongLong();
+}
+
+qint64 Record::version() const {
+    const int at = indexOf(kRowVersion);
+    return at < 0 ? 0 : values_.at(at).toLongLong();
 }
 
 Record Record::headerOf(const Statement& st) {
@@ -295,28 +340,40 @@ std::optional<Record> UserData::load(const Table& table, qint64 id, const Column
 
 std::optional<Record> UserData::find(const Table& table, const Fields& where, const Order& order,
                                      const Columns& columns) const {
-    return first(
-        select(db_, userTable(table), where, userId_, order, QStringLiteral(" LIMIT 1"), columns));
+    return first(select(db_, userTable(table), where, userId_, order, QStringLiteral(" LIMIT 1"),
+                        withVersion(table, columns)));
 }
 
-qint64 UserData::save(const Table& table, qint64 id, const Fields& fields) const {
+qint64 UserData::save(const Table& table, qint64 id, const Fields& fields, qint64* seen) const {
     userTable(table);
-    if (id == 0)
-        return add(table, fields);
+    if (id == 0) {
+        id = add(table, fields);
+        if (seen)
+            *seen = 1;
+        return id;
+    }
     Transaction tx(db_);
     QVariantList values;
     const QString condition = whereClause(table, byId(table, id), values, userId_);
+    QString checked = condition;
+    QVariantList checkedValues = values;
+    requireVersion(table, checked, checkedValues, seen);
     // Nothing to write still needs the row: a save never reports success
     // for a record that is gone.
     const bool written = fields.isEmpty()
                              ? first(select(db_, table, byId(table, id), userId_, {},
                                             QStringLiteral(" LIMIT 1"), {table.columns.front()}))
                                    .has_value()
-                             : updateRows(db_, table, fields, condition, values) != 0;
-    if (!written)
+                             : updateRows(db_, table, fields, checked, checkedValues) != 0;
+    if (!written) {
+        if (seen)
+            throwIfChanged(db_, table, condition, values);
         throw DbError(QStringLiteral("The record was not saved: it no longer exists."));
+    }
     search::rowsWritten(db_, table, byId(table, id), userId_);
     tx.commit();
+    if (seen && !fields.isEmpty() && table.versioned())
+        ++*seen;
     return id;
 }
 
@@ -336,28 +393,49 @@ int UserData::updateWhere(const Table& table, const Fields& where, const Fields&
     return changed;
 }
 
-void UserData::savePage(const Table& table, const Fields& where, const Fields& fields) const {
+void UserData::savePage(const Table& table, const Fields& where, const Fields& fields,
+                        qint64* seen) const {
     userTable(table);
     Transaction tx(db_);
     QVariantList values;
     const QString condition = whereClause(table, where, values, userId_);
     const QString row = db_.rowIdentity();
-    auto st = db_.prepare(QStringLiteral("SELECT ") + row + QStringLiteral(" FROM ") +
-                          quoted(table.name) + condition + QStringLiteral(" ORDER BY ") + row +
-                          QStringLiteral(" LIMIT 1"));
+    const bool versioned = table.versioned();
+    auto st = db_.prepare(QStringLiteral("SELECT ") + row +
+                          (versioned ? QStringLiteral(", ") + quoted(kRowVersion) : QString()) +
+                          QStringLiteral(" FROM ") + quoted(table.name) + condition +
+                          QStringLiteral(" ORDER BY ") + row + QStringLiteral(" LIMIT 1"));
     st.bindAll(values);
+    qint64 wrote = 1;
     if (!st.next()) {
+        // A page deleted elsewhere since it was read is made again: what
+        // was typed here is all there is of it now.
         insertRow(db_, table, userId_, where + fields);
     } else {
+        const qint64 now = versioned ? st.value(1).toLongLong() : 0;
+        if (seen && versioned && now != *seen)
+            throw RowChanged(now);
         // Only the first matching row is the page, as there is never more
         // than one; the row's identity keeps this to exactly that row.
-        updateRows(db_, table, fields,
-                   QStringLiteral(" WHERE ") + row + QStringLiteral(" = ? AND ") + quoted(kOwner) +
-                       QStringLiteral(" = ?"),
-                   {st.value(0), userId_});
+        QString one = QStringLiteral(" WHERE ") + row + QStringLiteral(" = ? AND ") +
+                      quoted(kOwner) + QStringLiteral(" = ?");
+        QVariantList oneValues{st.value(0), userId_};
+        if (versioned) {
+            one += QStringLiteral(" AND ") + quoted(kRowVersion) + QStringLiteral(" = ?");
+            oneValues << now;
+        }
+        // None changed: another computer wrote the page between the read
+        // and the write (on a server the row then has a new identity).
+        if (updateRows(db_, table, fields, one, oneValues) == 0 && !fields.isEmpty()) {
+            throwIfChanged(db_, table, condition, values);
+            throw DbError(QStringLiteral("The page was not saved: it was deleted meanwhile."));
+        }
+        wrote = now + 1;
     }
     search::rowsWritten(db_, table, where, userId_);
     tx.commit();
+    if (seen)
+        *seen = wrote;
 }
 
 qint64 UserData::add(const Table& table, const Fields& fields) const {
@@ -392,18 +470,27 @@ QList<Record> UserData::listPublic(const Order& order, const Columns& columns) c
 
 std::optional<Record> UserData::loadPublic(qint64 id, const Columns& columns) const {
     return first(select(db_, tbl::PublicDiary::table, {{tbl::PublicDiary::ID, id}}, std::nullopt,
-                        {}, QStringLiteral(" LIMIT 1"), columns));
+                        {}, QStringLiteral(" LIMIT 1"),
+                        withVersion(tbl::PublicDiary::table, columns)));
 }
 
-void UserData::savePublic(qint64 id, const QString& entry) const {
+void UserData::savePublic(qint64 id, const QString& entry, qint64* seen) const {
     namespace P = tbl::PublicDiary;
     QVariantList values;
     const QString condition = whereClause(P::table, {{P::ID, id}}, values, std::nullopt);
+    QString checked = condition;
+    QVariantList checkedValues = values;
+    requireVersion(P::table, checked, checkedValues, seen);
     Transaction tx(db_);
-    if (updateRows(db_, P::table, {{P::Entry, entry}}, condition, values) == 0)
+    if (updateRows(db_, P::table, {{P::Entry, entry}}, checked, checkedValues) == 0) {
+        if (seen)
+            throwIfChanged(db_, P::table, condition, values);
         throw DbError(QStringLiteral("The entry was not saved: it no longer exists."));
+    }
     search::rowsWritten(db_, P::table, {{P::ID, id}}, std::nullopt);
     tx.commit();
+    if (seen)
+        ++*seen;
 }
 
 bool UserData::removePublic(qint64 id) const {

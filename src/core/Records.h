@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Database.h"
 #include "core/Tables.h"
 
 #include <QList>
@@ -15,6 +16,18 @@ namespace nw {
 
 class Database;
 class Statement;
+
+// A save that named the version its window read found another: the row
+// was changed (on another computer, as a rule) since it was read. now() is
+// its version now; saving again with it overwrites that change.
+class RowChanged : public DbError {
+public:
+    explicit RowChanged(qint64 now);
+    qint64 now() const { return now_; }
+
+private:
+    qint64 now_;
+};
 
 // A programming error in the use of the data layer: a column read that the
 // row does not have, a column of another table. Never caused by data.
@@ -39,6 +52,8 @@ public:
     std::optional<QString> text(const Column& column) const;
     // The row's ID (64-bit, as stored).
     qint64 id() const;
+    // The row's version as read (Table::versioned); 0 when not read.
+    qint64 version() const;
 
 private:
     friend QList<Record> readAll(Statement& st);
@@ -91,19 +106,26 @@ public:
     // One column of the user's rows (a list of days, say), without reading
     // the rest of each row.
     QList<QVariant> values(const Table& table, const Column& column) const;
-    // Load one record by ID: `columns`, or every declared column.
+    // Load one record by ID: `columns`, or every declared column. The
+    // version of a versioned row is always read, for a later save.
     std::optional<Record> load(const Table& table, qint64 id, const Columns& columns = {}) const;
-    // First row that matches (per-user or per-day pages).
+    // First row that matches (per-user or per-day pages), with its version.
     std::optional<Record> find(const Table& table, const Fields& where, const Order& order = {},
                                const Columns& columns = {}) const;
+    // The saves below take `seen`, the version of the row when its window
+    // read it (0: no row then). Given one, a save throws RowChanged when the
+    // row's version is another now, and leaves in it the version it wrote.
+    // Without one the row is written whatever happened to it meanwhile.
+
     // Save an editor: id 0 adds a row, any other id changes that row. Returns
     // the row's ID. Throws when the row to change is gone.
-    qint64 save(const Table& table, qint64 id, const Fields& fields) const;
+    qint64 save(const Table& table, qint64 id, const Fields& fields, qint64* seen = nullptr) const;
     // Change the user's rows that match `where`; how many were changed (none
     // when another computer changed or deleted them first).
     int updateWhere(const Table& table, const Fields& where, const Fields& fields) const;
     // Save or insert a page found by `where` (the user is always part of it).
-    void savePage(const Table& table, const Fields& where, const Fields& fields) const;
+    void savePage(const Table& table, const Fields& where, const Fields& fields,
+                  qint64* seen = nullptr) const;
     // Add a row and learn its ID.
     qint64 add(const Table& table, const Fields& fields) const;
     // Delete a row by ID; true when a row was deleted.
@@ -116,7 +138,7 @@ public:
     std::optional<Record> loadPublic(qint64 id, const Columns& columns = {}) const;
     // Any user may rewrite or delete any entry of it. A rewrite changes the
     // text alone: author and date stay. Throws DbError when the row is gone.
-    void savePublic(qint64 id, const QString& entry) const;
+    void savePublic(qint64 id, const QString& entry, qint64* seen = nullptr) const;
     // True when a row was deleted.
     bool removePublic(qint64 id) const;
 

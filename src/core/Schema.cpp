@@ -140,10 +140,36 @@ constexpr std::string_view kVersion5Server[] = {
     R"(CREATE TABLE "SearchState" ("Built" BIGINT))",
 };
 
+// Each row's version, raised by every change: a save on one computer can
+// tell that another computer changed the row since it was read. A row
+// starts at 1, so a page that was not there when it was read (0) differs.
+constexpr std::string_view kVersion6[] = {
+    R"(ALTER TABLE "Reminders" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "ToDo" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "Notes" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "AddressBook" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "DailyDiary" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "FreeFormFolder" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "FreeFormItems" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "PublicDiary" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "Biography" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "Ideas" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "Thoughts" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "Passwords" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "Expenses" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "Insurance" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "PhotoAlbum" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "Recepies" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "WWW" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "Business" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+    R"(ALTER TABLE "Intresting" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
+};
+
 // Run in this order from the file's version up, in the one transaction that
 // opens the file.
 constexpr Step kSteps[] = {
     {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5, kVersion5Server},
+    {6, kVersion6},
 };
 
 // Where a server keeps the version: SQLite keeps it in the file's header.

@@ -10,7 +10,8 @@
 // does not compile.
 namespace nw {
 
-enum class ColumnKind { AutoNumber, Text, Long, Short, YesNo, Bytes, DateValue };
+// Version: the row's version (Table::versioned), never written by a window.
+enum class ColumnKind { AutoNumber, Text, Long, Short, YesNo, Bytes, DateValue, Version };
 
 struct Column {
     std::string_view table;
@@ -30,7 +31,13 @@ struct Table {
     bool perUser() const;
     bool has(const Column& column) const { return column.table == name; }
     bool hasId() const;
+    // Tables whose rows carry a version, raised by every change, so a save
+    // can tell that another computer changed the row since it was read.
+    bool versioned() const;
 };
+
+// The column of that version, named alike in every versioned table.
+inline constexpr std::string_view kRowVersion = "RowVersion";
 
 namespace tbl {
 
@@ -60,7 +67,9 @@ inline constexpr Column Reminder{kName, "Reminder", K::Text};
 inline constexpr Column Period{kName, "Period", K::Text};
 inline constexpr Column Type{kName, "Type", K::Short};
 inline constexpr Column ToDoID{kName, "ToDoID", K::Long};
-inline constexpr Column kColumns[] = {ID, UserID, Date, Time, Reminder, Period, Type, ToDoID};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID,     UserID, Date,   Time,      Reminder,
+                                      Period, Type,   ToDoID, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace Reminders
 
@@ -75,8 +84,10 @@ inline constexpr Column DueDate{kName, "DueDate", K::Text};
 inline constexpr Column DueTime{kName, "DueTime", K::Text};
 inline constexpr Column PercentCompleted{kName, "PercentCompleted", K::Text};
 inline constexpr Column HighPriority{kName, "HighPriority", K::YesNo};
-inline constexpr Column kColumns[] = {
-    ID, UserID, Name, Description, Status, DueDate, DueTime, PercentCompleted, HighPriority};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID,           UserID,    Name,    Description,
+                                      Status,       DueDate,   DueTime, PercentCompleted,
+                                      HighPriority, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace ToDo
 
@@ -85,7 +96,8 @@ inline constexpr std::string_view kName = "Notes";
 inline constexpr Column ID{kName, "ID", K::AutoNumber};
 inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column Note{kName, "Note", K::Text};
-inline constexpr Column kColumns[] = {ID, UserID, Note};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID, UserID, Note, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace Notes
 
@@ -104,9 +116,10 @@ inline constexpr Column WebSite{kName, "WebSite", K::Text};
 inline constexpr Column Nickname{kName, "Nickname", K::Text};
 inline constexpr Column BirthDay{kName, "BirthDay", K::Text};
 inline constexpr Column Aniversary{kName, "Aniversary", K::Text};
-inline constexpr Column kColumns[] = {ID,        UserID, Name,  Address, HomePhone, BusinessPhone,
-                                      Mobile,    Fax,    Email, WebSite, Nickname,  BirthDay,
-                                      Aniversary};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {
+    ID,  UserID, Name,    Address,  HomePhone, BusinessPhone, Mobile,
+    Fax, Email,  WebSite, Nickname, BirthDay,  Aniversary,    RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace AddressBook
 
@@ -117,7 +130,8 @@ inline constexpr Column Date{kName, "Date", K::Text};
 inline constexpr Column Entry{kName, "Entry", K::Text};
 inline constexpr Column Notes{kName, "Notes", K::Text};
 inline constexpr Column Rating{kName, "Rating", K::Short};
-inline constexpr Column kColumns[] = {UserID, Date, Entry, Notes, Rating};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {UserID, Date, Entry, Notes, Rating, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace DailyDiary
 
@@ -126,7 +140,8 @@ inline constexpr std::string_view kName = "FreeFormFolder";
 inline constexpr Column ID{kName, "ID", K::AutoNumber};
 inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column FolderName{kName, "FolderName", K::Text};
-inline constexpr Column kColumns[] = {ID, UserID, FolderName};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID, UserID, FolderName, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace FreeFormFolder
 
@@ -137,7 +152,8 @@ inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column FolderID{kName, "FolderID", K::Long};
 inline constexpr Column ItemName{kName, "ItemName", K::Text};
 inline constexpr Column Entry{kName, "Entry", K::Text};
-inline constexpr Column kColumns[] = {ID, UserID, FolderID, ItemName, Entry};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID, UserID, FolderID, ItemName, Entry, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace FreeFormItems
 
@@ -148,7 +164,8 @@ inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column UserName{kName, "UserName", K::Text};
 inline constexpr Column Date{kName, "Date", K::DateValue};
 inline constexpr Column Entry{kName, "Entry", K::Text};
-inline constexpr Column kColumns[] = {ID, UserID, UserName, Date, Entry};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID, UserID, UserName, Date, Entry, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace PublicDiary
 
@@ -156,7 +173,8 @@ namespace Biography {
 inline constexpr std::string_view kName = "Biography";
 inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column Entry{kName, "Entry", K::Text};
-inline constexpr Column kColumns[] = {UserID, Entry};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {UserID, Entry, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace Biography
 
@@ -164,7 +182,8 @@ namespace Ideas {
 inline constexpr std::string_view kName = "Ideas";
 inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column Entry{kName, "Entry", K::Text};
-inline constexpr Column kColumns[] = {UserID, Entry};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {UserID, Entry, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace Ideas
 
@@ -172,7 +191,8 @@ namespace Thoughts {
 inline constexpr std::string_view kName = "Thoughts";
 inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column Entry{kName, "Entry", K::Text};
-inline constexpr Column kColumns[] = {UserID, Entry};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {UserID, Entry, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace Thoughts
 
@@ -185,7 +205,9 @@ inline constexpr Column Username{kName, "Username", K::Text};
 inline constexpr Column Password{kName, "Password", K::Text};
 inline constexpr Column Website{kName, "Website", K::Text};
 inline constexpr Column Details{kName, "Details", K::Text};
-inline constexpr Column kColumns[] = {ID, UserID, Title, Username, Password, Website, Details};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID,       UserID,  Title,   Username,
+                                      Password, Website, Details, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace Passwords
 
@@ -196,7 +218,8 @@ inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column Date{kName, "Date", K::Text};
 inline constexpr Column ExpenseList{kName, "ExpenseList", K::Text};
 inline constexpr Column Total{kName, "Total", K::Text};
-inline constexpr Column kColumns[] = {ID, UserID, Date, ExpenseList, Total};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID, UserID, Date, ExpenseList, Total, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace Expenses
 
@@ -210,7 +233,9 @@ inline constexpr Column MaturityDate{kName, "MaturityDate", K::Text};
 inline constexpr Column Amount{kName, "Amount", K::Text};
 inline constexpr Column Plan{kName, "Plan", K::Text};
 inline constexpr Column Agent{kName, "Agent", K::Text};
-inline constexpr Column kColumns[] = {ID, UserID, Company, Type, MaturityDate, Amount, Plan, Agent};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID,     UserID, Company, Type,      MaturityDate,
+                                      Amount, Plan,   Agent,   RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace Insurance
 
@@ -221,7 +246,8 @@ inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column Title{kName, "Title", K::Text};
 inline constexpr Column Details{kName, "Details", K::Text};
 inline constexpr Column Photo{kName, "Photo", K::Bytes};
-inline constexpr Column kColumns[] = {ID, UserID, Title, Details, Photo};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID, UserID, Title, Details, Photo, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace PhotoAlbum
 
@@ -233,7 +259,9 @@ inline constexpr Column Name{kName, "Name", K::Text};
 inline constexpr Column CookingTime{kName, "CookingTime", K::Text};
 inline constexpr Column Ingradients{kName, "Ingradients", K::Text};
 inline constexpr Column Procedure{kName, "Procedure", K::Text};
-inline constexpr Column kColumns[] = {ID, UserID, Name, CookingTime, Ingradients, Procedure};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID,          UserID,    Name,      CookingTime,
+                                      Ingradients, Procedure, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace Recepies
 
@@ -245,7 +273,8 @@ inline constexpr Column Name{kName, "Name", K::Text};
 inline constexpr Column URL{kName, "URL", K::Text};
 inline constexpr Column Rating{kName, "Rating", K::Short};
 inline constexpr Column Details{kName, "Details", K::Text};
-inline constexpr Column kColumns[] = {ID, UserID, Name, URL, Rating, Details};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID, UserID, Name, URL, Rating, Details, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace WWW
 
@@ -255,7 +284,8 @@ inline constexpr Column ID{kName, "ID", K::AutoNumber};
 inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column Title{kName, "Title", K::Text};
 inline constexpr Column Details{kName, "Details", K::Text};
-inline constexpr Column kColumns[] = {ID, UserID, Title, Details};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID, UserID, Title, Details, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace Business
 
@@ -265,7 +295,8 @@ inline constexpr Column ID{kName, "ID", K::AutoNumber};
 inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column Title{kName, "Title", K::Text};
 inline constexpr Column Details{kName, "Details", K::Text};
-inline constexpr Column kColumns[] = {ID, UserID, Title, Details};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID, UserID, Title, Details, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace Intresting
 
@@ -296,6 +327,13 @@ inline constexpr Table kAll[] = {
 inline bool Table::perUser() const {
     for (const Column& c : columns)
         if (c.name == "UserID")
+            return true;
+    return false;
+}
+
+inline bool Table::versioned() const {
+    for (const Column& c : columns)
+        if (c.kind == ColumnKind::Version)
             return true;
     return false;
 }

@@ -42,12 +42,14 @@ std::optional<DayPage> DailyDiaryStore::page(const QDate& day) const {
     page.notes = row->text(D::Notes).value_or(QString());
     // No rating stored reads as none of the three: the page keeps its choice.
     page.rating = row->isNull(D::Rating) ? -1 : int(row->value(D::Rating).toLongLong());
+    page.version = row->version();
     return page;
 }
 
-void DailyDiaryStore::save(const QDate& day, const DayPage& page) const {
+void DailyDiaryStore::save(const QDate& day, const DayPage& page, qint64* seen) const {
     data_.savePage(D::table, dayOf(day),
-                   {{D::Entry, page.entry}, {D::Rating, page.rating}, {D::Notes, page.notes}});
+                   {{D::Entry, page.entry}, {D::Rating, page.rating}, {D::Notes, page.notes}},
+                   seen);
 }
 
 std::optional<QDate> DailyDiaryStore::next(const QDate& shown) const {

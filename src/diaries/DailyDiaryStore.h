@@ -13,7 +13,8 @@ namespace nw {
 struct DayPage {
     QString entry; // RTF, or the plain text a new page starts with
     QString notes;
-    int rating = 1; // 0 below average, 1 average, 2 above average; -1 none stored
+    int rating = 1;     // 0 below average, 1 average, 2 above average; -1 none stored
+    qint64 version = 0; // as read, for the save
 };
 
 // The rules of the daily diary: one page per user and day, today's made
@@ -25,8 +26,9 @@ public:
     // Makes the day's page with the new-page texts if it has none yet.
     void ensurePage(const QDate& day) const;
     std::optional<DayPage> page(const QDate& day) const;
-    // Writes the page of the day, making its row when it has none.
-    void save(const QDate& day, const DayPage& page) const;
+    // Writes the page of the day, making its row when it has none;
+    // `seen` as UserData::savePage takes it.
+    void save(const QDate& day, const DayPage& page, qint64* seen = nullptr) const;
     // The nearest day after (before) `shown` that has a page, in date order.
     std::optional<QDate> next(const QDate& shown) const;
     std::optional<QDate> previous(const QDate& shown) const;

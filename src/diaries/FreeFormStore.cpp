@@ -61,15 +61,17 @@ void FreeFormStore::removeItem(qint64 id) const {
     data_.remove(I::table, id);
 }
 
-std::optional<QString> FreeFormStore::entry(qint64 item) const {
+std::optional<QString> FreeFormStore::entry(qint64 item, qint64* version) const {
     const std::optional<Record> row = data_.load(I::table, item, {I::Entry});
+    if (version)
+        *version = row ? row->version() : 0;
     if (!row)
         return std::nullopt;
     return row->text(I::Entry).value_or(QString());
 }
 
-void FreeFormStore::saveEntry(qint64 item, const QString& entry) const {
-    data_.save(I::table, item, {{I::Entry, entry}});
+void FreeFormStore::saveEntry(qint64 item, const QString& entry, qint64* seen) const {
+    data_.save(I::table, item, {{I::Entry, entry}}, seen);
 }
 
 } // namespace nw

@@ -6,15 +6,17 @@ namespace nw {
 
 namespace P = tbl::PublicDiary;
 
-std::optional<QString> PersonalPageStore::load() const {
+std::optional<QString> PersonalPageStore::load(qint64* version) const {
     const std::optional<Record> row = data_.find(table_, {}, {}, {entry_});
+    if (version)
+        *version = row ? row->version() : 0;
     if (!row)
         return std::nullopt;
     return row->text(entry_).value_or(QString());
 }
 
-void PersonalPageStore::save(const QString& entry) const {
-    data_.savePage(table_, {}, {{entry_, entry}});
+void PersonalPageStore::save(const QString& entry, qint64* seen) const {
+    data_.savePage(table_, {}, {{entry_, entry}}, seen);
 }
 
 QList<PublicEntry> PublicDiaryStore::list() const {
@@ -27,8 +29,10 @@ QList<PublicEntry> PublicDiaryStore::list() const {
     return entries;
 }
 
-std::optional<QString> PublicDiaryStore::text(qint64 id) const {
+std::optional<QString> PublicDiaryStore::text(qint64 id, qint64* version) const {
     const std::optional<Record> row = data_.loadPublic(id, {P::Entry});
+    if (version)
+        *version = row ? row->version() : 0;
     if (!row)
         return std::nullopt;
     return row->text(P::Entry).value_or(QString());
@@ -39,8 +43,8 @@ qint64 PublicDiaryStore::add(const QString& user, const QDate& day, const QStrin
                      {{P::UserName, user}, {P::Date, publicDiaryDateText(day)}, {P::Entry, text}});
 }
 
-void PublicDiaryStore::save(qint64 id, const QString& text) const {
-    data_.savePublic(id, text);
+void PublicDiaryStore::save(qint64 id, const QString& text, qint64* seen) const {
+    data_.savePublic(id, text, seen);
 }
 
 bool PublicDiaryStore::remove(qint64 id) const {

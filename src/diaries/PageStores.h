@@ -17,9 +17,10 @@ public:
     PersonalPageStore(UserData data, const Table& table, const Column& entry)
         : data_(data), table_(table), entry_(entry) {}
 
-    // The page; std::nullopt when the user has none yet.
-    std::optional<QString> load() const;
-    void save(const QString& entry) const;
+    // The page; std::nullopt when the user has none yet. `version` gets the
+    // page's version (0: none), for the save.
+    std::optional<QString> load(qint64* version = nullptr) const;
+    void save(const QString& entry, qint64* seen = nullptr) const;
 
 private:
     UserData data_;
@@ -40,12 +41,12 @@ public:
 
     // Every user's entries, oldest first, without their texts.
     QList<PublicEntry> list() const;
-    // The text; std::nullopt when the entry is gone.
-    std::optional<QString> text(qint64 id) const;
+    // The text; std::nullopt when the entry is gone. `version` as above.
+    std::optional<QString> text(qint64 id, qint64* version = nullptr) const;
     // A new entry by `user` on `day`; returns its ID.
     qint64 add(const QString& user, const QDate& day, const QString& text) const;
     // Changes the text alone; throws when the entry is gone.
-    void save(qint64 id, const QString& text) const;
+    void save(qint64 id, const QString& text, qint64* seen = nullptr) const;
     bool remove(qint64 id) const;
 
 private:

@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "diaries/DailyDiaryStore.h"
 #include "diaries/PageLayout.h"
+#include "kit/SaveChecked.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
@@ -156,15 +157,18 @@ void frmDailyDiary::setShownDate(const QDate& day) {
         MonthView1->setSelectedDate(shown_);
         return;
     }
+    if (!showPage(day) && shown_.isValid())
+        MonthView1->setSelectedDate(shown_);
+}
+
+bool frmDailyDiary::showPage(const QDate& day) {
     std::optional<DayPage> page;
     // A page that cannot be read leaves the page on show as it was.
     if (!guarded(this, QStringLiteral("The page of this day could not be read."),
-                 [&] { page = DailyDiaryStore(context_.session.data()).page(day); })) {
-        if (shown_.isValid())
-            MonthView1->setSelectedDate(shown_);
-        return;
-    }
+                 [&] { page = DailyDiaryStore(context_.session.data()).page(day); }))
+        return false;
     shown_ = day;
+    seen_ = page ? page->version : 0;
     lblDateValue->setText(QLocale().toString(day, QLocale::ShortFormat));
     if (page) {
         rtfDailyDiary->setRtf(page->entry);
@@ -180,6 +184,7 @@ void frmDailyDiary::setShownDate(const QDate& day) {
     showRating(cboRating->currentIndex());
     lblTitle->setCaption(QStringLiteral("Daily Diary"));
     forgetChanges();
+    return true;
 }
 
 void frmDailyDiary::forgetChanges() {
@@ -210,14 +215,16 @@ bool frmDailyDiary::Save() {
     if (!cmdSave->isEnabled())
         return false;
     const DayPage page{rtfDailyDiary->rtf(), txtNotes->toPlainText(), cboRating->currentIndex()};
-    const bool saved = guarded(this, QStringLiteral("The page could not be saved."), [&] {
-        DailyDiaryStore(context_.session.data()).save(shown_, page);
-    });
-    if (saved) {
-        lblTitle->setSaved(true);
-        forgetChanges();
-    }
-    return saved;
+    const SaveOutcome outcome =
+        saveChecked(this, QStringLiteral("The page could not be saved."), seen_,
+                    [&] { DailyDiaryStore(context_.session.data()).save(shown_, page, &seen_); });
+    if (outcome == SaveOutcome::TakeTheirs)
+        showPage(shown_);
+    if (outcome != SaveOutcome::Saved)
+        return false;
+    lblTitle->setSaved(true);
+    forgetChanges();
+    return true;
 }
 
 RecordShown frmDailyDiary::showRecord(const RecordRef& record) {

@@ -52,10 +52,14 @@ private:
     void buildDetails();
     void showRating(int index);
     void textChanged();
+    // Reads and shows the page of `day`; false (told) when it cannot be read.
+    bool showPage(const QDate& day);
 
     const ToolContext& context_;
     QDate shown_;
     int loadedRating_ = -1;
+    // The shown page's version when it was read (0: no page).
+    qint64 seen_ = 0;
 
     TitleLabel* lblTitle;
     ToolBar* ToolBar1;

@@ -10,6 +10,7 @@
 #include "core/Twips.h"
 #include "diaries/FreeFormStore.h"
 #include "diaries/PageLayout.h"
+#include "kit/SaveChecked.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
@@ -207,9 +208,14 @@ void frmFreeForm::nodeChosen(QTreeWidgetItem* node) {
         closeItem();
         return;
     }
+    openPage(idOf(node));
+}
+
+void frmFreeForm::openPage(qint64 item) {
     std::optional<QString> entry;
+    qint64 version = 0;
     if (!guarded(this, QStringLiteral("The item could not be read."),
-                 [&] { entry = FreeFormStore(context_.session.data()).entry(idOf(node)); }))
+                 [&] { entry = FreeFormStore(context_.session.data()).entry(item, &version); }))
         return;
     if (!entry) {
         closeItem();
@@ -217,7 +223,9 @@ void frmFreeForm::nodeChosen(QTreeWidgetItem* node) {
     }
     rtfFreeForm->setRtf(*entry);
     rtfFreeForm->document()->setModified(false);
-    openItem_ = idOf(node);
+    openItem_ = item;
+    loadedEntry_ = *entry;
+    seen_ = version;
     ToolBar1->setEnabled(true);
     rtfFreeForm->setEnabled(true);
     lblTitle->setSaved(false);
@@ -343,9 +351,22 @@ bool frmFreeForm::Save() {
     if (openItem_ == 0)
         return false;
     const QString entry = rtfFreeForm->rtf();
-    if (!guarded(this, QStringLiteral("The item could not be saved."),
-                 [&] { FreeFormStore(context_.session.data()).saveEntry(openItem_, entry); }))
+    // A rename changes the row too: only a page written meanwhile is asked about.
+    const SaveOutcome outcome = saveChecked(
+        this, QStringLiteral("The item could not be saved."), seen_,
+        [&] { FreeFormStore(context_.session.data()).saveEntry(openItem_, entry, &seen_); },
+        [&] {
+            try {
+                return FreeFormStore(context_.session.data()).entry(openItem_) != loadedEntry_;
+            } catch (const std::exception&) {
+                return true; // unknown: the user decides
+            }
+        });
+    if (outcome == SaveOutcome::TakeTheirs)
+        openPage(openItem_);
+    if (outcome != SaveOutcome::Saved)
         return false;
+    loadedEntry_ = entry;
     lblTitle->setSaved(true);
     rtfFreeForm->document()->setModified(false);
     return true;

@@ -48,6 +48,8 @@ private:
     void nodeChosen(QTreeWidgetItem* node);
     void labelEdited(QTreeWidgetItem* node);
     void closeItem();
+    // Opens the item's page in the box; a failed read leaves the box as it was.
+    void openPage(qint64 item);
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& key, const QString& text,
                              bool folder);
     QTreeWidgetItem* folderOf(QTreeWidgetItem* node) const;
@@ -56,6 +58,8 @@ private:
 
     const ToolContext& context_;
     qint64 openItem_ = 0; // the item whose text the box holds; 0: none
+    QString loadedEntry_; // its page as read or last saved
+    qint64 seen_ = 0;     // its version then
     bool building_ = false;
 
     TitleLabel* lblTitle;

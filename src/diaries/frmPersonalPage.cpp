@@ -8,6 +8,7 @@
 #include "core/Twips.h"
 #include "diaries/PageLayout.h"
 #include "diaries/PageStores.h"
+#include "kit/SaveChecked.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
@@ -36,19 +37,23 @@ PersonalPage::PersonalPage(const PersonalPageDesign& design, const ToolContext& 
 
     // Load: the user's page, if there is one; otherwise the box stays empty.
     ToolBar1->setTargetTextBox(box_);
-    std::optional<QString> page;
-    if (guarded(this, QStringLiteral("The page could not be read."),
-                [&] {
-                    page = PersonalPageStore(context_.session.data(), *design_.table, design_.entry)
-                               .load();
-                }) &&
-        page)
-        box_->setRtf(*page);
-    box_->document()->setModified(false);
+    showPage();
     lblTitle->setSaved(false);
 
     connect(box_, &QTextEdit::textChanged, this, [this] { lblTitle->setSaved(false); });
     connect(cmdSave, &QPushButton::clicked, this, &PersonalPage::Save);
+}
+
+void PersonalPage::showPage() {
+    std::optional<QString> page;
+    if (guarded(this, QStringLiteral("The page could not be read."),
+                [&] {
+                    page = PersonalPageStore(context_.session.data(), *design_.table, design_.entry)
+                               .load(&seen_);
+                }) &&
+        page)
+        box_->setRtf(*page);
+    box_->document()->setModified(false);
 }
 
 RecordShown PersonalPage::showRecord(const RecordRef& record) {
@@ -57,9 +62,14 @@ RecordShown PersonalPage::showRecord(const RecordRef& record) {
 
 bool PersonalPage::Save() {
     const QString entry = box_->rtf();
-    if (!guarded(this, QStringLiteral("The page could not be saved."), [&] {
-            PersonalPageStore(context_.session.data(), *design_.table, design_.entry).save(entry);
-        }))
+    const SaveOutcome outcome =
+        saveChecked(this, QStringLiteral("The page could not be saved."), seen_, [&] {
+            PersonalPageStore(context_.session.data(), *design_.table, design_.entry)
+                .save(entry, &seen_);
+        });
+    if (outcome == SaveOutcome::TakeTheirs)
+        showPage();
+    if (outcome != SaveOutcome::Saved)
         return false;
     lblTitle->setSaved(true);
     box_->document()->setModified(false);

@@ -48,8 +48,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Reads the page into the box; a failed read leaves the box as it was.
+    void showPage();
+
     PersonalPageDesign design_;
     const ToolContext& context_;
+    qint64 seen_ = 0; // the page's version when it was read
     TitleLabel* lblTitle;
     ToolBar* ToolBar1;
     QPushButton* cmdSave;

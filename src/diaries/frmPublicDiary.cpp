@@ -8,6 +8,7 @@
 #include "core/Session.h"
 #include "core/Twips.h"
 #include "kit/RecordList.h"
+#include "kit/SaveChecked.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
@@ -204,17 +205,22 @@ void frmPublicDiary::ShowEntry(const QModelIndex& current) {
         return;
     }
     highlight();
+    if (!showText(id))
+        selectQuietly(shownId_); // the box still holds the entry it showed: so does the list
+}
+
+bool frmPublicDiary::showText(qint64 id) {
     std::optional<QString> text;
+    qint64 version = 0;
     if (!guarded(this, QStringLiteral("The entry could not be read."),
-                 [&] { text = PublicDiaryStore(context_.session.data()).text(id); })) {
-        // The box still holds the entry it showed: so does the list.
-        selectQuietly(shownId_);
-        return;
-    }
+                 [&] { text = PublicDiaryStore(context_.session.data()).text(id, &version); }))
+        return false;
     // An entry deleted meanwhile shows empty, and "Save" then says it is gone.
     shownId_ = id;
+    seen_ = version;
     rtfPublic->setPlainText(text.value_or(QString()));
     rtfPublic->document()->setModified(false);
+    return true;
 }
 
 void frmPublicDiary::Add() {
@@ -230,6 +236,7 @@ void frmPublicDiary::Add() {
     appendRow(id, user, publicDiaryDateShown(publicDiaryDateText(today)));
     selectQuietly(id);
     shownId_ = id;
+    seen_ = 1; // as it was made
     rtfPublic->setPlainText(newEntryText());
     rtfPublic->document()->setModified(false);
     // Typing replaces the placeholder.
@@ -267,8 +274,13 @@ bool frmPublicDiary::writeShown() {
     if (shownId_ == 0)
         return false;
     const QString text = rtfPublic->toPlainText();
-    if (!guarded(this, QStringLiteral("The entry could not be saved."),
-                 [&] { PublicDiaryStore(context_.session.data()).save(shownId_, text); }))
+    const SaveOutcome outcome =
+        saveChecked(this, QStringLiteral("The entry could not be saved."), seen_, [&] {
+            PublicDiaryStore(context_.session.data()).save(shownId_, text, &seen_);
+        });
+    if (outcome == SaveOutcome::TakeTheirs)
+        showText(shownId_);
+    if (outcome != SaveOutcome::Saved)
         return false;
     lblTitle->setSaved(true);
     rtfPublic->document()->setModified(false);

@@ -70,6 +70,8 @@ private:
     void Delete();
     bool Save();
     bool writeShown();
+    // Reads entry `id` into the box; false (told) when it cannot be read.
+    bool showText(qint64 id);
     void Clear();
 
     // The entry the commands act on: the highlighted row; 0 for none.
@@ -92,6 +94,7 @@ private:
     // The entry whose text the box holds; 0 for none. "Save" writes here
     // only while it is still the current row.
     qint64 shownId_ = 0;
+    qint64 seen_ = 0; // the shown entry's version when it was read
     // Set while the window moves the current row itself, so that the move
     // does not read the entry again.
     bool quiet_ = false;

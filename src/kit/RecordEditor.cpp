@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "core/Twips.h"
 #include "core/WindowPlacement.h"
+#include "kit/SaveChecked.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -243,6 +244,7 @@ bool RecordEditor::loadRow() {
         return false;
     }
     loadRecord(*row);
+    seen_ = row->version();
     return true;
 }
 
@@ -291,7 +293,27 @@ bool RecordEditor::isModified() const {
 }
 
 qint64 RecordEditor::saveRecord(qint64 id, const Fields& fields) {
-    return context_.session.data().save(table_, id, fields);
+    return context_.session.data().save(table_, id, fields, &seen_);
+}
+
+bool RecordEditor::storedDiffers(qint64 id, const Fields& fields) const {
+    Columns columns;
+    for (const Field& f : fields)
+        columns << f.column;
+    std::optional<Record> now;
+    try {
+        now = context_.session.data().load(table_, id, columns);
+    } catch (const std::exception&) {
+        return true; // unknown: the user decides
+    }
+    if (!now)
+        return true;
+    for (const Field& f : fields)
+        for (qsizetype i = 0; i < bindings_.size(); ++i)
+            if (bindings_.at(i).column == f.column &&
+                (i >= stored_.size() || !stored_.at(i) || *stored_.at(i) != now->value(f.column)))
+                return true;
+    return false;
 }
 
 bool RecordEditor::write() {
@@ -312,13 +334,21 @@ bool RecordEditor::write() {
     const qint64 id = id_.isEmpty() ? 0 : id_.toLongLong();
     const Fields values = fieldsToSave();
     qint64 savedId = 0;
-    const bool ok = guarded(this, QStringLiteral("The entry could not be saved."), [&] {
-        Transaction unit(context_.session.db());
-        savedId = saveRecord(id, values);
-        unit.commit();
-    });
-    if (!ok)
-        return false; // the editor stays, with everything typed
+    // Changed elsewhere meanwhile (another computer, or an alarm here that
+    // moved the date on): only the fields changed here are written, so
+    // the user is asked only when the change touched one of them.
+    const SaveOutcome outcome = saveChecked(
+        this, QStringLiteral("The entry could not be saved."), seen_,
+        [&] {
+            Transaction unit(context_.session.db());
+            savedId = saveRecord(id, values);
+            unit.commit();
+        },
+        [&] { return storedDiffers(id, values); });
+    if (outcome == SaveOutcome::TakeTheirs && loadRow())
+        takeSnapshot();
+    if (outcome != SaveOutcome::Saved)
+        return false; // the editor stays, with everything typed or theirs
     id_.clear();
     takeSnapshot();
     if (design_.changesAlarms && context_.LoadAlarms)

@@ -165,6 +165,9 @@ private:
     void putBeside(QWidget* field, const Beside& beside, bool keepWidth);
     void focusInScreenOrder();
     bool loadRow();
+    // Whether the stored row differs, in any of `fields`, from what was
+    // loaded (or cannot be read).
+    bool storedDiffers(qint64 id, const Fields& fields) const;
     void takeSnapshot();
     bool write();
     void finish(bool accepted);
@@ -181,6 +184,8 @@ private:
     QVariantList snapshot_;
     // The stored value of each binding's column (none for a new record).
     QList<std::optional<QVariant>> stored_;
+    // The row's version when it was loaded, for the save.
+    qint64 seen_ = 0;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdClose = nullptr;
     bool memberModified_ = false;

@@ -16,11 +16,13 @@ public:
     explicit ExpensesStore(UserData data) : data_(data) {}
 
     // The day's list; std::nullopt when the day has no row yet.
-    std::optional<ExpenseList> day(const QDate& day) const;
+    // `version` gets the row's version (0: none), for the save.
+    std::optional<ExpenseList> day(const QDate& day, qint64* version = nullptr) const;
     // Makes the day's empty row.
     void makeDay(const QDate& day) const;
     // Writes the day's list and total, making the row again if it has gone.
-    void save(const QDate& day, const ExpenseList& list) const;
+    // `seen` as UserData::savePage takes it.
+    void save(const QDate& day, const ExpenseList& list, qint64* seen = nullptr) const;
 
 private:
     UserData data_;

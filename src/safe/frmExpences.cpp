@@ -143,9 +143,10 @@ frmExpences::frmExpences(const ToolContext& context, QWidget* parent)
 void frmExpences::LoadExpenses(const QDate& day) {
     const ExpensesStore store(context_.session.data());
     std::optional<ExpenseList> stored;
+    qint64 version = 0;
     // Read first, show after: a failed read leaves the day on show as it was.
     if (!guarded(this, QStringLiteral("The expenses of that day could not be read."),
-                 [&] { stored = store.day(day); })) {
+                 [&] { stored = store.day(day, &version); })) {
         if (day_.isValid())
             MonthView1->setSelectedDate(day_);
         return;
@@ -153,10 +154,12 @@ void frmExpences::LoadExpenses(const QDate& day) {
     if (!stored) {
         // The day is shown even when its row cannot be made now: it has no
         // entries to lose, and the first save makes the row.
-        guarded(this, QStringLiteral("The expenses of that day could not be stored."),
-                [&] { store.makeDay(day); });
+        if (guarded(this, QStringLiteral("The expenses of that day could not be stored."),
+                    [&] { store.makeDay(day); }))
+            version = 1;
     }
     day_ = day;
+    seen_ = version;
     list_ = stored.value_or(ExpenseList());
     showList();
     lblTitle->setCaption(QStringLiteral("Expenses on ") +
@@ -200,11 +203,14 @@ void frmExpences::Save() {
 
     // The boxes keep their text, so the same entry can be added again.
     list_.add({name, amount});
-    const bool saved = storeDay(QStringLiteral("The expense could not be saved."));
-    if (!saved)
+    const SaveOutcome outcome = storeDay(QStringLiteral("The expense could not be saved."));
+    if (outcome != SaveOutcome::Saved)
         list_.removeAt(list_.size() - 1);
-    showList();
-    if (saved)
+    if (outcome == SaveOutcome::TakeTheirs)
+        LoadExpenses(day_); // the boxes keep the entry, to add it to theirs
+    else
+        showList();
+    if (outcome == SaveOutcome::Saved)
         lstExpense->scrollToBottom();
 }
 
@@ -214,20 +220,24 @@ void frmExpences::Delete() {
         return;
     const Expense removed = list_.at(row);
     list_.removeAt(row);
-    if (!storeDay(QStringLiteral("The expense could not be deleted."))) {
+    const SaveOutcome outcome = storeDay(QStringLiteral("The expense could not be deleted."));
+    if (outcome != SaveOutcome::Saved) {
         list_.insert(row, removed);
-        showList(row);
+        if (outcome == SaveOutcome::TakeTheirs)
+            LoadExpenses(day_);
+        else
+            showList(row);
         return;
     }
     // The next entry is selected, so several can go one after another.
     showList(list_.isEmpty() ? -1 : std::min(row, int(list_.size()) - 1));
 }
 
-bool frmExpences::storeDay(const QString& failure) {
+SaveOutcome frmExpences::storeDay(const QString& failure) {
     if (!day_.isValid())
-        return false;
-    return guarded(this, failure,
-                   [&] { ExpensesStore(context_.session.data()).save(day_, list_); });
+        return SaveOutcome::Failed;
+    return saveChecked(this, failure, seen_,
+                       [&] { ExpensesStore(context_.session.data()).save(day_, list_, &seen_); });
 }
 
 void frmExpences::showList(int selectRow) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/SaveChecked.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 #include "safe/ExpenseList.h"
@@ -45,7 +46,7 @@ private:
     void Delete();
     // Writes the list as the row of the day on show, making the row again
     // if it has gone. False (after telling the user) when it could not.
-    bool storeDay(const QString& failure);
+    SaveOutcome storeDay(const QString& failure);
     void refuse(const QString& message, QLineEdit* box);
     void showList(int selectRow = -1);
     void UpdateTotal();
@@ -57,6 +58,7 @@ private:
     const ToolContext context_;
     QDate day_;
     ExpenseList list_;
+    qint64 seen_ = 0; // the day's version when it was read
 
     TitleLabel* lblTitle;
     QCalendarWidget* MonthView1;

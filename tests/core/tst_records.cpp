@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace nw;
 
 namespace B = tbl::Business;
@@ -18,6 +20,7 @@ private Q_SLOTS:
     void otherUsersRowsNeverComeBack();
     void pageIsSavedOrInsertedOnce();
     void pageSaveNeverChangesItsOwner();
+    void aChangeMadeElsewhereSinceReadingIsNotOverwritten();
     void readingAColumnTheRowLacksIsAnError();
     void nestedTransactionsCommitOrRollBackAsOne();
     void failedWritesAreReported();
@@ -127,6 +130,74 @@ void tst_records::pageSaveNeverChangesItsOwner() {
     QVERIFY(!UserData(data.db(), ann).find(Bio::table, {}));
     QCOMPARE(*bobRows.find(Bio::table, {})->text(Bio::Entry), QStringLiteral("moved?"));
     QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Biography")), 1);
+}
+
+void tst_records::aChangeMadeElsewhereSinceReadingIsNotOverwritten() {
+    nwtest::TempData data;
+    const qint64 ann = data.logInAs(QStringLiteral("Ann"));
+    const UserData here = data.session().data();
+    const auto db = data.anotherComputer();
+    const UserData there(*db, ann);
+    const auto refusedAt = [](qint64 expected, const std::function<void()>& save) {
+        try {
+            save();
+        } catch (const RowChanged& changed) {
+            return changed.now() == expected;
+        } catch (const DbError&) {
+        }
+        return false;
+    };
+
+    // A record: read at 1, changed there (any write raises the version),
+    // then refused here until saved with the version it has now.
+    const qint64 id = here.add(B::table, {{B::Title, QStringLiteral("draft")}});
+    qint64 seen = here.load(B::table, id, {B::Title})->version();
+    QCOMPARE(seen, 1);
+    QCOMPARE(there.updateWhere(B::table, {{B::ID, id}}, {{B::Details, QStringLiteral("theirs")}}),
+             1);
+    QVERIFY(refusedAt(2, [&] {
+        here.save(B::table, id, {{B::Title, QStringLiteral("mine")}}, &seen);
+    }));
+    QCOMPARE(*here.load(B::table, id)->text(B::Title), QStringLiteral("draft"));
+    seen = 2; // "Keep Mine"
+    here.save(B::table, id, {{B::Title, QStringLiteral("mine")}}, &seen);
+    QCOMPARE(seen, 3);
+    QCOMPARE(here.load(B::table, id)->version(), 3);
+    // Saved again from the same window: its own save is no change elsewhere.
+    here.save(B::table, id, {{B::Title, QStringLiteral("mine, twice")}}, &seen);
+    // A record deleted there is gone, not changed.
+    QVERIFY(there.remove(B::table, id));
+    QVERIFY_THROWS_EXCEPTION(DbError, here.save(B::table, id, {{B::Title, 1}}, &seen));
+    QVERIFY(!refusedAt(seen, [&] { here.save(B::table, id, {{B::Title, 1}}, &seen); }));
+
+    // A page: not there when read (0), made there meanwhile.
+    namespace D = tbl::DailyDiary;
+    const Fields day{{D::Date, QStringLiteral("12/13/2026")}};
+    qint64 page = 0;
+    there.savePage(D::table, day, {{D::Notes, QStringLiteral("theirs")}});
+    QVERIFY(refusedAt(1, [&] {
+        here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine")}}, &page);
+    }));
+    page = 1;
+    here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine")}}, &page);
+    QCOMPARE(page, 2);
+    QCOMPARE(*there.find(D::table, day)->text(D::Notes), QStringLiteral("mine"));
+    QCOMPARE(nwtest::countRows(*db, QStringLiteral("DailyDiary")), 1);
+    // Deleted there: the save makes it again, with what was typed here.
+    there.removeWhere(D::table, day);
+    here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine again")}}, &page);
+    QCOMPARE(page, 1);
+    QCOMPARE(*there.find(D::table, day)->text(D::Notes), QStringLiteral("mine again"));
+
+    // The public diary: anybody's entry, rewritten by another user there.
+    const qint64 entry = here.add(tbl::PublicDiary::table, {{tbl::PublicDiary::Entry, 1}});
+    qint64 shown = here.loadPublic(entry, {tbl::PublicDiary::Entry})->version();
+    UserData(*db, UserAccounts(*db).add(QStringLiteral("Bob"), QStringLiteral("y")))
+        .savePublic(entry, QStringLiteral("Bob's"));
+    QVERIFY(refusedAt(2, [&] { here.savePublic(entry, QStringLiteral("Ann's"), &shown); }));
+    // Without a version read (a program's own write) nothing is asked.
+    here.savePublic(entry, QStringLiteral("Ann's"));
+    QCOMPARE(*there.loadPublic(entry)->text(tbl::PublicDiary::Entry), QStringLiteral("Ann's"));
 }
 
 void tst_records::readingAColumnTheRowLacksIsAnError() {

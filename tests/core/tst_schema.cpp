@@ -141,30 +141,34 @@ void tst_schema::everyTableAndColumnAsSpelled() {
     // The names as older files spell them, misspellings included.
     const std::vector<std::pair<const char*, std::vector<const char*>>> expected{
         {"Users", {"ID", "Name", "Password", "AlarmsChecked", "VaultKey"}},
-        {"Reminders", {"ID", "UserID", "Date", "Time", "Reminder", "Period", "Type", "ToDoID"}},
+        {"Reminders",
+         {"ID", "UserID", "Date", "Time", "Reminder", "Period", "Type", "ToDoID", "RowVersion"}},
         {"ToDo",
          {"ID", "UserID", "Name", "Description", "Status", "DueDate", "DueTime", "PercentCompleted",
-          "HighPriority"}},
-        {"Notes", {"ID", "UserID", "Note"}},
+          "HighPriority", "RowVersion"}},
+        {"Notes", {"ID", "UserID", "Note", "RowVersion"}},
         {"AddressBook",
          {"ID", "UserID", "Name", "Address", "HomePhone", "BusinessPhone", "Mobile", "Fax", "Email",
-          "WebSite", "Nickname", "BirthDay", "Aniversary"}},
-        {"DailyDiary", {"UserID", "Date", "Entry", "Notes", "Rating"}},
-        {"FreeFormFolder", {"ID", "UserID", "FolderName"}},
-        {"FreeFormItems", {"ID", "UserID", "FolderID", "ItemName", "Entry"}},
-        {"PublicDiary", {"ID", "UserID", "UserName", "Date", "Entry"}},
-        {"Biography", {"UserID", "Entry"}},
-        {"Ideas", {"UserID", "Entry"}},
-        {"Thoughts", {"UserID", "Entry"}},
-        {"Passwords", {"ID", "UserID", "Title", "Username", "Password", "Website", "Details"}},
-        {"Expenses", {"ID", "UserID", "Date", "ExpenseList", "Total"}},
+          "WebSite", "Nickname", "BirthDay", "Aniversary", "RowVersion"}},
+        {"DailyDiary", {"UserID", "Date", "Entry", "Notes", "Rating", "RowVersion"}},
+        {"FreeFormFolder", {"ID", "UserID", "FolderName", "RowVersion"}},
+        {"FreeFormItems", {"ID", "UserID", "FolderID", "ItemName", "Entry", "RowVersion"}},
+        {"PublicDiary", {"ID", "UserID", "UserName", "Date", "Entry", "RowVersion"}},
+        {"Biography", {"UserID", "Entry", "RowVersion"}},
+        {"Ideas", {"UserID", "Entry", "RowVersion"}},
+        {"Thoughts", {"UserID", "Entry", "RowVersion"}},
+        {"Passwords",
+         {"ID", "UserID", "Title", "Username", "Password", "Website", "Details", "RowVersion"}},
+        {"Expenses", {"ID", "UserID", "Date", "ExpenseList", "Total", "RowVersion"}},
         {"Insurance",
-         {"ID", "UserID", "Company", "Type", "MaturityDate", "Amount", "Plan", "Agent"}},
-        {"PhotoAlbum", {"ID", "UserID", "Title", "Details", "Photo"}},
-        {"Recepies", {"ID", "UserID", "Name", "CookingTime", "Ingradients", "Procedure"}},
-        {"WWW", {"ID", "UserID", "Name", "URL", "Rating", "Details"}},
-        {"Business", {"ID", "UserID", "Title", "Details"}},
-        {"Intresting", {"ID", "UserID", "Title", "Details"}},
+         {"ID", "UserID", "Company", "Type", "MaturityDate", "Amount", "Plan", "Agent",
+          "RowVersion"}},
+        {"PhotoAlbum", {"ID", "UserID", "Title", "Details", "Photo", "RowVersion"}},
+        {"Recepies",
+         {"ID", "UserID", "Name", "CookingTime", "Ingradients", "Procedure", "RowVersion"}},
+        {"WWW", {"ID", "UserID", "Name", "URL", "Rating", "Details", "RowVersion"}},
+        {"Business", {"ID", "UserID", "Title", "Details", "RowVersion"}},
+        {"Intresting", {"ID", "UserID", "Title", "Details", "RowVersion"}},
     };
     QStringList tables;
     for (const auto& [table, columns] : expected) {
@@ -215,6 +219,8 @@ void tst_schema::everyTableAndColumnAsSpelled() {
             return QStringLiteral("BLOB|0|NULL|0");
         case ColumnKind::DateValue:
             return QStringLiteral("DATETIME|0|NULL|0");
+        case ColumnKind::Version:
+            return QStringLiteral("INTEGER|1|1|0");
         }
         return QString();
     };
@@ -307,11 +313,13 @@ void tst_schema::version1FileIsUpgraded() {
     auto db = openDataFile(path);
     QCOMPARE(schema::version(*db), schema::kVersion);
     // Every row as it was; a user's row gains the columns later versions
-    // keep per user, empty until used.
+    // keep per user, empty until used, and every other row its version, 1.
     QStringList expected = before;
     for (QString& row : expected)
         if (row.startsWith(QLatin1String("Users|")))
             row += QStringLiteral("|NULL|NULL");
+        else if (!row.startsWith(QLatin1String("sqlite_sequence|")))
+            row += QStringLiteral("|1");
     QCOMPARE(contentsOf(*db), expected);
     auto fresh = openDataFile(dir.filePath(QStringLiteral("fresh.mdb")));
     QCOMPARE(layoutOf(*db), layoutOf(*fresh));

@@ -39,6 +39,7 @@ QString typeOf(ColumnKind kind) {
     case ColumnKind::Long:
     case ColumnKind::Short:
     case ColumnKind::YesNo:
+    case ColumnKind::Version:
         return u"bigint"_s;
     case ColumnKind::Bytes:
         return u"bytea"_s;

@@ -67,6 +67,11 @@ qint64 TempData::logInAs(const QString& name) {
     return id;
 }
 
+std::unique_ptr<nw::Database> TempData::anotherComputer() {
+    return onServer() ? nw::openServer(emptyServerDatabaseInfo())
+                      : nw::openDataFile(path(QStringLiteral("data.mdb")));
+}
+
 int countRows(nw::Database& db, const QString& table) {
     auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
     st.next();

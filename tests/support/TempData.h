@@ -28,6 +28,9 @@ struct TempData {
     nw::Database& db() { return session_->db(); }
     // Adds a user directly and logs the session in as that user.
     qint64 logInAs(const QString& name);
+    // A connection of its own to the same data, as another computer of
+    // the household has.
+    std::unique_ptr<nw::Database> anotherComputer();
 
     QTemporaryDir dir;
 
