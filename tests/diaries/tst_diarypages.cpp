@@ -21,9 +21,11 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using namespace nw;
+using namespace Qt::StringLiterals;
 
 namespace D = tbl::DailyDiary;
 
@@ -67,6 +69,8 @@ private Q_SLOTS:
     void personalPages();
     void leavingAPageWithChangesAsks_data();
     void leavingAPageWithChangesAsks();
+    void aPageChangedElsewhereAsksBeforeItIsSaved_data();
+    void aPageChangedElsewhereAsksBeforeItIsSaved();
 };
 
 void tst_diarypages::daysInDateOrder_data() {
@@ -415,6 +419,96 @@ void tst_diarypages::leavingAPageWithChangesAsks() {
     if (!stays && way != QLatin1String("close"))
         QVERIFY(f.window->close());
     QCOMPARE(answers.messages.size(), 1);
+}
+
+// A page written on another computer since it was shown is not saved over
+// unasked: Keep Mine writes what is here, Take Theirs shows theirs, Cancel
+// keeps typing. A rename of the free-form item is no change of its page.
+void tst_diarypages::aPageChangedElsewhereAsksBeforeItIsSaved_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<int>("answer");
+    for (const char* window : {"frmDailyDiary", "frmFreeForm", "frmBiography"}) {
+        QTest::addRow("%s, Keep Mine", window) << window << false << int(QMessageBox::Yes);
+        QTest::addRow("%s, Take Theirs", window) << window << false << int(QMessageBox::No);
+        QTest::addRow("%s, Cancel", window) << window << false << int(QMessageBox::Cancel);
+    }
+    QTest::newRow("frmFreeForm, renamed") << "frmFreeForm" << true << int(QMessageBox::Cancel);
+}
+
+void tst_diarypages::aPageChangedElsewhereAsksBeforeItIsSaved() {
+    QFETCH(QString, window);
+    QFETCH(bool, rename);
+    QFETCH(int, answer);
+    Diary f;
+    const QDate day(2026, 12, 11);
+    f.addPage(day, QStringLiteral("eleventh"));
+    namespace I = tbl::FreeFormItems;
+    namespace Bio = tbl::Biography;
+    const UserData data = f.data.session().data();
+    const qint64 rome = data.add(I::table, {{I::FolderID, data.add(tbl::FreeFormFolder::table, {})},
+                                            {I::ItemName, QStringLiteral("Rome")}});
+    f.WindowFixture::open(window.toLatin1().constData());
+    const auto otherComputer = f.data.anotherComputer();
+    const UserData there(*otherComputer, f.user);
+    QTextEdit* box = nullptr;
+    std::function<QString()> stored;
+    if (window == QLatin1String("frmDailyDiary")) {
+        f.page()->setShownDate(day);
+        box = f.text();
+        there.savePage(D::table, {{D::Date, forms::dateText(day)}}, {{D::Entry, u"theirs"_s}});
+        stored = [&] { return DailyDiaryStore(data).page(day)->entry; };
+    } else if (window == QLatin1String("frmFreeForm")) {
+        auto* tree = f.get<QTreeWidget>("TreeView1");
+        tree->setCurrentItem(tree->findItems(u"Rome"_s, Qt::MatchRecursive).first());
+        box = f.get<QTextEdit>("rtfFreeForm");
+        there.save(I::table, rome,
+                   {rename ? Field{I::ItemName, u"Roma"_s} : Field{I::Entry, u"theirs"_s}});
+        stored = [&] { return *FreeFormStore(data).entry(rome); };
+    } else {
+        box = f.window->findChild<QTextEdit*>();
+        // Not there when it was shown: made there meanwhile.
+        there.savePage(Bio::table, {}, {{Bio::Entry, u"theirs"_s}});
+        stored = [&] { return *PersonalPageStore(data, Bio::table, Bio::Entry).load(); };
+    }
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, u" typed"_s);
+
+    nwtest::MessageAnswers answers{QMessageBox::StandardButton(answer)};
+    f.get<QPushButton>("cmdSave")->click();
+    if (rename) {
+        QCOMPARE(answers.texts(), QStringList());
+        QVERIFY(stored().contains(u"typed"_s));
+        return;
+    }
+    QCOMPARE(answers.messages.size(), 1);
+    QVERIFY(
+        answers.texts().value(0).startsWith(u"Changed on another computer since you opened it"_s));
+    const auto buttons = answers.messages.value(0).buttonTexts;
+    QCOMPARE(buttons.value(0).second, u"&Keep Mine"_s);
+    QCOMPARE(buttons.value(1).second, u"&Take Theirs"_s);
+    switch (answer) {
+    case QMessageBox::Yes:
+        QVERIFY(stored().contains(u"typed"_s));
+        QVERIFY(box->toPlainText().endsWith(u" typed"_s));
+        break;
+    case QMessageBox::No:
+        QVERIFY(stored().contains(u"theirs"_s));
+        QCOMPARE(box->toPlainText(), u"theirs"_s);
+        break;
+    default:
+        QVERIFY(stored().contains(u"theirs"_s));
+        QVERIFY(box->toPlainText().endsWith(u" typed"_s));
+        QVERIFY(box->document()->isModified());
+        break;
+    }
+    // Now that the user has seen theirs (or kept theirs off), a save asks no more.
+    if (answer != QMessageBox::Cancel) {
+        QTest::keyClicks(box, u"!"_s);
+        f.get<QPushButton>("cmdSave")->click();
+        QCOMPARE(answers.messages.size(), 1);
+        QVERIFY(stored().contains(u"!"_s));
+    }
 }
 
 QTEST_MAIN(tst_diarypages)

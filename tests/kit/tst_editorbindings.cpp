@@ -109,6 +109,8 @@ private Q_SLOTS:
     void secretIsMaskedUntilShown();
     void keyboardFollowsTheScreen();
     void savingAGoneEntrySaysSo();
+    void aChangeMadeElsewhereIsAskedAboutWhereItMeetsTheEdit_data();
+    void aChangeMadeElsewhereIsAskedAboutWhereItMeetsTheEdit();
     void editorWithoutButtonsSavesOnEveryWayOut_data();
     void editorWithoutButtonsSavesOnEveryWayOut();
 };
@@ -301,6 +303,61 @@ void tst_editorbindings::savingAGoneEntrySaysSo() {
     QCOMPARE(answers.texts().value(0),
              QStringLiteral("The entry could not be saved.\n\nThe record was not saved: it no "
                             "longer exists."));
+}
+
+void tst_editorbindings::aChangeMadeElsewhereIsAskedAboutWhereItMeetsTheEdit_data() {
+    QTest::addColumn<bool>("theySameField");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("shownName"); // empty: the editor closed
+    // Another field changed there: both changes stay, nothing is asked.
+    QTest::newRow("other field") << false << int(QMessageBox::Yes) << false
+                                 << QStringLiteral("mine") << QString();
+    QTest::newRow("keep mine") << true << int(QMessageBox::Yes) << true << QStringLiteral("mine")
+                               << QString();
+    QTest::newRow("take theirs") << true << int(QMessageBox::No) << true << QStringLiteral("theirs")
+                                 << QStringLiteral("theirs");
+    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << true << QStringLiteral("theirs")
+                            << QStringLiteral("mine");
+}
+
+void tst_editorbindings::aChangeMadeElsewhereIsAskedAboutWhereItMeetsTheEdit() {
+    QFETCH(bool, theySameField);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(QString, storedName);
+    QFETCH(QString, shownName);
+    Fixture f;
+    nwtest::MessageAnswers answers{QMessageBox::Discard};
+    const qint64 id = f.task({{T::Name, QStringLiteral("first")}});
+    const auto otherComputer = f.data.anotherComputer();
+    const UserData there(*otherComputer, f.data.session().data().userId());
+    TaskEditor editor(f.context);
+    nwtest::ModalAnswers modal;
+    QString shown;
+    modal.then([&](QWidget* w) {
+        auto* name = nwtest::find<QLineEdit>(w, "txtName");
+        name->setText(QStringLiteral("mine"));
+        there.save(T::table, id,
+                   {{theySameField ? T::Name : T::Description, QStringLiteral("theirs")}});
+        nwtest::find<QPushButton>(w, "cmdSave")->click();
+        if (w->isVisible()) {
+            shown = name->text();
+            w->close(); // asked to save again: the fallback answer, no more asking
+        }
+    });
+    answers.setNextAnswer(QMessageBox::StandardButton(answer));
+    answers.setNextAnswer(QMessageBox::Discard);
+    editor.open(QString::number(id));
+    QCOMPARE(answers.texts().value(0).startsWith(
+                 QStringLiteral("Changed on another computer since you opened it")),
+             asked);
+    const Record row = f.stored(T::table, id);
+    QCOMPARE(row.text(T::Name), storedName);
+    if (!theySameField)
+        QCOMPARE(row.text(T::Description), QStringLiteral("theirs"));
+    QCOMPARE(shown, shownName);
 }
 
 void tst_editorbindings::unreadableValuesAreKeptUntilChanged() {

@@ -5,6 +5,7 @@
 #include "core/Tables.h"
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
+#include "safe/ExpensesStore.h"
 #include "safe/Tools.h"
 #include "safe/frmExpences.h"
 #include "support/WindowFixture.h"
@@ -100,11 +101,38 @@ private Q_SLOTS:
     void onlyAPickedDayIsShown();
     void deleteRemovesTheSelectedEntry();
     void aVanishedRowIsMadeAgainOnSave();
+    void anEntryAddedElsewhereIsNotSavedOver();
     void failedWritesKeepListAndTypedText();
     void failedReadKeepsTheDayOnShow();
     void aDayWhoseRowCannotBeMadeIsStillShown();
     void looksAsItShould();
 };
+
+void tst_expences::anEntryAddedElsewhereIsNotSavedOver() {
+    Fixture f;
+    f.open();
+    f.add(QStringLiteral("Milk"), QStringLiteral("2"));
+    // Another computer adds to the same day's list meanwhile.
+    const auto otherComputer = f.data.anotherComputer();
+    ExpenseList theirs = ExpenseList::fromText(f.storedList(kTodayText));
+    theirs.add({QStringLiteral("Bus"), QStringLiteral("3")});
+    ExpensesStore(UserData(*otherComputer, f.user)).save(kToday, theirs);
+
+    nwtest::MessageAnswers answers{QMessageBox::Cancel};
+    f.add(QStringLiteral("Bread"), QStringLiteral("1"));
+    QCOMPARE(answers.messages.size(), 1);
+    QCOMPARE(f.shown(), QStringList{QStringLiteral("Milk=2")}); // Cancel: not added
+    QCOMPARE(f.storedList(kTodayText), theirs.text());
+    // Take Theirs: their list on show, the boxes still hold the entry...
+    answers.setNextAnswer(QMessageBox::No);
+    f.get<QPushButton>("cmdSave")->click();
+    QCOMPARE(f.shown(), (QStringList{QStringLiteral("Milk=2"), QStringLiteral("Bus=3")}));
+    QCOMPARE(f.get<QLineEdit>("txtName")->text(), QStringLiteral("Bread"));
+    // ...to add to it without a question.
+    f.get<QPushButton>("cmdSave")->click();
+    QCOMPARE(answers.messages.size(), 2);
+    QCOMPARE(ExpenseList::fromText(f.storedList(kTodayText)).entries().size(), 3);
+}
 
 void tst_expences::opensOnTodayWithOneRowPerDay() {
     Fixture f;
