@@ -49,17 +49,21 @@ QList<AlarmStore::Entry> AlarmStore::onDay(const QDate& day) const {
     QList<Entry> entries;
     for (const Row& row : everyRow())
         if (forms::dateFromText(row.date) == day)
-            entries << Entry{row.id, row.time, reminders::momentOf(row.date, row.time)};
+            entries << Entry{row.id, row.time, reminders::momentOf(row.date, row.time), row.text};
     return entries;
 }
 
 QList<AlarmStore::Row> AlarmStore::everyRow() const {
     QList<Row> rows;
-    data_.forEach(R::table, {R::Date, R::Time, R::Type, R::Period}, {}, {}, [&](const Record& row) {
-        rows << Row{row.id(), row.text(R::Date).value_or(QString()),
-                    row.text(R::Time).value_or(QString()), row.value(R::Type),
-                    row.value(R::Period)};
-    });
+    data_.forEach(R::table, {R::Date, R::Time, R::Type, R::Period, R::Reminder}, {}, {},
+                  [&](const Record& row) {
+                      rows << Row{row.id(),
+                                  row.text(R::Date).value_or(QString()),
+                                  row.text(R::Time).value_or(QString()),
+                                  row.value(R::Type),
+                                  row.value(R::Period),
+                                  row.text(R::Reminder).value_or(QString())};
+                  });
     return rows;
 }
 
@@ -75,7 +79,8 @@ QList<AlarmStore::Due> AlarmStore::dueBetween(const QDateTime& after, const QDat
 }
 
 std::optional<QString> AlarmStore::ring(const Due& due, const QDateTime& now,
-                                        const QDateTime& checked) {
+                                        const QDateTime& checked,
+                                        const std::optional<QString>& remembered) {
     Transaction unit(db_);
     const std::optional<Record> row =
         data_.load(R::table, due.id, {R::Reminder, R::Type, R::Period, R::Date, R::Time});
@@ -99,6 +104,13 @@ std::optional<QString> AlarmStore::ring(const Due& due, const QDateTime& now,
                 reminders::momentOf(there.date, there.time) == moment)
                 text = row->text(R::Reminder).value_or(QString());
         }
+    } else if (remembered) {
+        // Gone: rung and deleted by another computer a moment ago, when the
+        // record has passed its moment (this computer never writes it past
+        // a reminder it has not rung). Deleted by a person, it has not.
+        const std::optional<QDateTime> last = this->checked();
+        if (last && *last >= due.moment)
+            text = remembered;
     }
     setChecked(checked);
     unit.commit();

@@ -23,6 +23,7 @@ public:
         qint64 id = 0;
         QString time;     // as stored
         QDateTime moment; // invalid: it never rings
+        QString text;     // what it says
     };
     // The reminders dated `day`, in the order the database gives them; a
     // date stored in a looser form ("1/5/2027") counts as that day too.
@@ -45,8 +46,11 @@ public:
     // (and nothing written but the record) when the reminder is gone or no
     // longer falls due then (edited meanwhile). Rung by another computer of
     // the household at the same moment, it rings here too but is moved on
-    // or deleted only once.
-    std::optional<QString> ring(const Due& due, const QDateTime& now, const QDateTime& checked);
+    // or deleted only once. A reminder deleted by that ring before this
+    // computer read it again rings here with `remembered`, the text this
+    // computer listed for it, when the record says its moment was checked.
+    std::optional<QString> ring(const Due& due, const QDateTime& now, const QDateTime& checked,
+                                const std::optional<QString>& remembered = std::nullopt);
 
     // The moment the reminders were last checked; std::nullopt before the
     // user's first login with alarms, or for a record that cannot be read.
@@ -64,6 +68,7 @@ private:
         qint64 id = 0;
         QString date, time;
         QVariant type, period;
+        QString text;
     };
     QList<Row> everyRow() const;
 

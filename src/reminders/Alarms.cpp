@@ -17,6 +17,9 @@ namespace {
 constexpr qint64 kLateSeconds = 60;
 // The record of checked reminders is written at least this often.
 constexpr qint64 kRecordSeconds = 60;
+// Today's list is read again at least this often: another computer of the
+// household may have added, moved or deleted a reminder meanwhile.
+constexpr qint64 kListSeconds = 30;
 // A clock set back by more than this starts afresh; less (summer time
 // ending) waits for the time already checked, so nothing rings twice.
 constexpr qint64 kClockBackSeconds = 2 * 3600;
@@ -65,12 +68,15 @@ void Alarms::reload() {
     AlarmIDs.clear();
     AlarmTimes.clear();
     moments_.clear();
+    texts_.clear();
     for (const AlarmStore::Entry& entry : entries) {
         AlarmIDs << entry.id;
         AlarmTimes << entry.time;
         moments_ << entry.moment;
+        texts_ << entry.text;
     }
     listDay_ = day;
+    listRead_ = reminders::wallClock(Clock::now());
     reloadWanted_ = false;
 }
 
@@ -84,7 +90,7 @@ void Alarms::tick(const QDateTime& clock) {
         saved_ = now;
         reload();
     }
-    if (reloadWanted_)
+    if (reloadWanted_ || qAbs(listRead_.secsTo(now)) >= kListSeconds)
         reload();
 
     if (now > previous_) {
@@ -147,7 +153,7 @@ void Alarms::showNext(const QDateTime& now) {
         try {
             // Checked only as far as the ticks went: a window closed between
             // two ticks must not vouch for the second not yet looked at.
-            text = store_.ring(due, now, checkedUpTo(std::min(now, previous_)));
+            text = store_.ring(due, now, checkedUpTo(std::min(now, previous_)), remembered(due));
         } catch (...) {
             queue_.prepend(due); // rung at a later tick
             throw;
@@ -170,6 +176,13 @@ void Alarms::showNext(const QDateTime& now) {
             context_.changes->tell(tbl::Reminders::table);
         return;
     }
+}
+
+std::optional<QString> Alarms::remembered(const AlarmStore::Due& due) const {
+    for (qsizetype k = 0; k < AlarmIDs.size(); ++k)
+        if (AlarmIDs.at(k) == due.id && moments_.at(k) == due.moment)
+            return texts_.at(k);
+    return std::nullopt;
 }
 
 void Alarms::alarmClosed() {

@@ -40,6 +40,8 @@ private:
     void enqueue(const QList<AlarmStore::Due>& due);
     void showNext(const QDateTime& now);
     void alarmClosed();
+    // The text today's list read for `due`, if it listed it at that moment.
+    std::optional<QString> remembered(const AlarmStore::Due& due) const;
     // What the record of checked reminders may say: up to now, but not past
     // a reminder still waiting for its window.
     QDateTime checkedUpTo(const QDateTime& wallNow) const;
@@ -48,6 +50,8 @@ private:
     AlarmStore store_;
     QDate listDay_;
     QList<QDateTime> moments_; // parallel to AlarmTimes; invalid: never rings
+    QStringList texts_;        // parallel to AlarmTimes
+    QDateTime listRead_;       // when the list was read (wall clock)
     QDateTime previous_;       // the wall-clock second last checked
     QDateTime saved_;          // when the record was last written
     QList<AlarmStore::Due> queue_;

@@ -115,6 +115,7 @@ private Q_SLOTS:
     void alarmWindow();
     void ringsWhatIsStoredNow();
     void twoComputersRingItAndMoveItOnce();
+    void aReminderAddedElsewhereRingsHere();
     void recordStaysBehindTheTicks();
     void editorLeavesWhatTheRingMoved();
     void onlyGoodWaveFilesPlay();
@@ -421,12 +422,40 @@ void tst_alarms::twoComputersRingItAndMoveItOnce() {
     QCOMPARE(f.stored(once), QStringLiteral("gone"));
     // The study finds the hourly one where its own ring would have put it:
     // it rings there too and stays where it is.
+    // The one-time one, deleted by the kitchen's ring, rings with the text
+    // the study listed for it: the record says its moment was checked.
     for (const AlarmStore::Due& due : seenInStudy) {
-        const std::optional<QString> rang = study.ring(due, now, now);
-        QCOMPARE(rang.has_value(), due.id == hourly);
+        const std::optional<QString> rang =
+            study.ring(due, now, now,
+                       due.id == once ? std::optional(QStringLiteral("Call Bob")) : std::nullopt);
+        QCOMPARE(rang, due.id == hourly ? std::optional(QStringLiteral("Stretch"))
+                                        : std::optional(QStringLiteral("Call Bob")));
     }
     QCOMPARE(f.stored(hourly), QStringLiteral("12/12/2026 10:00:05"));
     QCOMPARE(f.store().dueBetween(before, now.addSecs(3600)).size(), 1);
+
+    // Deleted by a person before its moment: it does not ring.
+    const qint64 later =
+        f.add(reminders::Once, today, QStringLiteral("09:10:00"), QStringLiteral("Deleted"));
+    const AlarmStore::Due laterDue{later, reminders::momentOf(today, QStringLiteral("09:10:00"))};
+    QVERIFY(f.data.session().data().remove(R::table, later));
+    QVERIFY(!study.ring(laterDue, laterDue.moment, laterDue.moment, QStringLiteral("Deleted")));
+}
+
+// A reminder added on another computer rings here too: today's list is
+// read again every half minute.
+void tst_alarms::aReminderAddedElsewhereRingsHere() {
+    Fixture f;
+    f.start();
+    f.run(2);
+    const auto otherComputer = f.data.anotherComputer();
+    UserData(*otherComputer, f.user)
+        .add(R::table, {{R::Type, reminders::Once},
+                        {R::Date, QStringLiteral("12/12/2026")},
+                        {R::Time, QStringLiteral("09:01:00")},
+                        {R::Reminder, QStringLiteral("From the study")}});
+    f.run(60);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("From the study")});
 }
 
 // A window closed between two ticks does not count the second not yet
