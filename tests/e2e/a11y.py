@@ -5,9 +5,12 @@ would, so the real-program test can click them where they are shown.
   a11y.py where ROLE NAME [SECONDS]  prints "X Y", the middle of the first
                                      showing control with that role and name
                                      (ROLE "*" for any), waiting up to SECONDS
+  a11y.py text ROLE NAME             prints the text the control holds
   a11y.py tree                       prints every showing control
-Exit code 1 when nothing was found in time.
+Exit code 1 when nothing was found in time. With NOOKWELL_A11Y_PID set,
+only the program of that process is looked at (two run side by side).
 """
+import os
 import sys
 import time
 
@@ -41,11 +44,18 @@ def walk(node, depth=0):
 
 
 def programs():
+    only = os.environ.get("NOOKWELL_A11Y_PID")
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
         app = desktop.get_child_at_index(i)
-        if app is not None and app.get_name() == "Nookwell":
-            yield app
+        if app is None or app.get_name() != "Nookwell":
+            continue
+        try:
+            if only and app.get_process_id() != int(only):
+                continue
+        except Exception:
+            continue
+        yield app
 
 
 def find(role, name):
@@ -71,6 +81,15 @@ def main():
             for node, depth in walk(app):
                 if showing(node):
                     print("  " * depth + f"{node.get_role_name()}: {node.get_name()!r}")
+        return 0
+    if len(sys.argv) >= 4 and sys.argv[1] == "text":
+        node = find(sys.argv[2], sys.argv[3])
+        if node is None:
+            return 1
+        text = node.get_text_iface()
+        if text is None:
+            return 1
+        print(Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text)))
         return 0
     if len(sys.argv) < 4 or sys.argv[1] != "where":
         print(__doc__, file=sys.stderr)
