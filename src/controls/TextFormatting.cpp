@@ -2,12 +2,15 @@
 
 #include "core/Forms.h"
 
+#include <QCollator>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextList>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -103,6 +106,9 @@ std::optional<bool> currentStyle(const SelectionFormat& now, TextFormatting::Sty
 
 SelectionFormat TextFormatting::read(const QTextCursor& cursor, const QColor& textColour) {
     SelectionFormat result;
+    // A box being filled anew has no cursor for a moment, and says so.
+    if (cursor.isNull())
+        return result;
     const QTextDocument* doc = cursor.document();
     if (!doc)
         return result;
@@ -232,6 +238,29 @@ std::optional<double> TextFormatting::sizeFromText(const QString& text, const QL
         return std::nullopt;
     // The page stores half points; what is shown is what is saved.
     return std::round(*points * 2) / 2;
+}
+
+QStringList TextFormatting::familyList(const QStringList& systemFamilies, const QLocale& locale) {
+    QStringList families;
+    QSet<QString> seen;
+    for (const QString& system : systemFamilies) {
+        QString family = system;
+        // fontconfig names the foundry when one family comes from several.
+        const qsizetype open = family.lastIndexOf(QLatin1String(" ["));
+        if (open > 0 && family.endsWith(QLatin1Char(']')))
+            family.truncate(open);
+        family = family.trimmed();
+        if (family.isEmpty() || seen.contains(family.toCaseFolded()))
+            continue;
+        seen.insert(family.toCaseFolded());
+        families << family;
+    }
+    QCollator order(locale);
+    order.setCaseSensitivity(Qt::CaseInsensitive);
+    order.setNumericMode(true);
+    std::stable_sort(families.begin(), families.end(),
+                     [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
+    return families;
 }
 
 QString TextFormatting::sizeText(double points, const QLocale& locale) {

@@ -55,6 +55,12 @@ public:
                                               const QLocale& locale = QLocale());
     static QString sizeText(double points, const QLocale& locale = QLocale());
 
+    // The font list: each family once, by the name a person knows (the
+    // system's "Family [foundry]" as "Family"), sorted as `locale` sorts
+    // words, whatever their case.
+    static QStringList familyList(const QStringList& systemFamilies,
+                                  const QLocale& locale = QLocale());
+
     // The selection as plain text: paragraphs end in "\n", pictures are left
     // out.
     static QString plainText(const QTextCursor& cursor);

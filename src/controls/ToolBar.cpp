@@ -101,7 +101,7 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
     cboFont->setEditable(true);
     cboFont->lineEdit()->setAccessibleName(cboFont->accessibleName()); // typed into
     cboFont->setInsertPolicy(QComboBox::NoInsert);
-    cboFont->addItems(QFontDatabase::families()); // as the system lists them
+    cboFont->addItems(TextFormatting::familyList(QFontDatabase::families()));
     cboFont->setCurrentIndex(0);
     lblFont->setBuddy(cboFont);
     // Only a font picked from the list is applied; typing a name is not.
@@ -251,7 +251,12 @@ void ToolBar::syncToSelection() {
     right_->setChecked(f.alignment == Alignment::Right);
     if (!typingSize_)
         cboSize->setEditText(f.size ? TextFormatting::sizeText(*f.size) : QString());
-    cboFont->setEditText(f.family.value_or(QString()));
+    // A family this computer lacks stays the page's, in italics.
+    const QString family = f.family.value_or(QString());
+    cboFont->setEditText(family);
+    QFont shown = cboFont->lineEdit()->font();
+    shown.setItalic(!family.isEmpty() && cboFont->findText(family, Qt::MatchFixedString) < 0);
+    cboFont->lineEdit()->setFont(shown);
     lblForeColor->setForeColor(f.colour.value_or(QColor(Qt::black)));
 }
 

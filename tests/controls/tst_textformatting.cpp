@@ -1,6 +1,7 @@
 #include "controls/TextFormatting.h"
 #include "controls/rtf/Rtf.h"
 
+#include <QFontDatabase>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -91,6 +92,7 @@ private Q_SLOTS:
     void sizeFromText();
     void sizeText();
     void plainTextOfTheSelection();
+    void familyList();
     void dateTexts_data();
     void dateTexts();
 };
@@ -365,6 +367,35 @@ void tst_textformatting::sizeText() {
     // What is shown reads back as the same size.
     QCOMPARE(TextFormatting::sizeFromText(TextFormatting::sizeText(1638, en), en),
              std::optional<double>(1638));
+}
+
+void tst_textformatting::familyList() {
+    // Foundries as fontconfig appends them, cases and order of a real list.
+    const QStringList system{
+        QStringLiteral("Nimbus Sans [urw]"),
+        QStringLiteral("C059 [UKWN]"),
+        QStringLiteral("Nimbus Sans [URW ]"),
+        QStringLiteral("DejaVu Sans"),
+        QStringLiteral("C059 [urw]"),
+        QStringLiteral("Nimbus Sans [UKWN]"),
+        QStringLiteral("nimbus sans"),
+        QStringLiteral("Font 10"),
+        QStringLiteral("Font 9"),
+        QStringLiteral("abc"),
+        QStringLiteral("[bracketed]"),
+    };
+    QCOMPARE(
+        TextFormatting::familyList(system, QLocale(QLocale::English)),
+        (QStringList{QStringLiteral("[bracketed]"), QStringLiteral("abc"), QStringLiteral("C059"),
+                     QStringLiteral("DejaVu Sans"), QStringLiteral("Font 9"),
+                     QStringLiteral("Font 10"), QStringLiteral("Nimbus Sans")}));
+    // This machine's own list: every family once, none with a foundry.
+    const QStringList here = TextFormatting::familyList(QFontDatabase::families());
+    QVERIFY(!here.isEmpty());
+    for (const QString& family : here) {
+        QVERIFY2(!family.endsWith(QLatin1Char(']')), qPrintable(family));
+        QCOMPARE(here.count(family), 1);
+    }
 }
 
 void tst_textformatting::plainTextOfTheSelection() {

@@ -137,8 +137,9 @@ void tst_toolbar::partsAreNamedAndAccessible() {
     QCOMPARE(nwtest::find<QLabel>(page.bar, "lblFont")->text(), QStringLiteral("Font :"));
     QComboBox* fonts = page.combo("cboFont");
     QVERIFY(fonts->isEditable());
-    QCOMPARE(fonts->count(), QFontDatabase::families().size());
-    QCOMPARE(fonts->itemText(0), QFontDatabase::families().value(0));
+    const QStringList families = TextFormatting::familyList(QFontDatabase::families());
+    QCOMPARE(fonts->count(), families.size());
+    QCOMPARE(fonts->itemText(0), families.value(0));
     QComboBox* sizes = page.combo("cboSize");
     QStringList entries;
     for (int i = 0; i < sizes->count(); ++i)
@@ -350,7 +351,7 @@ void tst_toolbar::fontIsAppliedOnlyWhenPicked() {
     QTest::keyClicks(fonts->lineEdit(), QStringLiteral("No Such Font 123"));
     QTest::keyClick(fonts->lineEdit(), Qt::Key_Return);
     QCOMPARE(*page.at(6, 11).family, before);
-    QCOMPARE(fonts->count(), QFontDatabase::families().size()); // nothing added
+    QCOMPARE(fonts->count(), TextFormatting::familyList(QFontDatabase::families()).size());
     fonts->lineEdit()->selectAll();
     QTest::keyClicks(fonts->lineEdit(), family);
     QTest::keyClick(fonts->lineEdit(), Qt::Key_Return);
@@ -358,6 +359,20 @@ void tst_toolbar::fontIsAppliedOnlyWhenPicked() {
     // One pick, one step to undo.
     page.box->undo();
     QCOMPARE(*page.at(6, 11).family, before);
+
+    // A page loaded anew while text is selected (a day without a page):
+    // the box has no cursor for a moment, which the toolbar survives.
+    page.select(0, 5);
+    page.box->setPlainText(QStringLiteral("replaced while selected"));
+    QCOMPARE(fonts->currentText(), *page.at(0, 0).family);
+
+    // A family this computer lacks is shown as the page's, in italics.
+    page.html(QStringLiteral("<span style=\"font-family:'Lost Font 77'\">gone</span> here"));
+    page.select(1, 2);
+    QCOMPARE(fonts->currentText(), QStringLiteral("Lost Font 77"));
+    QVERIFY(fonts->lineEdit()->font().italic());
+    page.select(7, 8);
+    QVERIFY(!fonts->lineEdit()->font().italic());
 }
 
 void tst_toolbar::copyCutAndPaste() {
