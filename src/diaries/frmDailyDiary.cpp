@@ -1,5 +1,6 @@
 #include "diaries/frmDailyDiary.h"
 
+#include "controls/MonthView.h"
 #include "controls/RichTextBox.h"
 #include "controls/ToolBar.h"
 #include "core/Clock.h"
@@ -113,10 +114,7 @@ void frmDailyDiary::buildDetails() {
     cmdNextDay = makeButton("cmdNextDay", QStringLiteral("Next >>"), fDetails);
     cmdSave = makeButton("cmdSave", QStringLiteral("Save"), fDetails);
     cmdSave->setEnabled(false);
-    MonthView1 = new QCalendarWidget(fDetails);
-    MonthView1->setObjectName(QStringLiteral("MonthView1"));
-    MonthView1->setAccessibleName(QStringLiteral("Calendar"));
-    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    MonthView1 = makeMonthView(fDetails, QStringLiteral("Calendar"));
 
     auto* fields = new QGridLayout;
     // The date label shows a value: the bus reads the date itself.

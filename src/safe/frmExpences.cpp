@@ -1,6 +1,7 @@
 #include "safe/frmExpences.h"
 
 #include "controls/Calculator.h"
+#include "controls/MonthView.h"
 #include "core/Clock.h"
 #include "core/Commands.h"
 #include "core/Dialogs.h"
@@ -53,10 +54,7 @@ frmExpences::frmExpences(const ToolContext& context, QWidget* parent)
     // the same margin as the other windows' titles.
     lblTitle->setIndent(lblTitle->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
 
-    MonthView1 = new QCalendarWidget(this);
-    MonthView1->setObjectName(QStringLiteral("MonthView1"));
-    MonthView1->setAccessibleName(QStringLiteral("Day"));
-    MonthView1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    MonthView1 = makeMonthView(this, QStringLiteral("Day"));
     // The calendar marks the day the list shows from the start.
     MonthView1->setSelectedDate(Clock::today());
     // Only picking a day shows it (a click, or Enter on the day reached with

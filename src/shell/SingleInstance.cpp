@@ -100,6 +100,17 @@ SingleInstance::Claim SingleInstance::claim() {
             lock_->removeStaleLockFile();
             continue;
         }
+        if (host != QSysInfo::machineHostName()) {
+            // A folder shared with another computer: only that computer
+            // can tell whether its Nookwell still runs.
+            failure_ = QStringLiteral("The data folder %1 is in use by Nookwell on the computer "
+                                      "\"%2\" (process %3). Close Nookwell there first; if that "
+                                      "computer has stopped, delete the file %4 in the folder.")
+                           .arg(QDir::toNativeSeparators(dataDir_), host)
+                           .arg(pid)
+                           .arg(AppPaths::lockFileName());
+            return Claim::Refused;
+        }
         // Held by a running Nookwell: it may still be starting, so ask a few times.
         for (int i = 0; i < attempts_; ++i) {
             if (askRunningOne())

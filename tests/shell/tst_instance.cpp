@@ -62,6 +62,7 @@ private Q_SLOTS:
     void damagedOrStaleLockIsReplaced_data();
     void damagedOrStaleLockIsReplaced();
     void silentHolderIsReported();
+    void anotherComputersLockIsNotTaken();
     void socketLivesInThePrivateRuntimeFolder();
     void anotherUsersListenerIsNotTrusted();
 
@@ -121,6 +122,22 @@ void tst_instance::silentHolderIsReported() {
     QVERIFY2(instance.failure().contains(QStringLiteral("does not answer")),
              qPrintable(instance.failure()));
     QVERIFY(instance.failure().contains(QString::number(QCoreApplication::applicationPid())));
+}
+
+// A data folder shared over the network: a process number of another
+// computer says nothing about this one's processes.
+void tst_instance::anotherComputersLockIsNotTaken() {
+    QTemporaryDir dir;
+    const QByteArray lock = QByteArray::number(0x7ffffff0) + "\nnookwell\nstudy-pc.home\n";
+    writeLock(dir.path(), lock);
+    SingleInstance instance(dir.path());
+    instance.setHandOverAttempts(1);
+    QCOMPARE(instance.claim(), SingleInstance::Claim::Refused);
+    QVERIFY2(instance.failure().contains(QStringLiteral("study-pc.home")),
+             qPrintable(instance.failure()));
+    QFile kept(dir.filePath(AppPaths::lockFileName()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), lock);
 }
 
 void tst_instance::socketLivesInThePrivateRuntimeFolder() {

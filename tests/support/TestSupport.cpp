@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QWidget>
 
 namespace nwtest {
@@ -92,6 +93,12 @@ QStringList accessibilityFaults(QWidget* root) {
                                             .arg(text, label->accessibleName());
             continue;
         }
+        // Qt leaves the calendar's month arrows without names.
+        if (auto* calendar = qobject_cast<QCalendarWidget*>(w))
+            for (const char* arrow : {"qt_calendar_prevmonth", "qt_calendar_nextmonth"})
+                if (auto* button = calendar->findChild<QToolButton*>(QLatin1String(arrow));
+                    button && button->accessibleName().isEmpty())
+                    faults << describe(w) + QStringLiteral(" has a month arrow with no name");
         const bool used = (w->focusPolicy() & Qt::TabFocus) && w->isEnabled();
         if (used && spokenName(w).trimmed().isEmpty())
             faults << describe(w) + QStringLiteral(" has no name");
