@@ -43,8 +43,11 @@ void tst_windows::everyWindowHasItsSideBarButton() {
         for (const SideBarTool& tool : category.tools)
             if (tool.enabled && *tool.window)
                 buttons << QString::fromLatin1(tool.window);
+    // Every window of the side bar is registered: a loop over none checks nothing.
+    QCOMPARE(registry.windows().size(), 18);
     for (const QString& window : registry.windows())
         QVERIFY2(buttons.contains(window), qPrintable(window + QStringLiteral(" has no button")));
+    QCOMPARE(buttons.size(), registry.windows().size());
 }
 
 void tst_windows::everyWindowCanBeHeard_data() {
@@ -52,6 +55,7 @@ void tst_windows::everyWindowCanBeHeard_data() {
     ToolRegistry registry;
     registerAll(registry);
     QStringList windows = registry.windows();
+    QCOMPARE(windows.size(), 18);
     windows.sort();
     for (const QString& window : windows)
         QTest::newRow(qPrintable(window)) << window;

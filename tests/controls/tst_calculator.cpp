@@ -226,6 +226,7 @@ void tst_calculator::keySequences_data() {
     QTest::newRow("paste in the number form") << "[ 2.50\n]" << "2.5" << 2.5;
     QTest::newRow("paste with exponent") << "[1e3]" << "1000" << 1000.0;
     QTest::newRow("paste a negative") << "[-4]+1=" << "-3" << -3.0;
+    QTest::newRow("backspace to a bare minus") << "12[-4]<5" << "5" << 5.0;
     QTest::newRow("paste no number refused") << "7[abc]" << "7" << 7.0;
     QTest::newRow("paste empty refused") << "7[]" << "7" << 7.0;
     QTest::newRow("paste infinity refused") << "7[inf]" << "7" << 7.0;

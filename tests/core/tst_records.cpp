@@ -12,6 +12,18 @@ namespace B = tbl::Business;
 namespace I = tbl::Intresting;
 namespace N = tbl::Notes;
 
+namespace {
+
+// A column of a row that should be there, as text: a missing row or value
+// fails the comparison it is used in rather than ending the test program.
+QString textOf(const std::optional<Record>& row, const Column& column) {
+    if (!row)
+        return QStringLiteral("<no row>");
+    return row->text(column).value_or(QStringLiteral("<NULL>"));
+}
+
+} // namespace
+
 class tst_records : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -44,8 +56,8 @@ void tst_records::typedTextRoundTripsUnchanged() {
         data.session().data().add(B::table, {{B::Title, title}, {B::Details, details}});
     const auto row = data.session().data().load(B::table, id);
     QVERIFY(row);
-    QCOMPARE(*row->text(B::Title), title);
-    QCOMPARE(*row->text(B::Details), details);
+    QCOMPARE(textOf(row, B::Title), title);
+    QCOMPARE(textOf(row, B::Details), details);
     QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Users")), 1);
 }
 
@@ -80,20 +92,24 @@ void tst_records::otherUsersRowsNeverComeBack() {
     bobRows.add(tbl::PublicDiary::table, {{tbl::PublicDiary::Entry, QStringLiteral("for all")}});
 
     QCOMPARE(bobRows.list(N::table).size(), 1);
-    QCOMPARE(*bobRows.list(N::table).first().text(N::Note), QStringLiteral("Bob's"));
+    QCOMPARE(textOf(bobRows.list(N::table).value(0), N::Note), QStringLiteral("Bob's"));
     QVERIFY(!bobRows.load(N::table, annId));
     QVERIFY(!bobRows.remove(N::table, annId));
     QVERIFY_THROWS_EXCEPTION(DbError,
                              bobRows.save(N::table, annId, {{N::Note, QStringLiteral("taken")}}));
-    QCOMPARE(*annRows.load(N::table, annId)->text(N::Note), QStringLiteral("Ann's"));
+    QCOMPARE(textOf(annRows.load(N::table, annId), N::Note), QStringLiteral("Ann's"));
     // The owner of a new row is always the user, whatever the fields say.
     const qint64 sneaky = bobRows.add(N::table, {{N::UserID, ann}});
     QCOMPARE(annRows.list(N::table).size(), 1);
     QVERIFY(bobRows.load(N::table, sneaky));
     // Nor does an edit hand a row to someone else.
     bobRows.save(N::table, sneaky, {{N::UserID, ann}, {N::Note, QStringLiteral("mine")}});
-    QCOMPARE(*bobRows.load(N::table, sneaky)->text(N::Note), QStringLiteral("mine"));
+    QCOMPARE(textOf(bobRows.load(N::table, sneaky), N::Note), QStringLiteral("mine"));
     QCOMPARE(annRows.list(N::table).size(), 1);
+    // One column of the user's rows (the days a diary steps through).
+    QCOMPARE(annRows.values(N::table, N::Note), QList<QVariant>{QStringLiteral("Ann's")});
+    QCOMPARE(bobRows.values(N::table, N::Note).size(), 2);
+    QVERIFY(!bobRows.values(N::table, N::Note).contains(QStringLiteral("Ann's")));
     // The public diary is the one table read across users.
     QCOMPARE(annRows.listPublic().size(), 1);
     QCOMPARE(annRows.list(tbl::PublicDiary::table).size(), 0);
@@ -110,7 +126,7 @@ void tst_records::pageIsSavedOrInsertedOnce() {
     rows.savePage(D::table, {{D::Date, QStringLiteral("12/13/2026")}},
                   {{D::Notes, QStringLiteral("next day")}});
     QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("DailyDiary")), 2);
-    QCOMPARE(*rows.find(D::table, today)->text(D::Notes), QStringLiteral("second"));
+    QCOMPARE(textOf(rows.find(D::table, today), D::Notes), QStringLiteral("second"));
 
     namespace Bio = tbl::Biography;
     rows.savePage(Bio::table, {}, {{Bio::Entry, QStringLiteral("{\\rtf1 me}")}});
@@ -128,7 +144,7 @@ void tst_records::pageSaveNeverChangesItsOwner() {
     // A second save that names another owner changes the text, not the owner.
     bobRows.savePage(Bio::table, {}, {{Bio::UserID, ann}, {Bio::Entry, QStringLiteral("moved?")}});
     QVERIFY(!UserData(data.db(), ann).find(Bio::table, {}));
-    QCOMPARE(*bobRows.find(Bio::table, {})->text(Bio::Entry), QStringLiteral("moved?"));
+    QCOMPARE(textOf(bobRows.find(Bio::table, {}), Bio::Entry), QStringLiteral("moved?"));
     QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Biography")), 1);
 }
 
@@ -158,7 +174,7 @@ void tst_records::aChangeMadeElsewhereSinceReadingIsNotOverwritten() {
     QVERIFY(refusedAt(2, [&] {
         here.save(B::table, id, {{B::Title, QStringLiteral("mine")}}, &seen);
     }));
-    QCOMPARE(*here.load(B::table, id)->text(B::Title), QStringLiteral("draft"));
+    QCOMPARE(textOf(here.load(B::table, id), B::Title), QStringLiteral("draft"));
     seen = 2; // "Keep Mine"
     here.save(B::table, id, {{B::Title, QStringLiteral("mine")}}, &seen);
     QCOMPARE(seen, 3);
@@ -181,13 +197,13 @@ void tst_records::aChangeMadeElsewhereSinceReadingIsNotOverwritten() {
     page = 1;
     here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine")}}, &page);
     QCOMPARE(page, 2);
-    QCOMPARE(*there.find(D::table, day)->text(D::Notes), QStringLiteral("mine"));
+    QCOMPARE(textOf(there.find(D::table, day), D::Notes), QStringLiteral("mine"));
     QCOMPARE(nwtest::countRows(*db, QStringLiteral("DailyDiary")), 1);
     // Deleted there: the save makes it again, with what was typed here.
     there.removeWhere(D::table, day);
     here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine again")}}, &page);
     QCOMPARE(page, 1);
-    QCOMPARE(*there.find(D::table, day)->text(D::Notes), QStringLiteral("mine again"));
+    QCOMPARE(textOf(there.find(D::table, day), D::Notes), QStringLiteral("mine again"));
 
     // The public diary: anybody's entry, rewritten by another user there.
     const qint64 entry = here.add(tbl::PublicDiary::table, {{tbl::PublicDiary::Entry, 1}});
@@ -197,7 +213,7 @@ void tst_records::aChangeMadeElsewhereSinceReadingIsNotOverwritten() {
     QVERIFY(refusedAt(2, [&] { here.savePublic(entry, QStringLiteral("Ann's"), &shown); }));
     // Without a version read (a program's own write) nothing is asked.
     here.savePublic(entry, QStringLiteral("Ann's"));
-    QCOMPARE(*there.loadPublic(entry)->text(tbl::PublicDiary::Entry), QStringLiteral("Ann's"));
+    QCOMPARE(textOf(there.loadPublic(entry), tbl::PublicDiary::Entry), QStringLiteral("Ann's"));
 }
 
 void tst_records::readingAColumnTheRowLacksIsAnError() {
@@ -205,7 +221,9 @@ void tst_records::readingAColumnTheRowLacksIsAnError() {
     data.logInAs(QStringLiteral("Ann"));
     const UserData rows = data.session().data();
     const qint64 id = rows.add(B::table, {{B::Title, QStringLiteral("t")}});
-    const Record row = *rows.load(B::table, id);
+    const std::optional<Record> stored = rows.load(B::table, id);
+    QVERIFY(stored);
+    const Record& row = *stored;
     // A column of another table: a mistake in our code, never an empty box.
     QVERIFY_THROWS_EXCEPTION(SchemaError, row.text(tbl::Notes::Note));
     QVERIFY_THROWS_EXCEPTION(SchemaError, rows.add(B::table, {{I::Title, QStringLiteral("x")}}));
@@ -284,15 +302,15 @@ void tst_records::publicEntriesAreSharedButNothingElse() {
 
     // Another user rewrites the text; author and date stay as written.
     bobRows.savePublic(entry, QStringLiteral("Bob's words, O'Brien's too"));
-    const Record row = *bobRows.loadPublic(entry);
-    QCOMPARE(*row.text(P::Entry), QStringLiteral("Bob's words, O'Brien's too"));
-    QCOMPARE(row.value(P::UserID).toLongLong(), ann);
-    QCOMPARE(*row.text(P::UserName), QStringLiteral("Ann"));
-    QCOMPARE(*row.text(P::Date), QStringLiteral("2026-12-12"));
+    const std::optional<Record> row = bobRows.loadPublic(entry);
+    QCOMPARE(textOf(row, P::Entry), QStringLiteral("Bob's words, O'Brien's too"));
+    QCOMPARE(row->value(P::UserID).toLongLong(), ann);
+    QCOMPARE(textOf(row, P::UserName), QStringLiteral("Ann"));
+    QCOMPARE(textOf(row, P::Date), QStringLiteral("2026-12-12"));
     // An empty text is a text, not a failure.
     bobRows.savePublic(entry, QString());
-    QCOMPARE(*bobRows.loadPublic(entry)->text(P::Entry), QString());
-    QCOMPARE(*bobRows.loadPublic(kept)->text(P::Entry), QStringLiteral("kept"));
+    QCOMPARE(textOf(bobRows.loadPublic(entry), P::Entry), QString());
+    QCOMPARE(textOf(bobRows.loadPublic(kept), P::Entry), QStringLiteral("kept"));
 
     // And deletes it: exactly that row, once.
     QVERIFY(bobRows.removePublic(entry));
@@ -305,7 +323,7 @@ void tst_records::publicEntriesAreSharedButNothingElse() {
     // Nothing else became shared: Ann's note with the same ID is hers alone.
     QVERIFY(!bobRows.load(N::table, note));
     QVERIFY(!bobRows.remove(N::table, note));
-    QCOMPARE(*annRows.load(N::table, note)->text(N::Note), QStringLiteral("Ann's note"));
+    QCOMPARE(textOf(annRows.load(N::table, note), N::Note), QStringLiteral("Ann's note"));
 }
 
 QTEST_GUILESS_MAIN(tst_records)

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void folderDeleteTakesItsItemsAndNoOthers();
     void itemTextIsSavedAsRtfAndReloaded();
     void deletingTheOpenItemClosesIt();
+    void deletingTheFolderOfTheOpenItemClosesIt();
     void keyboardMovesFollowTheCurrentItem();
     void menuAfterStayingActsOnNothingElse();
 };
@@ -276,6 +277,27 @@ void tst_freeform::deletingTheOpenItemClosesIt() {
     f.page()->Save();
     QCOMPARE(f.title(), QStringLiteral(" Free Form Diary"));
     QCOMPARE(nwtest::countRows(f.data.db(), QStringLiteral("FreeFormItems")), 0);
+}
+
+void tst_freeform::deletingTheFolderOfTheOpenItemClosesIt() {
+    Diary f;
+    const qint64 trips = f.folder(QStringLiteral("Trips"));
+    f.item(trips, QStringLiteral("Rome"), QStringLiteral("text"));
+    f.item(f.folder(QStringLiteral("Notes")), QStringLiteral("Shopping"), QStringLiteral("milk"));
+    f.open();
+    f.select(QStringLiteral("Rome"));
+    QVERIFY(f.text()->isEnabled());
+    f.select(QStringLiteral("Trips")); // the page stays in view
+    nwtest::MessageAnswers answers;
+    f.command("mnuDelete");
+    QVERIFY(!f.text()->isEnabled());
+    QVERIFY(f.text()->toPlainText().isEmpty());
+    // A later Save has nothing to write and nothing to say.
+    QVERIFY(!f.page()->Save());
+    QCOMPARE(answers.texts(), QStringList());
+    QCOMPARE(nwtest::countRows(f.data.db(), QStringLiteral("FreeFormItems")), 1);
+    QCOMPARE(f.data.session().data().list(I::table).value(0).text(I::Entry),
+             QStringLiteral("milk"));
 }
 
 void tst_freeform::keyboardMovesFollowTheCurrentItem() {
