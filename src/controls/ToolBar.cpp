@@ -1,4 +1,5 @@
 #include "controls/ToolBar.h"
+#include "controls/InkedIcon.h"
 
 #include "controls/ContextMenu.h"
 #include "controls/RichTextBox.h"
@@ -158,7 +159,7 @@ ToolBar::~ToolBar() = default;
 
 QAction* ToolBar::addButton(const char* name, const QString& caption, bool checkable) {
     QAction* action = Toolbar1->addAction(
-        QIcon(QStringLiteral(":/icons/tb-") + QLatin1String(name) + QStringLiteral(".svg")),
+        inkedIcon(QStringLiteral(":/icons/tb-") + QLatin1String(name) + QStringLiteral(".svg")),
         caption);
     action->setCheckable(checkable);
     action->setToolTip(caption);

@@ -1,4 +1,5 @@
 #include "diaries/frmFreeForm.h"
+#include "controls/InkedIcon.h"
 
 #include "controls/ContextMenu.h"
 #include "controls/RichTextBox.h"
@@ -36,11 +37,11 @@ const QString kTitle = QStringLiteral(" Free Form Diary");
 // One picture for every folder and one for every item: a big tree makes no
 // picture per node.
 const QIcon& folderIcon() {
-    static const QIcon icon(QStringLiteral(":/icons/folder.svg"));
+    static const QIcon icon = inkedIcon(QStringLiteral(":/icons/folder.svg"));
     return icon;
 }
 const QIcon& itemIcon() {
-    static const QIcon icon(QStringLiteral(":/icons/item.svg"));
+    static const QIcon icon = inkedIcon(QStringLiteral(":/icons/item.svg"));
     return icon;
 }
 

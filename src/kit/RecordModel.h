@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/InkedIcon.h"
 #include "kit/RecordList.h"
 
 #include <QAbstractTableModel>
@@ -125,7 +126,7 @@ private:
     QIcon iconOf(const QString& picture) const {
         auto it = icons_.find(picture);
         if (it == icons_.end())
-            it = icons_.insert(picture, QIcon(picture));
+            it = icons_.insert(picture, inkedIcon(picture));
         return *it;
     }
 

@@ -1,5 +1,6 @@
 #include "shell/SearchResults.h"
 
+#include "controls/InkedIcon.h"
 #include "kit/ToolRegistry.h"
 #include "shell/SideBarTools.h"
 
@@ -108,7 +109,7 @@ QVariant SearchResultModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return oneLine(r->hit.title);
     case Qt::DecorationRole:
-        return r->picture.isEmpty() ? QVariant() : QVariant(QIcon(r->picture));
+        return r->picture.isEmpty() ? QVariant() : QVariant(inkedIcon(r->picture));
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole:
         return spokenResult(*r);

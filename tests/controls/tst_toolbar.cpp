@@ -14,13 +14,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+
 #include <QTextBlock>
 #include <QTextList>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include <memory>
 
@@ -94,6 +98,8 @@ class tst_toolbar : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void partsAreNamedAndAccessible();
+    void picturesReadInEveryPalette_data();
+    void picturesReadInEveryPalette();
     void styleButtonsFormatTheSelection_data();
     void styleButtonsFormatTheSelection();
     void alignmentButtons_data();
@@ -321,6 +327,50 @@ void tst_toolbar::sizeBoxAppliesEachKeystroke() {
     // And the box follows the selection again.
     page.select(6, 8);
     QCOMPARE(page.combo("cboSize")->currentText(), QStringLiteral("10"));
+}
+
+void tst_toolbar::picturesReadInEveryPalette_data() {
+    QTest::addColumn<QPalette>("palette");
+    QPalette light(QColor(0xef, 0xef, 0xef), QColor(0xff, 0xff, 0xff));
+    light.setColor(QPalette::ButtonText, QColor(0x10, 0x10, 0x10));
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    QTest::newRow("light") << light;
+    QTest::newRow("dark") << dark;
+}
+
+// Each picture stands out from its button: the lightest and darkest of its
+// pixels lie far apart, whatever the palette.
+void tst_toolbar::picturesReadInEveryPalette() {
+    QFETCH(QPalette, palette);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    Page page;
+    const QList<QAction*> actions =
+        page.bar->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->actions();
+    int pictures = 0;
+    for (QAction* action : actions) {
+        if (action->isSeparator() || action->icon().isNull())
+            continue;
+        QWidget* button = page.bar->findChild<QToolBar*>()->widgetForAction(action);
+        const QImage shot = button->grab().toImage();
+        const QRect middle(shot.width() / 2 - 7, shot.height() / 2 - 7, 14, 14);
+        int lightest = 0;
+        int darkest = 255;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x) {
+                const int l = qGray(shot.pixel(x, y));
+                lightest = std::max(lightest, l);
+                darkest = std::min(darkest, l);
+            }
+        QVERIFY2(lightest - darkest >= 90,
+                 qPrintable(action->text() + QStringLiteral(": %1").arg(lightest - darkest)));
+        ++pictures;
+    }
+    QCOMPARE(pictures, 11);
 }
 
 void tst_toolbar::fontIsAppliedOnlyWhenPicked() {
