@@ -4,8 +4,10 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QSvgRenderer>
 
 #include <memory>
@@ -31,6 +33,16 @@ public:
             painter->setOpacity(0.4);
         svg->render(painter, QRectF(rect));
         painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        }
+        return QPixmap::fromImage(std::move(image));
     }
 
     QIconEngine* clone() const override { return new InkedIconEngine(path_); }

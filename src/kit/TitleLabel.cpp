@@ -16,7 +16,8 @@ TitleLabel::TitleLabel(const QString& caption, QWidget* parent)
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    colours.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    // Grey text on the silver band, dark enough to be read (4.5:1).
+    colours.setColor(QPalette::WindowText, QColor(0x4a, 0x4a, 0x4a));
     setPalette(colours);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setFixedHeight(twipsToPixels(kTitleHeightTwips, logicalDpiY()));

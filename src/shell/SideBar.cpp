@@ -23,6 +23,8 @@ constexpr int kToolIconTwips = 600;
 constexpr int kToolGapTwips = 105;
 constexpr int kToolbarTopTwips = 120;
 constexpr int kChevronTwips = 135;
+// What a tool button's frame and padding take of its width.
+constexpr int kCaptionMarginTwips = 90;
 
 } // namespace
 
@@ -89,6 +91,7 @@ QWidget* SideBar::makeToolbar(int category) {
     const SideBarCategory& info = sideBarCategories()[category];
     const QString name = QString::fromLatin1(info.toolbar);
     auto* bar = new QWidget;
+    bar->setFont(font()); // measured below before the bar is placed
     bar->setObjectName(name);
     bar->setAccessibleName(QString::fromLatin1(info.caption));
 
@@ -102,16 +105,25 @@ QWidget* SideBar::makeToolbar(int category) {
             y += gap; // the spacer before this button
         auto* button = new QToolButton(bar);
         button->setObjectName(QStringLiteral("%1_%2").arg(name).arg(tool.index));
-        button->setText(QString::fromLatin1(tool.caption));
-        button->setAccessibleName(button->text());
-        button->setToolTip(button->text());
+        const QString caption = QString::fromLatin1(tool.caption);
+        button->setAccessibleName(caption);
+        button->setToolTip(caption);
+        // A wider font than the design's breaks a long caption in two, and
+        // the button grows by a line, rather than cutting it short.
+        const QFontMetrics metrics(button->font());
+        const QString shown = wrappedCaption(
+            caption, [&](const QString& text) { return metrics.horizontalAdvance(text); },
+            width - px(kCaptionMarginTwips));
+        button->setText(shown);
+        const int lines = int(shown.count(QLatin1Char('\n')));
         button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(tool.picture))));
         button->setIconSize(QSize(icon, icon));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::TabFocus);
         button->setCursor(Qt::PointingHandCursor);
-        button->setGeometry(0, y, width, height);
+        const int tall = height + lines * metrics.lineSpacing();
+        button->setGeometry(0, y, width, tall);
         button->setEnabled(tool.enabled);
         button->installEventFilter(this);
         const QString window = QString::fromLatin1(tool.window);
@@ -119,7 +131,7 @@ QWidget* SideBar::makeToolbar(int category) {
             if (!window.isEmpty())
                 Q_EMIT toolChosen(window);
         });
-        y += height;
+        y += tall;
     }
     bar->setFixedSize(width, y);
     return bar;

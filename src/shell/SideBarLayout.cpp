@@ -29,4 +29,21 @@ SideBarLayout layoutSideBar(int open, int barHeight,
     return out;
 }
 
+QString wrappedCaption(const QString& caption, const std::function<int(const QString&)>& width,
+                       int room) {
+    if (width(caption) <= room)
+        return caption;
+    QString best = caption;
+    int bestWidth = -1;
+    for (qsizetype at = caption.indexOf(QLatin1Char(' ')); at > 0;
+         at = caption.indexOf(QLatin1Char(' '), at + 1)) {
+        const int wider = std::max(width(caption.left(at)), width(caption.mid(at + 1)));
+        if (bestWidth < 0 || wider < bestWidth) {
+            bestWidth = wider;
+            best = caption.left(at) + QLatin1Char('\n') + caption.mid(at + 1);
+        }
+    }
+    return best;
+}
+
 } // namespace nw

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
+#include <functional>
 
 namespace nw {
 
@@ -26,5 +29,11 @@ SideBarLayout layoutSideBar(int open, int barHeight,
 constexpr int centredLeft(int panelWidth, int toolbarWidth) {
     return (panelWidth - toolbarWidth) / 2;
 }
+
+// A tool's caption as its button shows it: as it is when it fits `room`
+// (in the units `width` measures), else on two lines broken at the space
+// that leaves the wider line narrowest. Never cut short.
+QString wrappedCaption(const QString& caption, const std::function<int(const QString&)>& width,
+                       int room);
 
 } // namespace nw

@@ -37,7 +37,7 @@ QPushButton:checked:focus {
     border: 1px solid #ffc933;
 }
 QToolButton {
-    color: #ffffff;
+    color: #111111;
     background: transparent;
     border: 1px solid transparent;
     border-radius: 6px;

@@ -331,14 +331,8 @@ void tst_toolbar::sizeBoxAppliesEachKeystroke() {
 
 void tst_toolbar::picturesReadInEveryPalette_data() {
     QTest::addColumn<QPalette>("palette");
-    QPalette light(QColor(0xef, 0xef, 0xef), QColor(0xff, 0xff, 0xff));
-    light.setColor(QPalette::ButtonText, QColor(0x10, 0x10, 0x10));
-    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    QTest::newRow("light") << light;
-    QTest::newRow("dark") << dark;
+    QTest::newRow("light") << nwtest::lightPalette();
+    QTest::newRow("dark") << nwtest::darkPalette();
 }
 
 // Each picture stands out from its button: the lightest and darkest of its

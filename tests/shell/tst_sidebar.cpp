@@ -2,14 +2,18 @@
 #include "shell/SideBar.h"
 #include "shell/SideBarLayout.h"
 
+#include "support/TestSupport.h"
+
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 using nw::SideBar;
@@ -96,6 +100,10 @@ private Q_SLOTS:
     void toolButtonChoosesWindow();
     void shareMarketIsSwitchedOff();
     void keyboardReachesEveryButton();
+    void wrappedCaption_data();
+    void wrappedCaption();
+    void captionsAreWholeAndReadInEveryPalette_data();
+    void captionsAreWholeAndReadInEveryPalette();
 };
 
 void tst_SideBar::layout_data() {
@@ -341,6 +349,64 @@ void tst_SideBar::keyboardReachesEveryButton() {
     QCOMPARE(chosen.count(), 2);
     QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("frmPasswords"));
     QCOMPARE(chosen.at(1).at(0).toString(), QStringLiteral("frmExpences"));
+}
+
+void tst_SideBar::wrappedCaption_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("fits") << "Daily Diary" << 77 << "Daily Diary";
+    QTest::newRow("one space") << "Free-Form Diary" << 80 << "Free-Form\nDiary";
+    QTest::newRow("narrowest break") << "Keep It Safe Now" << 70 << "Keep It\nSafe Now";
+    QTest::newRow("no space to break at") << "Supercalifragilistic" << 50 << "Supercalifragilistic";
+}
+
+void tst_SideBar::wrappedCaption() {
+    QFETCH(QString, caption);
+    QFETCH(int, room);
+    // Seven units a character.
+    QTEST(nw::wrappedCaption(
+              caption, [](const QString& t) { return int(t.size()) * 7; }, room),
+          "shown");
+}
+
+void tst_SideBar::captionsAreWholeAndReadInEveryPalette_data() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << nwtest::lightPalette();
+    QTest::newRow("dark") << nwtest::darkPalette();
+}
+
+// Each caption fits its button, line by line, in the font it is drawn in,
+// and reads on the bar's grey (4.5:1); the buttons do not overlap.
+void tst_SideBar::captionsAreWholeAndReadInEveryPalette() {
+    QFETCH(QPalette, palette);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    const auto bar = shownBar();
+    int buttons = 0;
+    for (int k = 0; k < SideBar::kTabs; ++k) {
+        bar->openCategory(k);
+        QList<QToolButton*> tools = bar->findChildren<QToolButton*>();
+        tools.removeIf([](QToolButton* t) { return !t->isVisible(); });
+        std::sort(tools.begin(), tools.end(),
+                  [](QToolButton* a, QToolButton* b) { return a->y() < b->y(); });
+        for (qsizetype i = 0; i < tools.size(); ++i) {
+            QToolButton* tool = tools.at(i);
+            const QFontMetrics metrics(tool->font());
+            for (const QString& line : tool->text().split(QLatin1Char('\n')))
+                QVERIFY2(metrics.horizontalAdvance(line) <= tool->width(),
+                         qPrintable(tool->accessibleName()));
+            if (i > 0)
+                QVERIFY(tools.at(i - 1)->geometry().bottom() < tool->y());
+            if (tool->isEnabled())
+                QVERIFY2(nwtest::contrastRatio(tool->palette().color(QPalette::ButtonText),
+                                               QColor(128, 128, 128)) >= 4.5,
+                         qPrintable(tool->palette().color(QPalette::ButtonText).name()));
+            ++buttons;
+        }
+    }
+    QCOMPARE(buttons, 19); // every tool of the four categories
 }
 
 QTEST_MAIN(tst_SideBar)

@@ -12,6 +12,9 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace nwtest {
 
 MessageAnswers::MessageAnswers(QMessageBox::StandardButton fb) : fallback(fb) {
@@ -87,6 +90,14 @@ QStringList accessibilityFaults(QWidget* root) {
         if (auto* label = qobject_cast<QLabel*>(w)) {
             QString text = label->text();
             text.remove(QLatin1Char('&'));
+            // A label on a ground of its own keeps its text readable.
+            const QPalette colours = label->palette();
+            if (!text.isEmpty() && label->autoFillBackground() &&
+                contrastRatio(colours.color(label->backgroundRole()),
+                              colours.color(label->foregroundRole())) < 4.5)
+                faults << describe(w) + QStringLiteral(" is hard to read: %1 on %2")
+                                            .arg(colours.color(label->foregroundRole()).name(),
+                                                 colours.color(label->backgroundRole()).name());
             if (!text.isEmpty() && !label->accessibleName().isEmpty() &&
                 label->accessibleName() != text)
                 faults << describe(w) + QStringLiteral(" shows \"%1\" but is read as \"%2\"")
@@ -110,6 +121,35 @@ QStringList accessibilityFaults(QWidget* root) {
             faults << describe(w) + QStringLiteral(" has a text box with no name");
     }
     return faults;
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette lightPalette() {
+    QPalette light(QColor(0xef, 0xef, 0xef), QColor(0xff, 0xff, 0xff));
+    light.setColor(QPalette::ButtonText, QColor(0x10, 0x10, 0x10));
+    return light;
+}
+
+QPalette darkPalette() {
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a));
+    for (auto role : {QPalette::Window, QPalette::Button})
+        dark.setColor(role, QColor(0x35, 0x35, 0x35));
+    for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        dark.setColor(role, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    return dark;
 }
 
 ModalAnswers::ModalAnswers() {

@@ -90,6 +90,14 @@ QString spokenName(QWidget* widget);
 // person uses that has no name. One line each, empty when all is well.
 QStringList accessibilityFaults(QWidget* root);
 
+// How far apart two colours are for reading, as WCAG measures it: 1 (the
+// same) to 21 (black on white). Text wants 4.5.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// A light and a dark desktop palette, as the two kinds of theme give them.
+QPalette lightPalette();
+QPalette darkPalette();
+
 // The first child of `parent` with this objectName; fails the test if none.
 template <class W> W* find(const QObject* parent, const char* name) {
     W* w = parent->findChild<W*>(QLatin1String(name));
