@@ -1,5 +1,6 @@
 #include "controls/ToolBar.h"
 #include "controls/InkedIcon.h"
+#include "controls/NamedComboBox.h"
 
 #include "controls/ContextMenu.h"
 #include "controls/RichTextBox.h"
@@ -96,7 +97,7 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
     lblFont = new QLabel(QStringLiteral("Font :"), this);
     lblFont->setObjectName(QStringLiteral("lblFont"));
 
-    cboFont = new QComboBox(this);
+    cboFont = new NamedComboBox(this);
     cboFont->setObjectName(QStringLiteral("cboFont"));
     cboFont->setAccessibleName(QStringLiteral("Font"));
     cboFont->setEditable(true);
@@ -114,9 +115,9 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
             pickFont(cboFont->itemText(index));
     });
 
-    cboSize = new QComboBox(this);
+    cboSize = new NamedComboBox(this);
     cboSize->setObjectName(QStringLiteral("cboSize"));
-    cboSize->setAccessibleName(QStringLiteral("Font Size"));
+    cboSize->setAccessibleName(QStringLiteral("Font size"));
     cboSize->setToolTip(QStringLiteral("Font Size"));
     cboSize->setEditable(true);
     cboSize->lineEdit()->setAccessibleName(cboSize->accessibleName());

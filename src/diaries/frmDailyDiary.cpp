@@ -1,6 +1,7 @@
 #include "diaries/frmDailyDiary.h"
 
 #include "controls/MonthView.h"
+#include "controls/NamedComboBox.h"
 #include "controls/RichTextBox.h"
 #include "controls/ToolBar.h"
 #include "core/Clock.h"
@@ -90,8 +91,9 @@ void frmDailyDiary::buildDetails() {
     lblDateValue->setFrameShape(QFrame::Box);
     lblDateValue->setTextFormat(Qt::PlainText);
     lblDateValue->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")));
-    cboRating = new QComboBox(fDetails);
+    cboRating = new NamedComboBox(fDetails);
     cboRating->setObjectName(QStringLiteral("cboRating"));
+    cboRating->setAccessibleName(QStringLiteral("Day's Rating"));
     cboRating->addItems({QStringLiteral("Below Average"), QStringLiteral("Average Day"),
                          QStringLiteral("Above Average")});
     setHelpText(cboRating, QStringLiteral("Rate today's Day. Just to remember how was Today's Day. "

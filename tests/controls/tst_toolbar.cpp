@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -147,6 +148,12 @@ void tst_toolbar::partsAreNamedAndAccessible() {
     QCOMPARE(fonts->count(), families.size());
     QCOMPARE(fonts->itemText(0), families.value(0));
     QComboBox* sizes = page.combo("cboSize");
+    // Read by what they are, their choice as their value.
+    QCOMPARE(nwtest::spokenName(fonts), QStringLiteral("Font"));
+    QCOMPARE(nwtest::spokenName(sizes), QStringLiteral("Font size"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(sizes)->text(QAccessible::Value),
+             sizes->currentText());
+    QCOMPARE(QAccessible::queryAccessibleInterface(sizes)->role(), QAccessible::ComboBox);
     QStringList entries;
     for (int i = 0; i < sizes->count(); ++i)
         entries << sizes->itemText(i);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -174,6 +175,12 @@ void tst_diarypages::savingTwiceUpdatesOneRow() {
     f.text()->setPlainText(QStringLiteral("A good day"));
     QCOMPARE(f.title(), QStringLiteral("Daily Diary"));
     f.get<QComboBox>("cboRating")->setCurrentIndex(2);
+    // The rating and the calendar's arrows are read by what they are.
+    QCOMPARE(nwtest::spokenName(f.get<QComboBox>("cboRating")), QStringLiteral("Day's Rating"));
+    QCOMPARE(nwtest::spokenName(f.get<QToolButton>("qt_calendar_prevmonth")),
+             QStringLiteral("Previous month"));
+    QCOMPARE(nwtest::spokenName(f.get<QToolButton>("qt_calendar_nextmonth")),
+             QStringLiteral("Next month"));
     f.get<QPlainTextEdit>("txtNotes")->setPlainText(QStringLiteral("rain"));
     f.get<QPushButton>("cmdSave")->click();
     QCOMPARE(f.title(), QStringLiteral("Daily Diary - Saved"));
