@@ -9,11 +9,14 @@
 #include "tools/Tools.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
 using namespace nw;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -81,6 +84,22 @@ void tst_windows::everyWindowCanBeHeard() {
         QCOMPARE(modal.answered(), 1);
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    // NOOKWELL_SCREENSHOTS=folder keeps a picture of the window under a
+    // light and a dark palette, to look at.
+    const QString folder = qEnvironmentVariable("NOOKWELL_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    for (const auto& [name, palette] :
+         {std::pair{"light", nwtest::lightPalette()}, std::pair{"dark", nwtest::darkPalette()}}) {
+        QApplication::setPalette(palette);
+        QWidget* shown = f.open(window.toLatin1().constData());
+        QTest::qWait(50);
+        shown->window()->grab().save(
+            QDir(folder).filePath(window + QLatin1Char('-') + QLatin1String(name) + u".png"_s));
+    }
 }
 
 QTEST_MAIN(tst_windows)

@@ -1,3 +1,4 @@
+#include "controls/ColorSwatch.h"
 #include "controls/RichTextBox.h"
 #include "controls/TextFormatting.h"
 #include "controls/ToolBar.h"
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void partsAreNamedAndAccessible();
     void picturesReadInEveryPalette_data();
     void picturesReadInEveryPalette();
+    void textWithoutAColourFollowsThePalette();
     void styleButtonsFormatTheSelection_data();
     void styleButtonsFormatTheSelection();
     void alignmentButtons_data();
@@ -372,6 +374,27 @@ void tst_toolbar::picturesReadInEveryPalette() {
         ++pictures;
     }
     QCOMPARE(pictures, 11);
+}
+
+// A page written under a dark desktop reads the same under a light one:
+// text that names no colour is drawn in the palette's and stored without.
+void tst_toolbar::textWithoutAColourFollowsThePalette() {
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(nwtest::darkPalette());
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    Page page;
+    page.box->setRtf(QStringLiteral("{\\rtf1\\ansi plain {\\colortbl;\\red255\\green0\\blue0;}"
+                                    "\\cf1 red\\cf0 \\par}"));
+    page.box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(page.box, QStringLiteral(" typed"));
+    page.select(0, 5);
+    QCOMPARE(page.bar->findChild<ColorSwatch*>(QStringLiteral("lblForeColor"))->foreColor(),
+             nwtest::darkPalette().color(QPalette::Text));
+    const QString stored = page.box->rtf();
+    // One colour named: the red; the plain and the typed text name none.
+    QVERIFY2(stored.contains(QStringLiteral("\\red255\\green0\\blue0")), qPrintable(stored));
+    QVERIFY2(!stored.contains(QStringLiteral("\\red238")), qPrintable(stored));
+    QCOMPARE(stored.count(QStringLiteral("\\cf1")), 1);
 }
 
 void tst_toolbar::fontIsAppliedOnlyWhenPicked() {
