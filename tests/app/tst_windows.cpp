@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -90,11 +89,9 @@ void tst_windows::everyWindowCanBeHeard() {
     const QString folder = qEnvironmentVariable("NOOKWELL_SCREENSHOTS");
     if (folder.isEmpty())
         return;
-    const QPalette before = QApplication::palette();
-    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
     for (const auto& [name, palette] :
          {std::pair{"light", nwtest::lightPalette()}, std::pair{"dark", nwtest::darkPalette()}}) {
-        QApplication::setPalette(palette);
+        const nwtest::PaletteScope scope(palette);
         QWidget* shown = f.open(window.toLatin1().constData());
         QTest::qWait(50);
         shown->window()->grab().save(

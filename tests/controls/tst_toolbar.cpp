@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <QTextBlock>
@@ -339,18 +338,14 @@ void tst_toolbar::sizeBoxAppliesEachKeystroke() {
 }
 
 void tst_toolbar::picturesReadInEveryPalette_data() {
-    QTest::addColumn<QPalette>("palette");
-    QTest::newRow("light") << nwtest::lightPalette();
-    QTest::newRow("dark") << nwtest::darkPalette();
+    nwtest::addPaletteRows();
 }
 
 // Each picture stands out from its button: the lightest and darkest of its
 // pixels lie far apart, whatever the palette.
 void tst_toolbar::picturesReadInEveryPalette() {
     QFETCH(QPalette, palette);
-    const QPalette before = QApplication::palette();
-    QApplication::setPalette(palette);
-    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    const nwtest::PaletteScope scope(palette);
     Page page;
     const QList<QAction*> actions =
         page.bar->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->actions();
@@ -379,9 +374,7 @@ void tst_toolbar::picturesReadInEveryPalette() {
 // A page written under a dark desktop reads the same under a light one:
 // text that names no colour is drawn in the palette's and stored without.
 void tst_toolbar::textWithoutAColourFollowsThePalette() {
-    const QPalette before = QApplication::palette();
-    QApplication::setPalette(nwtest::darkPalette());
-    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    const nwtest::PaletteScope scope(nwtest::darkPalette());
     Page page;
     page.box->setRtf(QStringLiteral("{\\rtf1\\ansi plain {\\colortbl;\\red255\\green0\\blue0;}"
                                     "\\cf1 red\\cf0 \\par}"));

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -371,18 +370,14 @@ void tst_SideBar::wrappedCaption() {
 }
 
 void tst_SideBar::captionsAreWholeAndReadInEveryPalette_data() {
-    QTest::addColumn<QPalette>("palette");
-    QTest::newRow("light") << nwtest::lightPalette();
-    QTest::newRow("dark") << nwtest::darkPalette();
+    nwtest::addPaletteRows();
 }
 
 // Each caption fits its button, line by line, in the font it is drawn in,
 // and reads on the bar's grey (4.5:1); the buttons do not overlap.
 void tst_SideBar::captionsAreWholeAndReadInEveryPalette() {
     QFETCH(QPalette, palette);
-    const QPalette before = QApplication::palette();
-    QApplication::setPalette(palette);
-    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    const nwtest::PaletteScope scope(palette);
     const auto bar = shownBar();
     int buttons = 0;
     for (int k = 0; k < SideBar::kTabs; ++k) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <QWidget>
 
@@ -150,6 +151,20 @@ QPalette darkPalette() {
         dark.setColor(role, QColor(0xee, 0xee, 0xee));
     dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
     return dark;
+}
+
+void addPaletteRows() {
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << lightPalette();
+    QTest::newRow("dark") << darkPalette();
+}
+
+PaletteScope::PaletteScope(const QPalette& palette) : previous_(QApplication::palette()) {
+    QApplication::setPalette(palette);
+}
+
+PaletteScope::~PaletteScope() {
+    QApplication::setPalette(previous_);
 }
 
 ModalAnswers::ModalAnswers() {

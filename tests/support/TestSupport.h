@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QLocale>
+#include <QPalette>
 #include <QPointer>
 #include <QQueue>
 #include <QTimer>
@@ -97,6 +98,20 @@ double contrastRatio(const QColor& a, const QColor& b);
 // A light and a dark desktop palette, as the two kinds of theme give them.
 QPalette lightPalette();
 QPalette darkPalette();
+// Rows "light" and "dark" of a column "palette": a test run under both.
+void addPaletteRows();
+
+// The application's palette for the scope; the previous one comes back after.
+class PaletteScope {
+public:
+    explicit PaletteScope(const QPalette& palette);
+    ~PaletteScope();
+    PaletteScope(const PaletteScope&) = delete;
+    PaletteScope& operator=(const PaletteScope&) = delete;
+
+private:
+    QPalette previous_;
+};
 
 // The first child of `parent` with this objectName; fails the test if none.
 template <class W> W* find(const QObject* parent, const char* name) {
