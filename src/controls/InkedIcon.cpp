@@ -61,6 +61,9 @@ private:
     }
 
     QSvgRenderer* rendererFor(const QPalette& palette) {
+        if (renderer_ && palette.cacheKey() == paletteKey_)
+            return renderer_.get();
+        paletteKey_ = palette.cacheKey();
         const QByteArray inked = inkedSvg(source(), palette);
         if (!renderer_ || inked != inked_) {
             inked_ = inked;
@@ -73,6 +76,7 @@ private:
     bool read_ = false;
     QByteArray source_;
     QByteArray inked_;
+    qint64 paletteKey_ = 0;
     std::unique_ptr<QSvgRenderer> renderer_;
 };
 

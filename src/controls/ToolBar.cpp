@@ -257,7 +257,9 @@ void ToolBar::syncToSelection() {
     const QString family = f.family.value_or(QString());
     cboFont->setEditText(family);
     QFont shown = cboFont->lineEdit()->font();
-    shown.setItalic(!family.isEmpty() && cboFont->findText(family, Qt::MatchFixedString) < 0);
+    // Pages may name a family with its foundry, as the list once did.
+    const QString known = TextFormatting::familyList({family}).value(0);
+    shown.setItalic(!family.isEmpty() && cboFont->findText(known, Qt::MatchFixedString) < 0);
     cboFont->lineEdit()->setFont(shown);
     lblForeColor->setForeColor(f.colour.value_or(QColor(Qt::black)));
 }

@@ -397,6 +397,7 @@ void UserData::savePage(const Table& table, const Fields& where, const Fields& f
                         qint64* seen) const {
     userTable(table);
     Transaction tx(db_);
+    holdOwner();
     QVariantList values;
     const QString condition = whereClause(table, where, values, userId_);
     const QString row = db_.rowIdentity();
@@ -406,11 +407,12 @@ void UserData::savePage(const Table& table, const Fields& where, const Fields& f
                           QStringLiteral(" FROM ") + quoted(table.name) + condition +
                           QStringLiteral(" ORDER BY ") + row + QStringLiteral(" LIMIT 1"));
     st.bindAll(values);
-    qint64 wrote = 1;
+    qint64 wrote = 0;
     if (!st.next()) {
         // A page deleted elsewhere since it was read is made again: what
         // was typed here is all there is of it now.
         insertRow(db_, table, userId_, where + fields);
+        wrote = 1;
     } else {
         const qint64 now = versioned ? st.value(1).toLongLong() : 0;
         if (seen && versioned && now != *seen)
@@ -420,7 +422,7 @@ void UserData::savePage(const Table& table, const Fields& where, const Fields& f
         QString one = QStringLiteral(" WHERE ") + row + QStringLiteral(" = ? AND ") +
                       quoted(kOwner) + QStringLiteral(" = ?");
         QVariantList oneValues{st.value(0), userId_};
-        if (versioned) {
+        if (seen && versioned) {
             one += QStringLiteral(" AND ") + quoted(kRowVersion) + QStringLiteral(" = ?");
             oneValues << now;
         }
@@ -430,12 +432,25 @@ void UserData::savePage(const Table& table, const Fields& where, const Fields& f
             throwIfChanged(db_, table, condition, values);
             throw DbError(QStringLiteral("The page was not saved: it was deleted meanwhile."));
         }
-        wrote = now + 1;
+        wrote = fields.isEmpty() ? now : now + 1;
     }
     search::rowsWritten(db_, table, where, userId_);
     tx.commit();
     if (seen)
         *seen = wrote;
+}
+
+void UserData::holdOwner() const {
+    // A write to the user's own row, which changes nothing: on a server it
+    // holds that row to the end of the transaction, so a second computer
+    // looking for the same page waits and then finds the first one's.
+    // SQLite's write transaction holds the whole file already.
+    auto st = db_.prepare(
+        QStringLiteral("UPDATE ") + quoted(tbl::Users::kName) + QStringLiteral(" SET ") +
+        quoted(tbl::Users::ID.name) + QStringLiteral(" = ") + quoted(tbl::Users::ID.name) +
+        QStringLiteral(" WHERE ") + quoted(tbl::Users::ID.name) + QStringLiteral(" = ?"));
+    st.bindAll({userId_});
+    st.run();
 }
 
 qint64 UserData::add(const Table& table, const Fields& fields) const {

@@ -123,6 +123,10 @@ public:
     // Change the user's rows that match `where`; how many were changed (none
     // when another computer changed or deleted them first).
     int updateWhere(const Table& table, const Fields& where, const Fields& fields) const;
+    // Inside a transaction: until it ends, another computer that also
+    // looks for a page of this user before making it waits (one day's
+    // page is never made twice).
+    void holdOwner() const;
     // Save or insert a page found by `where` (the user is always part of it).
     void savePage(const Table& table, const Fields& where, const Fields& fields,
                   qint64* seen = nullptr) const;

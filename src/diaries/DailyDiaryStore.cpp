@@ -26,6 +26,7 @@ const QString& DailyDiaryStore::newNotes() {
 
 void DailyDiaryStore::ensurePage(const QDate& day) const {
     Transaction unit(data_.db());
+    data_.holdOwner();
     if (!data_.find(D::table, dayOf(day), {}, {D::Date}))
         data_.add(D::table,
                   dayOf(day) +

@@ -46,12 +46,14 @@ PersonalPage::PersonalPage(const PersonalPageDesign& design, const ToolContext& 
 
 void PersonalPage::showPage() {
     std::optional<QString> page;
-    if (guarded(this, QStringLiteral("The page could not be read."),
-                [&] {
-                    page = PersonalPageStore(context_.session.data(), *design_.table, design_.entry)
-                               .load(&seen_);
-                }) &&
-        page)
+    qint64 version = 0;
+    if (!guarded(this, QStringLiteral("The page could not be read."), [&] {
+            page = PersonalPageStore(context_.session.data(), *design_.table, design_.entry)
+                       .load(&version);
+        }))
+        return; // what the box holds stays, and stays unsaved
+    seen_ = version;
+    if (page)
         box_->setRtf(*page);
     box_->document()->setModified(false);
 }

@@ -41,6 +41,12 @@ SaveOutcome saveChecked(QWidget* parent, const QString& failure, qint64& seen,
             return SaveOutcome::Failed;
         if (!now)
             return SaveOutcome::Saved;
+        if (*now == seen) {
+            // Refused at the very version it was written for: not a change
+            // elsewhere, so asking again would go round for ever.
+            Dialogs::error(parent, failure);
+            return SaveOutcome::Failed;
+        }
         if (matters && !matters()) {
             seen = *now;
             continue;

@@ -79,8 +79,7 @@ QList<AlarmStore::Due> AlarmStore::dueBetween(const QDateTime& after, const QDat
 }
 
 std::optional<QString> AlarmStore::ring(const Due& due, const QDateTime& now,
-                                        const QDateTime& checked,
-                                        const std::optional<QString>& remembered) {
+                                        const QDateTime& checked) {
     Transaction unit(db_);
     const std::optional<Record> row =
         data_.load(R::table, due.id, {R::Reminder, R::Type, R::Period, R::Date, R::Time});
@@ -104,13 +103,13 @@ std::optional<QString> AlarmStore::ring(const Due& due, const QDateTime& now,
                 reminders::momentOf(there.date, there.time) == moment)
                 text = row->text(R::Reminder).value_or(QString());
         }
-    } else if (remembered) {
+    } else if (due.listed) {
         // Gone: rung and deleted by another computer a moment ago, when the
         // record has passed its moment (this computer never writes it past
         // a reminder it has not rung). Deleted by a person, it has not.
         const std::optional<QDateTime> last = this->checked();
         if (last && *last >= due.moment)
-            text = remembered;
+            text = due.listed;
     }
     setChecked(checked);
     unit.commit();

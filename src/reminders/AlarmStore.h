@@ -32,7 +32,12 @@ public:
     struct Due {
         qint64 id = 0;
         QDateTime moment;
-        friend bool operator==(const Due&, const Due&) = default;
+        // The text today's list read for it, when it came from that list.
+        std::optional<QString> listed = std::nullopt;
+        // The same alarm: one reminder at one moment.
+        friend bool operator==(const Due& a, const Due& b) {
+            return a.id == b.id && a.moment == b.moment;
+        }
         // Rung in this order: the earlier moment first.
         static bool earlier(const Due& a, const Due& b) { return a.moment < b.moment; }
     };
@@ -47,10 +52,9 @@ public:
     // longer falls due then (edited meanwhile). Rung by another computer of
     // the household at the same moment, it rings here too but is moved on
     // or deleted only once. A reminder deleted by that ring before this
-    // computer read it again rings here with `remembered`, the text this
+    // computer read it again rings here with `due.listed`, the text this
     // computer listed for it, when the record says its moment was checked.
-    std::optional<QString> ring(const Due& due, const QDateTime& now, const QDateTime& checked,
-                                const std::optional<QString>& remembered = std::nullopt);
+    std::optional<QString> ring(const Due& due, const QDateTime& now, const QDateTime& checked);
 
     // The moment the reminders were last checked; std::nullopt before the
     // user's first login with alarms, or for a record that cannot be read.

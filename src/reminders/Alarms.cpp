@@ -90,7 +90,7 @@ void Alarms::tick(const QDateTime& clock) {
         saved_ = now;
         reload();
     }
-    if (reloadWanted_ || qAbs(listRead_.secsTo(now)) >= kListSeconds)
+    if (reloadWanted_)
         reload();
 
     if (now > previous_) {
@@ -99,7 +99,7 @@ void Alarms::tick(const QDateTime& clock) {
             for (qsizetype k = 0; k < AlarmIDs.size(); ++k) {
                 const QDateTime& moment = moments_.at(k);
                 if (moment.isValid() && moment > previous_ && moment <= now)
-                    due << AlarmStore::Due{AlarmIDs.at(k), moment};
+                    due << AlarmStore::Due{AlarmIDs.at(k), moment, texts_.at(k)};
             }
             std::stable_sort(due.begin(), due.end(), AlarmStore::Due::earlier);
             enqueue(due);
@@ -114,6 +114,11 @@ void Alarms::tick(const QDateTime& clock) {
         previous_ = now;
         reload();
     }
+    // Read again after what came due was taken from the list held: a
+    // reminder another computer has just rung and moved on is still rung
+    // here.
+    if (qAbs(listRead_.secsTo(now)) >= kListSeconds)
+        reload();
 
     showNext(now);
     if (!window_ && queue_.isEmpty() && qAbs(saved_.secsTo(now)) >= kRecordSeconds) {
@@ -153,7 +158,7 @@ void Alarms::showNext(const QDateTime& now) {
         try {
             // Checked only as far as the ticks went: a window closed between
             // two ticks must not vouch for the second not yet looked at.
-            text = store_.ring(due, now, checkedUpTo(std::min(now, previous_)), remembered(due));
+            text = store_.ring(due, now, checkedUpTo(std::min(now, previous_)));
         } catch (...) {
             queue_.prepend(due); // rung at a later tick
             throw;
@@ -176,13 +181,6 @@ void Alarms::showNext(const QDateTime& now) {
             context_.changes->tell(tbl::Reminders::table);
         return;
     }
-}
-
-std::optional<QString> Alarms::remembered(const AlarmStore::Due& due) const {
-    for (qsizetype k = 0; k < AlarmIDs.size(); ++k)
-        if (AlarmIDs.at(k) == due.id && moments_.at(k) == due.moment)
-            return texts_.at(k);
-    return std::nullopt;
 }
 
 void Alarms::alarmClosed() {

@@ -40,8 +40,6 @@ private:
     void enqueue(const QList<AlarmStore::Due>& due);
     void showNext(const QDateTime& now);
     void alarmClosed();
-    // The text today's list read for `due`, if it listed it at that moment.
-    std::optional<QString> remembered(const AlarmStore::Due& due) const;
     // What the record of checked reminders may say: up to now, but not past
     // a reminder still waiting for its window.
     QDateTime checkedUpTo(const QDateTime& wallNow) const;

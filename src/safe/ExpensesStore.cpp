@@ -1,5 +1,6 @@
 #include "safe/ExpensesStore.h"
 
+#include "core/Database.h"
 #include "core/Forms.h"
 
 namespace nw {
@@ -22,7 +23,11 @@ std::optional<ExpenseList> ExpensesStore::day(const QDate& day, qint64* version)
 }
 
 void ExpensesStore::makeDay(const QDate& day) const {
-    data_.add(E::table, dayOf(day) + Fields{{E::ExpenseList, QString()}});
+    Transaction unit(data_.db());
+    data_.holdOwner();
+    if (!data_.find(E::table, dayOf(day), {}, {E::Date}))
+        data_.add(E::table, dayOf(day) + Fields{{E::ExpenseList, QString()}});
+    unit.commit();
 }
 
 void ExpensesStore::save(const QDate& day, const ExpenseList& list, qint64* seen) const {

@@ -197,6 +197,8 @@ void tst_records::aChangeMadeElsewhereSinceReadingIsNotOverwritten() {
     page = 1;
     here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine")}}, &page);
     QCOMPARE(page, 2);
+    here.savePage(D::table, day, {}, &page); // nothing written, nothing raised
+    QCOMPARE(page, 2);
     QCOMPARE(textOf(there.find(D::table, day), D::Notes), QStringLiteral("mine"));
     QCOMPARE(nwtest::countRows(*db, QStringLiteral("DailyDiary")), 1);
     // Deleted there: the save makes it again, with what was typed here.

@@ -25,6 +25,8 @@ psql -X -q "$admin" -c "DROP DATABASE IF EXISTS $db" \
     -c "CREATE DATABASE $db TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'" ||
     fail "the test database could not be made"
 server="$admin dbname=$db"
+# The test's database goes with it, however it ends.
+trap 'cleanup; psql -X -q "$admin" -c "DROP DATABASE IF EXISTS $db" >/dev/null 2>&1 || true' EXIT
 sql() { psql -X -tA "$server" -c "$1"; }
 sql_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; } # query, expected answer
 
@@ -150,23 +152,22 @@ asked() { [[ "$(/usr/bin/python3 "$here/a11y.py" tree)" == *"Changed on another 
 until_ok 10 asked || fail "saving in the study asked nothing"
 sleep 0.3
 shot household-changed-elsewhere
-xdotool key alt+k                           # "&Keep Mine"
+click_on "push button" "Keep Mine"
 until_ok 10 sql_is "SELECT COUNT(*) || '|' || COUNT(*) FILTER (WHERE \"Entry\" LIKE '%Written in the study%') FROM \"DailyDiary\"" "1|1" ||
     fail "the study's page was not kept: $(sql 'SELECT "Entry" FROM "DailyDiary"')"
 
 # A reminder due in a moment, every day: it rings on both and moves to
 # tomorrow once. Each computer reads today's list again within half a minute.
-due=$(date -d '+40 seconds' +%H:%M:%S)
-sql "INSERT INTO \"Reminders\" (\"UserID\", \"Date\", \"Time\", \"Reminder\", \"Period\", \"Type\") SELECT \"ID\", '$(date +%m/%d/%Y)', '$due', 'Take the bread out', '1', 2 FROM \"Users\"" >/dev/null
+read -r day due <<<"$(date -d '+40 seconds' '+%m/%d/%Y %H:%M:%S')"
+sql "INSERT INTO \"Reminders\" (\"UserID\", \"Date\", \"Time\", \"Reminder\", \"Period\", \"Type\") SELECT \"ID\", '$day', '$due', 'Take the bread out', '1', 2 FROM \"Users\"" >/dev/null
 wait_for "$kitchen" "Alarm" 60 >/dev/null || fail "no alarm in the kitchen at $due (now $(date +%H:%M:%S))"
 wait_for "$study" "Alarm" 10 >/dev/null || fail "no alarm in the study at $due (now $(date +%H:%M:%S))"
 sleep 0.5
 shot household-alarm
-tomorrow=$(date -d "$(date +%Y-%m-%d) +1 day" +%m/%d/%Y)
+tomorrow=$(date -d "$(date -d "$day" +%Y-%m-%d) +1 day" +%m/%d/%Y)
 until_ok 10 sql_is "SELECT \"Date\" || ' ' || \"Time\" FROM \"Reminders\"" "$tomorrow $due" ||
     fail "the reminder was not moved on once: $(sql 'SELECT "Date", "Time" FROM "Reminders"')"
 
 kill "$kitchen" "$study"
 wait "$kitchen" "$study" 2>/dev/null || true
-psql -X -q "$admin" -c "DROP DATABASE IF EXISTS $db" || true
 echo "PASS: two computers on one server; screenshots in $artifacts"

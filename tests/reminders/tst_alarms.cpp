@@ -116,6 +116,7 @@ private Q_SLOTS:
     void ringsWhatIsStoredNow();
     void twoComputersRingItAndMoveItOnce();
     void aReminderAddedElsewhereRingsHere();
+    void rungElsewhereJustBeforeTheListIsReadAgain();
     void recordStaysBehindTheTicks();
     void editorLeavesWhatTheRingMoved();
     void onlyGoodWaveFilesPlay();
@@ -424,10 +425,10 @@ void tst_alarms::twoComputersRingItAndMoveItOnce() {
     // it rings there too and stays where it is.
     // The one-time one, deleted by the kitchen's ring, rings with the text
     // the study listed for it: the record says its moment was checked.
-    for (const AlarmStore::Due& due : seenInStudy) {
-        const std::optional<QString> rang =
-            study.ring(due, now, now,
-                       due.id == once ? std::optional(QStringLiteral("Call Bob")) : std::nullopt);
+    for (AlarmStore::Due due : seenInStudy) {
+        if (due.id == once)
+            due.listed = QStringLiteral("Call Bob"); // as the study's list read it
+        const std::optional<QString> rang = study.ring(due, now, now);
         QCOMPARE(rang, due.id == hourly ? std::optional(QStringLiteral("Stretch"))
                                         : std::optional(QStringLiteral("Call Bob")));
     }
@@ -437,9 +438,28 @@ void tst_alarms::twoComputersRingItAndMoveItOnce() {
     // Deleted by a person before its moment: it does not ring.
     const qint64 later =
         f.add(reminders::Once, today, QStringLiteral("09:10:00"), QStringLiteral("Deleted"));
-    const AlarmStore::Due laterDue{later, reminders::momentOf(today, QStringLiteral("09:10:00"))};
+    const AlarmStore::Due laterDue{later, reminders::momentOf(today, QStringLiteral("09:10:00")),
+                                   QStringLiteral("Deleted")};
     QVERIFY(f.data.session().data().remove(R::table, later));
-    QVERIFY(!study.ring(laterDue, laterDue.moment, laterDue.moment, QStringLiteral("Deleted")));
+    QVERIFY(!study.ring(laterDue, laterDue.moment, laterDue.moment));
+}
+
+// Rung and deleted by the kitchen a moment before this computer's tick,
+// the very tick at which it reads its list again: it rings here all the
+// same, with the text it listed.
+void tst_alarms::rungElsewhereJustBeforeTheListIsReadAgain() {
+    Fixture f;
+    const QString today = QStringLiteral("12/12/2026");
+    const qint64 id =
+        f.add(reminders::Once, today, QStringLiteral("09:00:31"), QStringLiteral("Bread"));
+    f.start();
+    f.run(30); // the list was read at the first tick, a second after the start
+    const auto otherComputer = f.data.anotherComputer();
+    AlarmStore kitchen(*otherComputer, f.user);
+    const QDateTime moment = reminders::momentOf(today, QStringLiteral("09:00:31"));
+    QCOMPARE(kitchen.ring({id, moment}, moment, moment), QStringLiteral("Bread"));
+    f.run(1);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("Bread")});
 }
 
 // A reminder added on another computer rings here too: today's list is
