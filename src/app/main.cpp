@@ -20,11 +20,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
-
-#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>

@@ -272,6 +272,7 @@ void tst_login::otherDataIsChosenFromTheLogin() {
         QTimer::singleShot(0, [=] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog && dialog->objectName() == QLatin1String("frmServer"));
+            QCOMPARE(nwtest::accessibilityFaults(dialog), QStringList());
             dialog->findChild<QLineEdit*>(QStringLiteral("txtServer"))->setText(server);
             dialog->findChild<QPushButton*>(QLatin1String(button))->click();
         });
