@@ -13,6 +13,7 @@
 #include "reminders/Tools.h"
 #include "safe/Tools.h"
 #include "shell/DataFileWatch.h"
+#include "shell/EndSignals.h"
 #include "shell/SearchBuild.h"
 #include "shell/SingleInstance.h"
 #include "shell/frmMain.h"
@@ -224,6 +225,15 @@ int run(int argc, char* argv[], Restart& restart) {
     nw::fillSearchIndexIfNeeded(session.db());
 
     std::unique_ptr<nw::frmMain> main;
+    // Ended by a signal: as at the end of the desktop session, open work is
+    // saved without asking, then every event loop returns and the data is
+    // closed on the way out.
+    nw::EndSignals endSignals;
+    QObject::connect(&endSignals, &nw::EndSignals::endRequested, &app, [&main] {
+        if (main)
+            main->endSession(false);
+        QCoreApplication::exit(0);
+    });
     nw::frmLogin login(session);
     // A database file deleted or replaced under us is noticed at once.
     nw::DataFileWatch watch(session.db(), [&]() -> QWidget* {

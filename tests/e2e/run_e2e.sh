@@ -460,4 +460,34 @@ sleep 0.5 # the menu has no name to wait for
 shot tray-menu
 xdotool key Up Return
 until_ok 10 bash -c "! kill -0 $app" || fail "Exit Nookwell did not end the program"
+[ ! -e "$data/data.mdb-wal" ] || fail "Exit Nookwell left the write-ahead log behind"
+
+# Ended by SIGTERM (a shutdown, a kill): the page typed but not saved is
+# stored, the data file closed cleanly, and the program says it ended well.
+"$program" --data-dir "$data" >>"$artifacts/program.log" 2>&1 &
+app=$!
+pids+=($app)
+login=$(wait_window "Log In" 20) || fail "the login window did not appear again"
+click_on "list item" "Grace Hopper"
+xdotool key Return
+type_into "$login" "Flow-Matic 1955"
+main=$(wait_window "Nookwell 1.00" 20) || fail "the main window did not open again"
+tip=$(wait_window "Tip of the Day" 10) || fail "no tip of the day at the new start"
+xdotool windowfocus --sync "$tip" 2>/dev/null || true
+until_ok 5 focused_is "$tip" || true
+xdotool key Return
+until_ok 5 gone "Tip of the Day" || fail "OK did not close the tip"
+click_on "check box" "Diaries"
+click_on "push button" "Daily Diary"
+click_on "text" "Diary entry"
+xdotool type --delay 20 "Written just before the shutdown"
+sleep 0.3
+shot before-sigterm
+kill -TERM "$app"
+status=0
+wait "$app" || status=$?
+[ "$status" = 0 ] || fail "SIGTERM ended the program with status $status"
+sql_is "SELECT COUNT(*) FROM DailyDiary d JOIN Users u ON u.ID = d.UserID WHERE u.Name = 'Grace Hopper' AND d.Date = '$today' AND d.Entry LIKE '%Written just before the shutdown%'" 1 ||
+    fail "the typed page was lost at SIGTERM: $(sql 'SELECT UserID, Date, Entry FROM DailyDiary')"
+[ ! -e "$data/data.mdb-wal" ] || fail "SIGTERM left the write-ahead log behind"
 echo "PASS: signed up, logged in, main window $main; screenshots in $artifacts"
