@@ -383,8 +383,7 @@ PGresult* PgDatabase::sendAndWait(const std::function<int(PGconn*)>& send) {
     // socket no longer shows, and is asked again after each.
     const auto wait = [&](short events) {
         pollfd fd{PQsocket(c), events, 0};
-        const int ready = ::poll(&fd, 1, kSliceMs);
-        if (ready != 0) // bytes, room, or a fault for libpq to find
+        if (::poll(&fd, 1, kSliceMs) > 0) // bytes, room, or a fault for libpq to find
             heard = Clock::now();
         return Clock::now() - heard < silence;
     };

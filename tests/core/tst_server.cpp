@@ -67,6 +67,7 @@ private Q_SLOTS:
     void unreachableServerSaysSo();
     void aTypedPasswordReachesTheServer_data();
     void aTypedPasswordReachesTheServer();
+    void aLongStatementIsEndedByTheServer();
     void aServerThatStopsAnsweringIsAnError_data();
     void aServerThatStopsAnsweringIsAnError();
     void choosingTheData();
@@ -247,6 +248,27 @@ void tst_server::aTypedPasswordReachesTheServer() {
         QVERIFY2(e.message().startsWith(u"The household server did not accept the password: "_s),
                  qPrintable(e.message()));
     }
+}
+
+// A statement that runs too long on a server that works is ended by the
+// server itself, as a failed statement: the connection stays.
+void tst_server::aLongStatementIsEndedByTheServer() {
+    nwtest::TempData data;
+    auto& db = dynamic_cast<PgDatabase&>(data.db());
+    db.setAnswerTimeout(300);
+    const auto backend = [&db] {
+        auto st = db.prepare(u"SELECT pg_backend_pid()"_s);
+        return st.next() ? st.value(0).toLongLong() : 0;
+    };
+    const qint64 before = backend();
+    try {
+        db.prepare(u"SELECT pg_sleep(5)"_s).next();
+        QFAIL("slept");
+    } catch (const DbError& e) {
+        QCOMPARE(e.kind(), DbError::Kind::Other);
+        QVERIFY2(e.message().contains(u"statement timeout"_s), qPrintable(e.message()));
+    }
+    QCOMPARE(backend(), before);
 }
 
 void tst_server::aServerThatStopsAnsweringIsAnError_data() {
