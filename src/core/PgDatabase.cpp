@@ -2,7 +2,13 @@
 
 #include <libpq-fe.h>
 
+#include <QCoreApplication>
 #include <QUrl>
+
+#include <poll.h>
+
+#include <chrono>
+#include <vector>
 
 namespace nw {
 
@@ -20,6 +26,16 @@ enum : Oid {
     kFloat8 = 701,
     kNumeric = 1700,
 };
+
+// A host that does not answer the connection's first packets is given up.
+constexpr int kConnectSeconds = 5;
+// Sent data the server's computer has not acknowledged for this long: the
+// host is gone.
+constexpr int kUnacknowledgedMs = 15000;
+// A second of silence beyond the statement timeout: a server that works
+// answers by then, if only with its own cancel.
+constexpr int kGraceMs = 1000;
+constexpr int kSliceMs = 100;
 
 DbError::Kind kindOfState(const char* state) {
     const QByteArray code(state ? state : "");
@@ -246,28 +262,34 @@ std::optional<ServerAddress> parseServer(const QString& uri, QString* error) {
 PgDatabase::PgDatabase(const QString& uri, const QString& password)
     : Database(QStringLiteral("the household server")) {
     // Our defaults first: what the URI itself says wins; a password typed
-    // at the prompt serves where it names none.
+    // at the prompt serves where it names none. A host gone from the
+    // network is noticed by TCP within seconds, also while idle.
     const QByteArray given = uri.toUtf8();
     const QByteArray typed = password.toUtf8();
-    const char* keywords[] = {"application_name", "connect_timeout", "client_encoding",
-                              "dbname",           nullptr,           nullptr};
-    const char* values[] = {"Nookwell", "10", "UTF8", given.constData(), nullptr, nullptr};
+    const QByteArray connectSeconds = QByteArray::number(kConnectSeconds);
+    const QByteArray unacknowledgedMs = QByteArray::number(kUnacknowledgedMs);
+    std::vector<const char*> keywords{"application_name", "connect_timeout",  "client_encoding",
+                                      "keepalives",       "keepalives_idle",  "keepalives_interval",
+                                      "keepalives_count", "tcp_user_timeout", "dbname"};
+    std::vector<const char*> values{
+        "Nookwell", connectSeconds.constData(),   "UTF8",           "1", "10", "5",
+        "3",        unacknowledgedMs.constData(), given.constData()};
     if (!password.isEmpty()) {
-        keywords[4] = "password";
-        values[4] = typed.constData();
+        keywords.push_back("password");
+        values.push_back(typed.constData());
     }
-    conn_ = PQconnectdbParams(keywords, values, 1);
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    conn_.reset(PQconnectdbParams(keywords.data(), values.data(), 1));
+    if (!conn_ || PQstatus(conn()) != CONNECTION_OK) {
         const QString reason =
-            conn_ ? trimmedMessage(PQerrorMessage(conn_)) : QStringLiteral("out of memory");
+            conn_ ? trimmedMessage(PQerrorMessage(conn())) : QStringLiteral("out of memory");
         // Asked for one and had none, or the one given was refused.
         const bool asks =
-            conn_ && (PQconnectionNeedsPassword(conn_) ||
-                      (PQconnectionUsedPassword(conn_) &&
+            conn_ && (PQconnectionNeedsPassword(conn()) ||
+                      (PQconnectionUsedPassword(conn()) &&
                        reason.contains(QLatin1String("password"), Qt::CaseInsensitive)));
-        if (conn_)
-            PQfinish(conn_);
-        conn_ = nullptr;
+        conn_.reset();
         if (asks)
             throw DbError(
                 QStringLiteral("The household server did not accept the password: %1").arg(reason),
@@ -277,39 +299,48 @@ PgDatabase::PgDatabase(const QString& uri, const QString& password)
     }
     // The server's notices ("already exists, skipping") are not the user's.
     PQsetNoticeProcessor(
-        conn_, [](void*, const char*) {}, nullptr);
-    setShownPath(shownName(conn_));
+        conn(), [](void*, const char*) {}, nullptr);
+    setShownPath(shownName(conn()));
     setUpSession();
 }
 
-void PgDatabase::setUpSession() {
-    execScript(
-        QStringLiteral("SET client_min_messages = warning; SET lock_timeout = %1").arg(busyMs_));
+void PgDatabase::Closer::operator()(PGconn* conn) const {
+    PQfinish(conn);
 }
 
-PgDatabase::~PgDatabase() {
-    if (conn_)
-        PQfinish(conn_);
+void PgDatabase::setUpSession() {
+    // Never blocking in libpq itself: every wait is ours, with a deadline.
+    PQsetnonblocking(conn(), 1);
+    execScript(QStringLiteral("SET client_encoding = 'UTF8'; SET client_min_messages = warning; "
+                              "SET lock_timeout = %1; SET statement_timeout = %2")
+                   .arg(busyMs_)
+                   .arg(answerMs_));
 }
+
+PgDatabase::~PgDatabase() = default;
 
 std::unique_ptr<StatementBackend> PgDatabase::statement(const QString& sql) {
     return std::make_unique<PgStatement>(*this, sql);
 }
 
+bool PgDatabase::lost() const {
+    return stalled_ || PQstatus(conn()) != CONNECTION_OK;
+}
+
 void PgDatabase::ensureConnected() {
-    if (PQstatus(conn_) == CONNECTION_OK)
+    if (!lost())
         return;
     if (inTransaction())
         throw DbError(QStringLiteral("The connection to the household server was lost; what was "
                                      "being saved was not saved."),
                       DbError::Kind::Connection);
-    PQreset(conn_);
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        lastError_ = trimmedMessage(PQerrorMessage(conn_));
+    stalled_ = false;
+    PQreset(conn());
+    if (PQstatus(conn()) != CONNECTION_OK) {
+        lastError_ = trimmedMessage(PQerrorMessage(conn()));
         throw DbError(QStringLiteral("The household server cannot be reached: %1").arg(lastError_),
                       DbError::Kind::Connection);
     }
-    PQsetClientEncoding(conn_, "UTF8");
     setUpSession(); // a new connection starts with the server's defaults
 }
 
@@ -318,17 +349,16 @@ bool PgDatabase::lostOutsideTransaction(PGresult* result) const {
     // used: outside a transaction nothing of ours went with it, so the
     // statement is sent once more on a new one.
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && !inTransaction() &&
-           PQstatus(conn_) != CONNECTION_OK;
+    return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && !inTransaction() && lost();
 }
 
 void PgDatabase::failWith(PGresult* result, const QString& what) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     DbError::Kind kind = kindOfState(state);
-    lastError_ = trimmedMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
+    lastError_ = trimmedMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(conn()));
     if (lastError_.startsWith(QLatin1String("ERROR:")))
         lastError_ = lastError_.mid(6).trimmed();
-    if (PQstatus(conn_) != CONNECTION_OK)
+    if (lost())
         kind = DbError::Kind::Connection;
     if (result)
         PQclear(result);
@@ -341,9 +371,89 @@ void PgDatabase::failWith(PGresult* result, const QString& what) {
         QStringLiteral("The database reported an error while %1: %2.").arg(what, lastError_), kind);
 }
 
+PGresult* PgDatabase::sendAndWait(const std::function<int(PGconn*)>& send) {
+    PGconn* const c = conn();
+    if (!send(c))
+        return nullptr;
+    using Clock = std::chrono::steady_clock;
+    const auto silence = std::chrono::milliseconds(answerMs_ + kGraceMs);
+    Clock::time_point heard = Clock::now();
+    // False once the server has sent nothing for the whole silence. Waits
+    // in short slices: libpq may hold bytes already read (TLS) that the
+    // socket no longer shows, and is asked again after each.
+    const auto wait = [&](short events) {
+        pollfd fd{PQsocket(c), events, 0};
+        if (::poll(&fd, 1, kSliceMs) > 0) // bytes, room, or a fault for libpq to find
+            heard = Clock::now();
+        return Clock::now() - heard < silence;
+    };
+    const auto stall = [this](PGresult* kept) {
+        PQclear(kept);
+        // What is under way cannot be taken back: the connection is
+        // dropped before the next statement (a transaction then never
+        // commits); a cancel would wait for the same silent server.
+        stalled_ = true;
+        lastError_ = QStringLiteral("no answer");
+        throw DbError(QCoreApplication::translate(
+                          "nw::PgDatabase",
+                          "The household server is not answering; your typed text is kept."),
+                      DbError::Kind::Connection);
+    };
+    for (;;) {
+        const int unsent = PQflush(c);
+        if (unsent < 0) {
+            stalled_ = true;
+            return nullptr;
+        }
+        if (unsent == 0)
+            break;
+        if (!wait(POLLIN | POLLOUT))
+            stall(nullptr);
+        PQconsumeInput(c); // the server may answer before it has read all
+    }
+    PGresult* kept = nullptr;
+    for (;;) {
+        if (!PQconsumeInput(c)) {
+            PQclear(kept);
+            stalled_ = true;
+            return nullptr;
+        }
+        while (!PQisBusy(c)) {
+            PGresult* result = PQgetResult(c);
+            if (!result)
+                return kept;
+            const auto ok = [](PGresult* r) {
+                return PQresultStatus(r) == PGRES_TUPLES_OK ||
+                       PQresultStatus(r) == PGRES_COMMAND_OK;
+            };
+            if (kept && !ok(kept)) {
+                PQclear(result); // what follows a failure says nothing new
+            } else {
+                PQclear(kept);
+                kept = result;
+            }
+        }
+        if (!wait(POLLIN))
+            stall(kept);
+    }
+}
+
+PGresult* PgDatabase::exchange(const std::function<int(PGconn*)>& send) {
+    ensureConnected();
+    PGresult* result = sendAndWait(send);
+    if (lostOutsideTransaction(result)) {
+        PQclear(result);
+        ensureConnected();
+        result = sendAndWait(send);
+    }
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        failWith(result, QStringLiteral("running a statement"));
+    return result;
+}
+
 PGresult* PgDatabase::execute(const QByteArray& sql, const QList<QByteArray>& values,
                               const QList<bool>& nulls, const QList<bool>& binary) {
-    ensureConnected();
     const int count = int(values.size());
     std::vector<const char*> pointers(size_t(count), nullptr);
     std::vector<int> lengths(size_t(count), 0);
@@ -357,34 +467,17 @@ PGresult* PgDatabase::execute(const QByteArray& sql, const QList<QByteArray>& va
         formats[size_t(i)] = binary.at(i) ? 1 : 0;
         types[size_t(i)] = binary.at(i) ? Oid(kBytea) : Oid(0);
     }
-    PGresult* result = PQexecParams(conn_, sql.constData(), count, types.data(), pointers.data(),
-                                    lengths.data(), formats.data(), 0);
-    if (lostOutsideTransaction(result)) {
-        PQclear(result);
-        ensureConnected();
-        result = PQexecParams(conn_, sql.constData(), count, types.data(), pointers.data(),
-                              lengths.data(), formats.data(), 0);
-    }
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        failWith(result, QStringLiteral("running a statement"));
+    PGresult* result = exchange([&](PGconn* c) {
+        return PQsendQueryParams(c, sql.constData(), count, types.data(), pointers.data(),
+                                 lengths.data(), formats.data(), 0);
+    });
     changes_ = QByteArray(PQcmdTuples(result)).toInt();
     return result;
 }
 
 void PgDatabase::execScript(const QString& sql) {
-    ensureConnected();
     const QByteArray text = sql.toUtf8();
-    PGresult* result = PQexec(conn_, text.constData());
-    if (lostOutsideTransaction(result)) {
-        PQclear(result);
-        ensureConnected();
-        result = PQexec(conn_, text.constData());
-    }
-    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        failWith(result, QStringLiteral("running a statement"));
-    PQclear(result);
+    PQclear(exchange([&](PGconn* c) { return PQsendQuery(c, text.constData()); }));
 }
 
 qint64 PgDatabase::lastInsertId() {
@@ -399,10 +492,15 @@ void PgDatabase::setBusyTimeout(int ms) {
     setUpSession();
 }
 
+void PgDatabase::setAnswerTimeout(int ms) {
+    answerMs_ = ms;
+    setUpSession();
+}
+
 void PgDatabase::fail(const QString& what) const {
     throw DbError(
         QStringLiteral("The database reported an error while %1: %2.")
-            .arg(what, lastError_.isEmpty() ? trimmedMessage(PQerrorMessage(conn_)) : lastError_));
+            .arg(what, lastError_.isEmpty() ? trimmedMessage(PQerrorMessage(conn())) : lastError_));
 }
 
 QList<std::pair<QString, QString>> PgDatabase::clientVariables() const {
@@ -411,11 +509,11 @@ QList<std::pair<QString, QString>> PgDatabase::clientVariables() const {
         if (value && *value)
             variables.append({QString::fromLatin1(name), QString::fromUtf8(value)});
     };
-    add("PGHOST", PQhost(conn_));
-    add("PGPORT", PQport(conn_));
-    add("PGUSER", PQuser(conn_));
-    add("PGDATABASE", PQdb(conn_));
-    add("PGPASSWORD", PQpass(conn_));
+    add("PGHOST", PQhost(conn()));
+    add("PGPORT", PQport(conn()));
+    add("PGUSER", PQuser(conn()));
+    add("PGDATABASE", PQdb(conn()));
+    add("PGPASSWORD", PQpass(conn()));
     return variables;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 struct pg_conn;
@@ -14,6 +16,10 @@ namespace nw {
 // A household's data on a PostgreSQL server, through libpq.
 class PgDatabase final : public Database {
 public:
+    // How long a statement may take on the server before the server ends it;
+    // a second more of silence and the server is taken for stopped or gone.
+    static constexpr int kAnswerMs = 6000;
+
     // Throws DbError (Kind::Connection) when the server cannot be reached
     // or refuses the login.
     explicit PgDatabase(const QString& uri, const QString& password = {});
@@ -27,6 +33,10 @@ public:
     QString lastError() const override { return lastError_; }
     QString rowIdentity() const override { return QStringLiteral("ctid"); }
     [[noreturn]] void fail(const QString& what) const override;
+    // Sets the server's statement timeout to `ms` and waits for a statement's
+    // answer until the server has sent nothing for a second longer. Then the
+    // statement fails (Kind::Connection) and the next one connects anew.
+    void setAnswerTimeout(int ms);
     // libpq's variables (PGHOST, PGPORT, PGUSER, PGDATABASE and, when one
     // was used, PGPASSWORD) that reach this same database from a child
     // program, so nothing of it shows on a command line.
@@ -42,16 +52,35 @@ protected:
     QString beginText() const override { return QStringLiteral("BEGIN"); }
 
 private:
-    // A connection that dropped is made again before a statement, but never
-    // inside a transaction: what it had done is gone with it.
+    struct Closer {
+        void operator()(pg_conn* conn) const;
+    };
+
+    pg_conn* conn() const { return conn_.get(); }
+    // A connection that dropped, or whose server stopped answering, is made
+    // again before a statement, but never inside a transaction: what it had
+    // done is gone with it.
     void ensureConnected();
+    bool lost() const;
     void setUpSession();
+    // Sends with `send`, then ensureConnected and send once more if the
+    // connection was found dropped outside a transaction; throws DbError for
+    // anything but success.
+    pg_result* exchange(const std::function<int(pg_conn*)>& send);
+    // One sending and its answer (the first error, else the last result);
+    // null when the connection failed. Never waits longer than the answer
+    // timeout for a byte from the server.
+    pg_result* sendAndWait(const std::function<int(pg_conn*)>& send);
     bool lostOutsideTransaction(pg_result* result) const;
     [[noreturn]] void failWith(pg_result* result, const QString& what);
 
-    pg_conn* conn_ = nullptr;
+    // Closed however the constructor ends.
+    std::unique_ptr<pg_conn, Closer> conn_;
     int changes_ = 0;
     int busyMs_ = 5000;
+    int answerMs_ = kAnswerMs;
+    // A statement's answer never came: the connection is out of step.
+    bool stalled_ = false;
     QString lastError_;
 };
 

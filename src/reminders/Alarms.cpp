@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace nw {
 
@@ -23,6 +24,20 @@ constexpr qint64 kListSeconds = 30;
 // A clock set back by more than this starts afresh; less (summer time
 // ending) waits for the time already checked, so nothing rings twice.
 constexpr qint64 kClockBackSeconds = 2 * 3600;
+
+// Runs `work`; false when the household server could not be reached or did
+// not answer. The tick asks it again at the next reading or record, not at
+// every second, each of which would wait for it.
+bool reached(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (const DbError& e) {
+        if (e.kind() != DbError::Kind::Connection)
+            throw;
+        return false;
+    }
+}
 
 } // namespace
 
@@ -117,12 +132,13 @@ void Alarms::tick(const QDateTime& clock) {
     // Read again after what came due was taken from the list held: a
     // reminder another computer has just rung and moved on is still rung
     // here.
-    if (qAbs(listRead_.secsTo(now)) >= kListSeconds)
-        reload();
+    if (qAbs(listRead_.secsTo(now)) >= kListSeconds && !reached([this] { reload(); }))
+        listRead_ = now; // the list held rings meanwhile
 
     showNext(now);
     if (!window_ && queue_.isEmpty() && qAbs(saved_.secsTo(now)) >= kRecordSeconds) {
-        store_.setChecked(now);
+        // Unwritten, the record lags: at worst a reminder rings again, late.
+        reached([&] { store_.setChecked(now); });
         saved_ = now;
     }
 }

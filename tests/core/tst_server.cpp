@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace nw;
 using namespace Qt::StringLiterals;
 
@@ -63,6 +65,11 @@ private Q_SLOTS:
     void foreignOrNewerDatabasesAreRefusedUnchanged();
     void aDroppedConnectionIsMadeAgainOutsideATransaction();
     void unreachableServerSaysSo();
+    void aTypedPasswordReachesTheServer_data();
+    void aTypedPasswordReachesTheServer();
+    void aLongStatementIsEndedByTheServer();
+    void aServerThatStopsAnsweringIsAnError_data();
+    void aServerThatStopsAnsweringIsAnError();
     void choosingTheData();
     void everyTableMovesToTheServerAsItIs();
     void aServerWithUsersIsNeverMergedInto();
@@ -183,10 +190,14 @@ void tst_server::aDroppedConnectionIsMadeAgainOutsideATransaction() {
     QCOMPARE(notes.size(), 1);
     QCOMPARE(*notes.first().text(tbl::Notes::Note), u"kept"_s);
     QCOMPARE(UserAccounts(db).list().first().id, ann);
-    // The new connection waits for locks as the old one did.
+    // The new connection waits for locks and ends long statements as the
+    // old one did.
     auto wait = db.prepare(u"SHOW lock_timeout"_s);
     QVERIFY(wait.next());
     QCOMPARE(wait.value(0).toString(), u"5s"_s);
+    auto statement = db.prepare(u"SHOW statement_timeout"_s);
+    QVERIFY(statement.next());
+    QCOMPARE(statement.value(0).toString(), u"6s"_s);
 }
 
 void tst_server::unreachableServerSaysSo() {
@@ -198,6 +209,108 @@ void tst_server::unreachableServerSaysSo() {
         QVERIFY2(e.message().startsWith(u"The household server cannot be reached"_s),
                  qPrintable(e.message()));
     }
+}
+
+void tst_server::aTypedPasswordReachesTheServer_data() {
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("the right one") << true << true;
+    QTest::newRow("a wrong one") << true << false;
+    QTest::newRow("none") << false << false;
+}
+
+// The test server trusts every role but this one: what is typed at the
+// prompt must reach the server, on the first connection and on one made
+// again.
+void tst_server::aTypedPasswordReachesTheServer() {
+    QFETCH(bool, given);
+    QFETCH(bool, right);
+    const nwtest::PasswordServer server = nwtest::passwordServer();
+    const QString typed = given ? (right ? server.password : server.password + u'x') : QString();
+    try {
+        auto raw = Database::connect(server.info, typed);
+        QVERIFY2(right, "connected");
+        raw->execScript(u"DROP SCHEMA public CASCADE; CREATE SCHEMA public"_s);
+        auto db = openServer(server.info, typed);
+        auto who = db->prepare(u"SELECT current_user, pg_backend_pid()"_s);
+        QVERIFY(who.next());
+        QCOMPARE(who.value(0).toString(), u"nookwell_pw"_s);
+        auto end = raw->prepare(u"SELECT pg_terminate_backend(?)"_s);
+        end.bind(1, who.value(1));
+        QVERIFY(end.next());
+        QTest::qWait(100);
+        UserAccounts(*db).add(u"Ann"_s, u"x"_s); // on a new connection
+        QCOMPARE(UserAccounts(*db).list().size(), 1);
+    } catch (const DbError& e) {
+        QVERIFY2(!right, qPrintable(e.message()));
+        // The kind that makes the program ask for it (again).
+        QCOMPARE(e.kind(), DbError::Kind::PasswordNeeded);
+        QVERIFY2(e.message().startsWith(u"The household server did not accept the password: "_s),
+                 qPrintable(e.message()));
+    }
+}
+
+// A statement that runs too long on a server that works is ended by the
+// server itself, as a failed statement: the connection stays.
+void tst_server::aLongStatementIsEndedByTheServer() {
+    nwtest::TempData data;
+    auto& db = dynamic_cast<PgDatabase&>(data.db());
+    db.setAnswerTimeout(300);
+    const auto backend = [&db] {
+        auto st = db.prepare(u"SELECT pg_backend_pid()"_s);
+        return st.next() ? st.value(0).toLongLong() : 0;
+    };
+    const qint64 before = backend();
+    try {
+        db.prepare(u"SELECT pg_sleep(5)"_s).next();
+        QFAIL("slept");
+    } catch (const DbError& e) {
+        QCOMPARE(e.kind(), DbError::Kind::Other);
+        QVERIFY2(e.message().contains(u"statement timeout"_s), qPrintable(e.message()));
+    }
+    QCOMPARE(backend(), before);
+}
+
+void tst_server::aServerThatStopsAnsweringIsAnError_data() {
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("while idle") << false;
+    QTest::newRow("while saving") << true;
+}
+
+void tst_server::aServerThatStopsAnsweringIsAnError() {
+    QFETCH(bool, saving);
+    namespace N = tbl::Notes;
+    nwtest::TempData data;
+    data.logInAs(u"Ann"_s);
+    auto& db = dynamic_cast<PgDatabase&>(data.db());
+    db.setAnswerTimeout(1000);
+    const UserData& notes = data.session().data();
+    {
+        std::optional<Transaction> save;
+        if (saving) {
+            save.emplace(db);
+            notes.add(N::table, {{N::Note, u"half way"_s}});
+        }
+        nwtest::StoppedServer stopped(db);
+        try {
+            notes.add(N::table, {{N::Note, u"lost"_s}});
+            QFAIL(stopped.freed() ? "answered once the server went on" : "saved");
+        } catch (const DbError& e) {
+            QVERIFY(!stopped.freed());
+            QCOMPARE(e.kind(), DbError::Kind::Connection);
+            QCOMPARE(e.message(),
+                     u"The household server is not answering; your typed text is kept."_s);
+        }
+    }
+    // The server goes on; the next statement connects anew, with the same
+    // timeouts, and what was cut off never arrives.
+    notes.add(N::table, {{N::Note, u"kept"_s}});
+    const QList<Record> stored = notes.list(N::table);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(*stored.first().text(N::Note), u"kept"_s);
+    auto timeout = db.prepare(u"SHOW statement_timeout"_s);
+    QVERIFY(timeout.next());
+    QCOMPARE(timeout.value(0).toString(), u"1s"_s);
 }
 
 void tst_server::choosingTheData() {

@@ -3,6 +3,7 @@
 // on the test's clock; nothing waits for real time.
 #include "core/AppPaths.h"
 #include "core/Forms.h"
+#include "core/PgDatabase.h"
 #include "core/Sound.h"
 #include "core/Tables.h"
 #include "kit/WindowNames.h"
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void ringsWhatIsStoredNow();
     void twoComputersRingItAndMoveItOnce();
     void aReminderAddedElsewhereRingsHere();
+    void aServerThatStopsAnsweringIsReadAgainLater();
     void rungElsewhereJustBeforeTheListIsReadAgain();
     void recordStaysBehindTheTicks();
     void editorLeavesWhatTheRingMoved();
@@ -473,6 +475,31 @@ void tst_alarms::aReminderAddedElsewhereRingsHere() {
         .add(R::table, {{R::Type, reminders::Once},
                         {R::Date, QStringLiteral("12/12/2026")},
                         {R::Time, QStringLiteral("09:01:00")},
+                        {R::Reminder, QStringLiteral("From the study")}});
+    f.run(60);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("From the study")});
+}
+
+// A household server that stops answering at the half-minute reading is
+// no failure of the tick: the next reading finds what another computer
+// added meanwhile.
+void tst_alarms::aServerThatStopsAnsweringIsReadAgainLater() {
+    if (!nwtest::onServer())
+        QSKIP("Runs against a test server only.");
+    Fixture f;
+    f.start();
+    f.run(2);
+    dynamic_cast<PgDatabase&>(f.data.db()).setAnswerTimeout(1000);
+    {
+        nwtest::StoppedServer stopped(f.data.db());
+        f.run(30); // read again at the half minute: no answer
+        QVERIFY(!stopped.freed());
+    }
+    const auto otherComputer = f.data.anotherComputer();
+    UserData(*otherComputer, f.user)
+        .add(R::table, {{R::Type, reminders::Once},
+                        {R::Date, QStringLiteral("12/12/2026")},
+                        {R::Time, QStringLiteral("09:01:10")},
                         {R::Reminder, QStringLiteral("From the study")}});
     f.run(60);
     QCOMPARE(f.rang, QStringList{QStringLiteral("From the study")});

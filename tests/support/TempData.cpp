@@ -4,20 +4,25 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+
+#include <signal.h>
 
 namespace nwtest {
 
 namespace {
 
+QString readServerFile(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("The test server's file %s cannot be read.", qPrintable(file));
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
 QString serverInfo() {
     static const QString info = [] {
         const QString file = qEnvironmentVariable("NOOKWELL_TEST_SERVER");
-        if (file.isEmpty())
-            return QString();
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            qFatal("The test server's connection file %s cannot be read.", qPrintable(file));
-        return QString::fromUtf8(f.readAll()).trimmed();
+        return file.isEmpty() ? QString() : readServerFile(file);
     }();
     return info;
 }
@@ -31,6 +36,13 @@ bool onServer() {
 QString emptyServerDatabaseInfo() {
     return serverInfo() +
            QStringLiteral(" dbname=nwtest_%1").arg(QCoreApplication::applicationPid());
+}
+
+PasswordServer passwordServer() {
+    // Beside the connection file, as test_server.sh writes them.
+    const QString folder = QFileInfo(qEnvironmentVariable("NOOKWELL_TEST_SERVER")).path();
+    return {readServerFile(folder + QStringLiteral("/conninfo-password")),
+            readServerFile(folder + QStringLiteral("/password"))};
 }
 
 QString emptyServerDatabase() {
@@ -76,6 +88,34 @@ int countRows(nw::Database& db, const QString& table) {
     auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table));
     st.next();
     return st.value(0).toInt();
+}
+
+StoppedServer::StoppedServer(nw::Database& db) {
+    auto st = db.prepare(QStringLiteral("SELECT pg_backend_pid()"));
+    if (!st.next())
+        qFatal("The test server named no process.");
+    pid_ = st.value(0).toLongLong();
+    ::kill(pid_t(pid_), SIGSTOP);
+    watchdog_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        if (!ended_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; }))
+            freed_ = true;
+        ::kill(pid_t(pid_), SIGCONT);
+    });
+}
+
+StoppedServer::~StoppedServer() {
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+    }
+    ended_.notify_all();
+    watchdog_.join();
+}
+
+bool StoppedServer::freed() {
+    std::lock_guard lock(mutex_);
+    return freed_;
 }
 
 RefusedWrites::RefusedWrites(nw::Database& db, const QString& write, const QString& table,

@@ -4,7 +4,10 @@
 
 #include <QTemporaryDir>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace nwtest {
 
@@ -16,6 +19,13 @@ bool onServer();
 QString emptyServerDatabase();
 // The same, as it is.
 QString emptyServerDatabaseInfo();
+// The test server's one role that must give its password: the connection
+// string of its own database (no password in it), and the password.
+struct PasswordServer {
+    QString info;
+    QString password;
+};
+PasswordServer passwordServer();
 
 // A fresh data folder with a prepared data.mdb and a settings file of its
 // own, so no test touches the user's real settings. On a test server the
@@ -39,6 +49,28 @@ private:
 };
 
 int countRows(nw::Database& db, const QString& table);
+
+// The server's process behind one connection, stopped (SIGSTOP) as a frozen
+// server is, until this ends. Should a statement wait for it after all, a
+// watchdog lets it go on after half a minute, so the test fails instead of
+// hanging.
+class StoppedServer {
+public:
+    explicit StoppedServer(nw::Database& db);
+    ~StoppedServer();
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+    // Whether the watchdog had to let the server go on.
+    bool freed();
+
+private:
+    qint64 pid_ = 0;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    bool freed_ = false;
+    std::thread watchdog_;
+};
 
 // The database refuses one kind of write to a table ("DELETE", "INSERT",
 // "UPDATE" or "UPDATE OF \"Column\""), where `when` holds (OLD."ID" = 5,

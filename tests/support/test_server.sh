@@ -4,6 +4,9 @@
 #   test_server.sh stop STATE           stops it and removes its files
 # It listens on a socket in a private folder, and with PORT on 127.0.0.1
 # too (the conninfo then goes over loopback, as to another computer).
+# Every role but one is trusted; "nookwell_pw" must give its password
+# (scram-sha-256), as a household's server asks: STATE/conninfo-password
+# reaches its own database without the password, which STATE/password holds.
 # PostgreSQL refuses to run as root, so under root it runs as "nobody".
 set -euo pipefail
 command=${1:?start or stop}
@@ -32,7 +35,8 @@ stop() {
     if [ -d "$folder/db" ]; then
         as_server "$bin/pg_ctl" -D "$folder/db" -m immediate -w stop >/dev/null 2>&1 || true
     fi
-    rm -rf "$folder" "$state/folder" "$state/conninfo"
+    rm -rf "$folder" "$state/folder" "$state/conninfo" "$state/conninfo-password" \
+        "$state/password"
 }
 
 case "$command" in
@@ -47,6 +51,11 @@ start)
     as_server "$bin/initdb" -D "$folder/db" -U postgres --auth=trust --encoding=UTF8 \
         --locale=C.UTF-8 --lc-collate=C >"$folder/initdb.log" 2>&1 ||
         { cat "$folder/initdb.log" >&2; exit 1; }
+    # The password role's lines come first: the first line that fits wins.
+    hba="$folder/db/pg_hba.conf"
+    { printf 'local all nookwell_pw scram-sha-256\nhost all nookwell_pw 127.0.0.1/32 scram-sha-256\n'
+      cat "$hba"; } >"$hba.new"
+    cat "$hba.new" >"$hba" && rm -f "$hba.new"
     # Only a socket, and speed over durability: the cluster lives for one run.
     listen=""
     [ -n "$port" ] && listen="127.0.0.1"
@@ -59,11 +68,19 @@ start)
     # no superuser.
     psql -X -q -h "$folder" -p "${port:-5432}" -U postgres -d postgres \
         -c "CREATE ROLE nookwell LOGIN CREATEDB" >/dev/null
+    password=$(od -An -tx1 -N12 /dev/urandom | tr -d ' \n')
+    psql -X -q -h "$folder" -p "${port:-5432}" -U postgres -d postgres \
+        -c "SET password_encryption = 'scram-sha-256'" \
+        -c "CREATE ROLE nookwell_pw LOGIN PASSWORD '$password'" \
+        -c "CREATE DATABASE nookwell_pw OWNER nookwell_pw" >/dev/null
+    (umask 077 && echo "$password" >"$state/password")
     if [ -n "$port" ]; then
-        echo "host=127.0.0.1 port=$port user=nookwell dbname=postgres" >"$state/conninfo"
+        where="host=127.0.0.1 port=$port"
     else
-        echo "host=$folder user=nookwell dbname=postgres" >"$state/conninfo"
+        where="host=$folder"
     fi
+    echo "$where user=nookwell dbname=postgres" >"$state/conninfo"
+    echo "$where user=nookwell_pw dbname=nookwell_pw" >"$state/conninfo-password"
     ;;
 *)
     echo "usage: $0 start|stop STATE" >&2
