@@ -108,6 +108,7 @@ private Q_SLOTS:
     void noAlarmIsLostWhileRunning();
     void missedWhileClosedRingOnceAtLogin();
     void firstLoginRingsNothingOld();
+    void aClockBehindTheRecordMovesNothingOn();
     void theListFollowsTheDate();
     void deletedReminderOpensNothing();
     void openListShowsTheRing();
@@ -273,6 +274,22 @@ void tst_alarms::firstLoginRingsNothingOld() {
     QCOMPARE(f.stored(once), QStringLiteral("12/11/2026 20:00:00"));
     QCOMPARE(f.stored(daily), QStringLiteral("12/13/2026 08:00:00"));
     QCOMPARE(f.store().checked(), wall(kToday, QTime(9, 0, 1)));
+}
+
+// A login on a clock behind the record of the last check (set back, or
+// another computer's running fast): what lies between is not left behind,
+// and a daily reminder later today rings at its moment.
+void tst_alarms::aClockBehindTheRecordMovesNothingOn() {
+    Fixture f;
+    f.store().setChecked(wall(kToday, QTime(10, 0)));
+    const qint64 pills = f.add(reminders::Daily, QStringLiteral("12/12/2026"),
+                               QStringLiteral("09:30:00"), QStringLiteral("Pills"));
+    f.start();
+    f.run(1);
+    QCOMPARE(f.stored(pills), QStringLiteral("12/12/2026 09:30:00"));
+    f.run(30 * 60);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("Pills")});
+    QCOMPARE(f.stored(pills), QStringLiteral("12/13/2026 09:30:00"));
 }
 
 void tst_alarms::theListFollowsTheDate() {
