@@ -18,6 +18,12 @@ QDateTime Clock::now() {
     return QDateTime::currentDateTime();
 }
 
+QDateTime Clock::fromRealTime(const QDateTime& reading) {
+    if (ManualClock* manual = installed())
+        return reading.addMSecs(QDateTime::currentDateTime().msecsTo(manual->now()));
+    return reading;
+}
+
 ManualClock::ManualClock(const QDateTime& start) : now_(start), previous_(installed()) {
     installed() = this;
 }

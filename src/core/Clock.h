@@ -15,6 +15,11 @@ class Clock {
 public:
     static QDateTime now();
     static QDate today() { return now().date(); }
+    // A reading just taken of a real clock elsewhere (a household server's)
+    // put on this clock: as it is, unless a test has set this clock, which
+    // carries the reading along by as much as it stands apart from the real
+    // time.
+    static QDateTime fromRealTime(const QDateTime& reading);
 };
 
 class Timer;

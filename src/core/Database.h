@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace nw {
@@ -115,6 +117,10 @@ public:
     // log, so no overwritten value stays behind in it. Best effort: a
     // reader elsewhere may keep it for later.
     virtual void checkpoint() {}
+    // The database's own clock, read now, as a local wall-clock moment: a
+    // household server's; std::nullopt for a file, which has no clock of
+    // its own.
+    virtual std::optional<QDateTime> serverNow() { return std::nullopt; }
     // How long a statement waits for another program's lock before failing.
     virtual void setBusyTimeout(int ms) = 0;
     // Rows the last insert, update or delete touched.

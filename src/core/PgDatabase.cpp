@@ -521,4 +521,17 @@ std::unique_ptr<Database> Database::connect(const QString& uri, const QString& p
     return std::make_unique<PgDatabase>(uri, password);
 }
 
+std::optional<QDateTime> PgDatabase::serverNow() {
+    // As a count from the epoch, so the server's time zone plays no part.
+    PGresult* result =
+        execute("SELECT (extract(epoch FROM clock_timestamp()) * 1000)::bigint", {}, {}, {});
+    bool ok = false;
+    const qint64 ms =
+        PQntuples(result) > 0 ? QByteArray(PQgetvalue(result, 0, 0)).toLongLong(&ok) : 0;
+    PQclear(result);
+    if (!ok)
+        fail(QStringLiteral("reading the server's clock"));
+    return QDateTime::fromMSecsSinceEpoch(ms);
+}
+
 } // namespace nw

@@ -29,6 +29,7 @@ public:
     void execScript(const QString& sql) override;
     qint64 lastInsertId() override;
     void setBusyTimeout(int ms) override;
+    std::optional<QDateTime> serverNow() override;
     int changes() const override { return changes_; }
     QString lastError() const override { return lastError_; }
     QString rowIdentity() const override { return QStringLiteral("ctid"); }

@@ -18,8 +18,9 @@ namespace {
 constexpr qint64 kLateSeconds = 60;
 // The record of checked reminders is written at least this often.
 constexpr qint64 kRecordSeconds = 60;
-// Today's list is read again at least this often: another computer of the
-// household may have added, moved or deleted a reminder meanwhile.
+// Today's list, and the household server's clock, are read again at least
+// this often: another computer of the household may have added, moved or
+// deleted a reminder meanwhile.
 constexpr qint64 kListSeconds = 30;
 // A clock set back by more than this starts afresh; less (summer time
 // ending) waits for the time already checked, so nothing rings twice.
@@ -63,13 +64,29 @@ Alarms::~Alarms() {
 
 void Alarms::setPrivate(bool hidden) {
     private_ = hidden;
-    if (window_)
+    if (!window_)
+        return;
+    if (hidden || !waitingWindow_) {
         window_->setPrivate(hidden);
+        return;
+    }
+    // Unlocked: what waited rings now, its text shown.
+    frmAlarm* waiting = window_;
+    disconnect(waiting, nullptr, this, nullptr);
+    window_ = nullptr;
+    waitingWindow_ = false;
+    delete waiting;
+    try {
+        showNext(household(Clock::now()));
+    } catch (const std::exception&) {
+        // It stays queued: the next tick rings it and says why when that
+        // fails too.
+    }
 }
 
 void Alarms::LoadAlarms() {
     try {
-        reload();
+        reload(household(Clock::now()));
     } catch (const std::exception&) {
         // The list stays as it was; the next tick reads it again and says
         // why when that fails too.
@@ -77,8 +94,8 @@ void Alarms::LoadAlarms() {
     }
 }
 
-void Alarms::reload() {
-    const QDate day = Clock::today();
+void Alarms::reload(const QDateTime& now) {
+    const QDate day = now.date();
     const QList<AlarmStore::Entry> entries = store_.onDay(day);
     AlarmIDs.clear();
     AlarmTimes.clear();
@@ -91,22 +108,50 @@ void Alarms::reload() {
         texts_ << entry.text;
     }
     listDay_ = day;
-    listRead_ = reminders::wallClock(Clock::now());
+    listRead_ = now;
     reloadWanted_ = false;
 }
 
+void Alarms::readClock(const QDateTime& local) {
+    clockRead_ = local;
+    try {
+        const QDateTime asked = Clock::now();
+        const std::optional<QDateTime> server = context_.session.db().serverNow();
+        if (!server) {
+            aheadMs_ = 0;
+            return;
+        }
+        // The server read its clock about halfway through the question.
+        const QDateTime localThen = local.addMSecs(asked.msecsTo(Clock::now()) / 2);
+        const qint64 ms = localThen.msecsTo(Clock::fromRealTime(*server));
+        // In whole seconds, rounded: clocks less than half a second apart
+        // agree, and the second an alarm rings in does not waver from one
+        // reading to the next.
+        aheadMs_ = (ms >= 0 ? ms + 500 : ms - 500) / 1000 * 1000;
+    } catch (const std::exception&) {
+        // The last reading holds meanwhile: clocks drift little in half a
+        // minute, and the list's own reading says why the server fails.
+    }
+}
+
+QDateTime Alarms::household(const QDateTime& local) const {
+    return reminders::wallClock(local.addMSecs(aheadMs_));
+}
+
 void Alarms::tick(const QDateTime& clock) {
-    const QDateTime now = reminders::wallClock(clock);
+    if (!clockRead_.isValid() || qAbs(clockRead_.secsTo(clock)) >= kListSeconds)
+        readClock(clock);
+    const QDateTime now = household(clock);
     if (!previous_.isValid()) {
         // The first tick after login: what came due while the program was
         // closed rings now, late.
         enqueue(store_.catchUp(now));
         previous_ = now;
         saved_ = now;
-        reload();
+        reload(now);
     }
     if (reloadWanted_)
-        reload();
+        reload(now);
 
     if (now > previous_) {
         if (listDay_ == now.date() && previous_.date() == listDay_) {
@@ -122,17 +167,17 @@ void Alarms::tick(const QDateTime& clock) {
             // Past midnight, or back from a suspended computer: every
             // reminder of the days between, then the new day's list.
             enqueue(store_.dueBetween(previous_, now));
-            reload();
+            reload(now);
         }
         previous_ = now;
     } else if (now.secsTo(previous_) > kClockBackSeconds) {
         previous_ = now;
-        reload();
+        reload(now);
     }
     // Read again after what came due was taken from the list held: a
     // reminder another computer has just rung and moved on is still rung
     // here.
-    if (qAbs(listRead_.secsTo(now)) >= kListSeconds && !reached([this] { reload(); }))
+    if (qAbs(listRead_.secsTo(now)) >= kListSeconds && !reached([this, &now] { reload(now); }))
         listRead_ = now; // the list held rings meanwhile
 
     showNext(now);
@@ -153,9 +198,12 @@ void Alarms::enqueue(const QList<AlarmStore::Due>& due) {
             added = true;
         }
     }
-    // The open window comes forward; the new ones follow it.
-    if (added && window_)
+    // The open window comes forward, put away while locked or not; the new
+    // ones follow it.
+    if (added && window_) {
+        window_->show();
         window_->raise();
+    }
 }
 
 QDateTime Alarms::checkedUpTo(const QDateTime& wallNow) const {
@@ -166,8 +214,16 @@ QDateTime Alarms::checkedUpTo(const QDateTime& wallNow) const {
 }
 
 void Alarms::showNext(const QDateTime& now) {
-    if (window_)
+    if (window_ || queue_.isEmpty())
         return;
+    if (private_) {
+        // Nothing rings unseen while locked: the reminders stay as they are
+        // until the unlock (or the next login, should this one end first),
+        // and a window says only that one is due.
+        waitingWindow_ = true;
+        show(new frmAlarm(QString()));
+        return;
+    }
     while (!queue_.isEmpty()) {
         const AlarmStore::Due due = queue_.takeFirst();
         std::optional<QString> text;
@@ -187,11 +243,7 @@ void Alarms::showNext(const QDateTime& now) {
         const bool late = due.moment.secsTo(now) > kLateSeconds;
         auto* alarm = new frmAlarm(*text, late ? due.moment : QDateTime());
         alarm->AMID = QString::number(due.id);
-        alarm->setPrivate(private_);
-        connect(alarm, &frmAlarm::closed, this, &Alarms::alarmClosed);
-        window_ = alarm;
-        alarm->show();
-        alarm->raise();
+        show(alarm);
         // Last: an open list that reads itself again may show a message.
         if (context_.changes)
             context_.changes->tell(tbl::Reminders::table);
@@ -199,11 +251,21 @@ void Alarms::showNext(const QDateTime& now) {
     }
 }
 
+void Alarms::show(frmAlarm* alarm) {
+    alarm->setPrivate(private_);
+    connect(alarm, &frmAlarm::closed, this, &Alarms::alarmClosed);
+    window_ = alarm;
+    alarm->show();
+    alarm->raise();
+}
+
 void Alarms::alarmClosed() {
     window_ = nullptr;
+    waitingWindow_ = false;
     try {
-        reload();
-        showNext(reminders::wallClock(Clock::now()));
+        const QDateTime now = household(Clock::now());
+        reload(now);
+        showNext(now);
     } catch (const std::exception&) {
         // The next tick tries again and says why when it fails.
         reloadWanted_ = true;

@@ -36,9 +36,18 @@ public:
     frmAlarm* window() const { return window_; }
 
 private:
-    void reload();
+    // Reads today's list afresh; `now` is the household's time.
+    void reload(const QDateTime& now);
+    // Reads how far the household server's clock is ahead of this
+    // computer's, which reads `local` now.
+    void readClock(const QDateTime& local);
+    // The household's time, to the second, when this computer's clock
+    // reads `local`: the server's clock where there is one, so every
+    // computer rings an alarm at the same moment.
+    QDateTime household(const QDateTime& local) const;
     void enqueue(const QList<AlarmStore::Due>& due);
     void showNext(const QDateTime& now);
+    void show(frmAlarm* alarm);
     void alarmClosed();
     // What the record of checked reminders may say: up to now, but not past
     // a reminder still waiting for its window.
@@ -54,6 +63,10 @@ private:
     QDateTime saved_;          // when the record was last written
     QList<AlarmStore::Due> queue_;
     QPointer<frmAlarm> window_;
+    // The window only says that an alarm is due: nothing has rung yet.
+    bool waitingWindow_ = false;
+    qint64 aheadMs_ = 0;  // whole seconds; 0 without a server
+    QDateTime clockRead_; // this computer's clock when that was read
     bool reloadWanted_ = false;
     bool private_ = false;
 };

@@ -101,12 +101,20 @@ frmAlarm::frmAlarm(const QString& reminder, const QDateTime& lateSince)
 }
 
 void frmAlarm::setPrivate(bool hidden) {
+    private_ = hidden;
     lblReminder->setText(hidden ? kPrivateText : reminder_);
     lblDue->setVisible(!hidden && !lblDue->text().isEmpty());
-    if (hidden)
+    if (hidden) {
         Timer3->stop();
-    else if (!Timer3->isActive())
+        return;
+    }
+    if (!Timer3->isActive())
         Timer3->start();
+    if (putAway_) {
+        putAway_ = false;
+        show();
+        raise();
+    }
 }
 
 frmAlarm::~frmAlarm() {
@@ -117,6 +125,13 @@ frmAlarm::~frmAlarm() {
 }
 
 void frmAlarm::closeEvent(QCloseEvent* event) {
+    if (private_ && !closed_) {
+        // Nobody has read it yet: it waits for the unlock.
+        event->ignore();
+        putAway_ = true;
+        hide();
+        return;
+    }
     event->accept();
     if (!closed_) {
         closed_ = true;

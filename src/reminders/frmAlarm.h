@@ -25,7 +25,8 @@ public:
     QString AMID;
 
     // Hidden: only that an alarm is due shows, and the window waits to be
-    // seen; shown again, it closes by itself as usual.
+    // seen; closed meanwhile, it is only put away. Shown again, it comes
+    // back if it was put away and closes by itself as usual.
     void setPrivate(bool hidden);
     static inline const QString kPrivateText =
         QStringLiteral("An alarm is due. Unlock Nookwell to see it.");
@@ -45,6 +46,8 @@ private:
     Timer* Timer1 = nullptr;
     Timer* Timer3 = nullptr;
     bool closed_ = false;
+    bool private_ = false;
+    bool putAway_ = false;
     QString reminder_;
 };
 

@@ -12,6 +12,7 @@ class tst_clock : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void manualClockIsScoped();
+    void realReadingsMoveWithASetClock();
     void timersFireInOrderAtTheirMoment();
     void stoppedAndDestroyedTimersStaySilent();
     void timerStartedFromAnotherFiresOnTime();
@@ -27,6 +28,15 @@ void tst_clock::manualClockIsScoped() {
         QCOMPARE(Clock::now(), kStart.addMSecs(2500));
     }
     QVERIFY(qAbs(Clock::now().msecsTo(before)) < 60000);
+}
+
+// Another real clock read just now (a server's on this very computer)
+// stands where this clock stands, and as far ahead as it is.
+void tst_clock::realReadingsMoveWithASetClock() {
+    const QDateTime elsewhere = QDateTime::currentDateTime().addSecs(45);
+    QCOMPARE(Clock::fromRealTime(elsewhere), elsewhere);
+    ManualClock clock(kStart);
+    QVERIFY(qAbs(Clock::fromRealTime(elsewhere).msecsTo(kStart.addSecs(45))) < 5000);
 }
 
 void tst_clock::timersFireInOrderAtTheirMoment() {

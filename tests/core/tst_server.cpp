@@ -75,6 +75,7 @@ private Q_SLOTS:
     void aServerWithUsersIsNeverMergedInto();
     void aBackupIsTheServersOwnDump();
     void aServerIsTestedWithoutChangingIt();
+    void theServersClockIsReadInLocalTime();
 };
 
 void tst_server::init() {
@@ -474,6 +475,20 @@ void tst_server::aBackupIsTheServersOwnDump() {
         QVERIFY(stopped.wasCancelled());
         QVERIFY(!QFile::exists(cancelled));
     }
+}
+
+// Whatever time zone the server's session keeps: the test server runs on
+// this computer, so its clock reads as this one's.
+void tst_server::theServersClockIsReadInLocalTime() {
+    nwtest::TempData data;
+    data.db().execScript(u"SET TIME ZONE 'Pacific/Kiritimati'"_s);
+    const QDateTime before = QDateTime::currentDateTime();
+    const std::optional<QDateTime> server = data.db().serverNow();
+    const QDateTime after = QDateTime::currentDateTime();
+    QVERIFY(server);
+    QCOMPARE(server->timeSpec(), Qt::LocalTime);
+    QVERIFY2(*server >= before.addSecs(-1) && *server <= after.addSecs(1),
+             qPrintable(server->toString(Qt::ISODateWithMs)));
 }
 
 QTEST_GUILESS_MAIN(tst_server)

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void noAlarmIsLostWhileRunning();
     void missedWhileClosedRingOnceAtLogin();
     void firstLoginRingsNothingOld();
+    void aClockBehindTheRecordMovesNothingOn();
     void theListFollowsTheDate();
     void deletedReminderOpensNothing();
     void openListShowsTheRing();
@@ -120,6 +121,9 @@ private Q_SLOTS:
     void aServerThatStopsAnsweringIsReadAgainLater();
     void rungElsewhereJustBeforeTheListIsReadAgain();
     void recordStaysBehindTheTicks();
+    void clocksApartRingTogether();
+    void lockedAlarmWaitsForTheUnlock();
+    void lockedAlarmOutlivesTheLogin();
     void editorLeavesWhatTheRingMoved();
     void onlyGoodWaveFilesPlay();
 };
@@ -275,6 +279,22 @@ void tst_alarms::firstLoginRingsNothingOld() {
     QCOMPARE(f.stored(once), QStringLiteral("12/11/2026 20:00:00"));
     QCOMPARE(f.stored(daily), QStringLiteral("12/13/2026 08:00:00"));
     QCOMPARE(f.store().checked(), wall(kToday, QTime(9, 0, 1)));
+}
+
+// A login on a clock behind the record of the last check (set back, or
+// another computer's running fast): what lies between is not left behind,
+// and a daily reminder later today rings at its moment.
+void tst_alarms::aClockBehindTheRecordMovesNothingOn() {
+    Fixture f;
+    f.store().setChecked(wall(kToday, QTime(10, 0)));
+    const qint64 pills = f.add(reminders::Daily, QStringLiteral("12/12/2026"),
+                               QStringLiteral("09:30:00"), QStringLiteral("Pills"));
+    f.start();
+    f.run(1);
+    QCOMPARE(f.stored(pills), QStringLiteral("12/12/2026 09:30:00"));
+    f.run(30 * 60);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("Pills")});
+    QCOMPARE(f.stored(pills), QStringLiteral("12/13/2026 09:30:00"));
 }
 
 void tst_alarms::theListFollowsTheDate() {
@@ -519,6 +539,111 @@ void tst_alarms::recordStaysBehindTheTicks() {
     f.closeAlarm();
     QCOMPARE(f.rang, QStringList({QStringLiteral("A"), QStringLiteral("B")}));
     QVERIFY(f.store().checked() < wall(kToday, QTime(9, 0, 7)));
+}
+
+// Two computers whose clocks stand 45 s apart, the same person logged in on
+// both: on a household server both ring at the server's moment, though the
+// faster one's ring deletes the reminder. A file has no clock of its own:
+// each computer goes by its own.
+void tst_alarms::clocksApartRingTogether() {
+    Fixture f; // the study: its clock agrees with the server's
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:01:00"),
+          QStringLiteral("Bread"));
+    // The kitchen's clock runs 30 s behind, and is set back 15 s more while
+    // the program runs.
+    int kitchenBehind = 30;
+    Alarms kitchen(f.context);
+    QStringList kitchenRang;
+    Timer kitchenTicker;
+    kitchenTicker.setInterval(1000);
+    QObject::connect(&kitchenTicker, &Timer::timeout, [&] {
+        kitchen.tick(Clock::now().addSecs(-kitchenBehind));
+        if (kitchen.window() && kitchenRang.isEmpty())
+            kitchenRang << find<QLabel>(kitchen.window(), "lblReminder")->text();
+    });
+    f.start();
+    kitchen.LoadAlarms();
+    kitchenTicker.start();
+    f.run(20);
+    kitchenBehind = 45;
+    f.run(39);
+    QVERIFY(f.rang.isEmpty());
+    QVERIFY(kitchenRang.isEmpty());
+    f.run(1);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("Bread")});
+    if (nwtest::onServer())
+        QCOMPARE(kitchenRang, QStringList{QStringLiteral("Bread")});
+    else
+        QVERIFY(kitchenRang.isEmpty()); // its clock reads 09:00:15
+    QCOMPARE(f.data.db().serverNow().has_value(), nwtest::onServer());
+}
+
+// Nothing rings unseen while the program is locked: an alarm due then only
+// says that one is due, and Close puts it away until the unlock, when its
+// text is shown. An alarm showing its text when the lock comes is put away
+// the same way.
+void tst_alarms::lockedAlarmWaitsForTheUnlock() {
+    Fixture f;
+    const QString today = QStringLiteral("12/12/2026");
+    const qint64 first =
+        f.add(reminders::Once, today, QStringLiteral("09:00:05"), QStringLiteral("Call Bob"));
+    const qint64 second =
+        f.add(reminders::Once, today, QStringLiteral("09:01:00"), QStringLiteral("Bread"));
+    f.add(reminders::Once, today, QStringLiteral("09:02:00"), QStringLiteral("Milk"));
+    f.start();
+    f.run(5);
+    QCOMPARE(f.shownText(), QStringLiteral("Call Bob"));
+    f.alarms->setPrivate(true);
+    QCOMPARE(f.shownText(), frmAlarm::kPrivateText);
+    f.closeAlarm();
+    QVERIFY(f.alarm() && !f.alarm()->isVisible());
+    f.alarms->setPrivate(false);
+    QVERIFY(f.alarm() && f.alarm()->isVisible());
+    QCOMPARE(f.shownText(), QStringLiteral("Call Bob"));
+    QCOMPARE(f.stored(first), QStringLiteral("gone"));
+    f.closeAlarm();
+    QVERIFY(!f.alarm());
+
+    f.alarms->setPrivate(true);
+    f.run(55);
+    QVERIFY(f.alarm() && f.alarm()->isVisible());
+    QCOMPARE(f.shownText(), frmAlarm::kPrivateText);
+    QCOMPARE(f.stored(second), QStringLiteral("12/12/2026 09:01:00"));
+    f.closeAlarm();
+    QVERIFY(f.alarm() && !f.alarm()->isVisible());
+    f.run(59); // it waits, however long the user is away
+    QVERIFY(f.alarm() && !f.alarm()->isVisible());
+    f.run(1); // until another comes due
+    QVERIFY(f.alarm() && f.alarm()->isVisible());
+    QCOMPARE(f.shownText(), frmAlarm::kPrivateText);
+    f.closeAlarm();
+    f.run(60);
+    f.alarms->setPrivate(false);
+    QVERIFY(f.alarm() && f.alarm()->isVisible());
+    QCOMPARE(f.shownText(), QStringLiteral("Bread"));
+    QVERIFY(find<QLabel>(f.alarm(), "lblDue")->isVisible());
+    QCOMPARE(f.stored(second), QStringLiteral("gone"));
+    f.closeAlarm();
+    QCOMPARE(f.shownText(), QStringLiteral("Milk"));
+}
+
+// Locked when it came due, the program ends (a log out from the lock): the
+// next login rings it, late.
+void tst_alarms::lockedAlarmOutlivesTheLogin() {
+    Fixture f;
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+          QStringLiteral("Call Bob"));
+    f.start();
+    f.alarms->setPrivate(true);
+    f.run(10);
+    QCOMPARE(f.shownText(), frmAlarm::kPrivateText);
+    f.ticker.stop();
+    f.alarms.reset();
+    f.rang.clear();
+    f.clock.advance(60'000);
+    f.start();
+    f.run(1);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("Call Bob")});
 }
 
 void tst_alarms::editorLeavesWhatTheRingMoved() {

@@ -99,6 +99,11 @@ void tst_reminderrules::movingOn_data() {
         "12/12/2026 09:00:00", "12/13/2026 08:00:00");
     row("weekly, missed", Weekly, one, "11/01/2026", "08:00:00", "12/12/2026 09:00:00",
         "12/13/2026 08:00:00");
+    // Exactly one period late: on to the next moment, never to now.
+    row("hourly, one period late", Hourly, QStringLiteral("2"), "12/12/2026", "10:30:00",
+        "12/12/2026 12:30:00", "12/12/2026 14:30:00");
+    row("daily, one period late", Daily, one, "12/11/2026", "10:30:00", "12/12/2026 10:30:00",
+        "12/13/2026 10:30:00");
     row("hourly, missed a day", Hourly, QStringLiteral("5"), "12/11/2026", "08:00:00",
         "12/12/2026 09:00:00", "12/12/2026 14:00:00");
     row("monthly, missed from 01/31", Monthly, one, "01/31/2026", "08:00:00", "12/12/2026 09:00:00",

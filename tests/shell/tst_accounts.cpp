@@ -291,8 +291,13 @@ void tst_accounts::anAlarmWhileLockedHidesItsText() {
     // It waits to be seen, however long the user is away.
     p.clock.advance(60 * 1000);
     QCOMPARE(p.alarm(), alarm);
+    // Closed while locked, it is only put away until the unlock.
+    find<QPushButton>(alarm, "cmdClose")->click();
+    QVERIFY(!p.alarm());
+    p.clock.advance(60 * 1000);
     p.unlockWith(kPassword);
-    QCOMPARE(find<QLabel>(alarm, "lblReminder")->text(), u"Call the dentist"_s);
+    QVERIFY(p.alarm());
+    QCOMPARE(find<QLabel>(p.alarm(), "lblReminder")->text(), u"Call the dentist"_s);
 }
 
 void tst_accounts::logOutFromTheLockSavesWork() {
