@@ -72,11 +72,15 @@ private Q_SLOTS:
     void whatCannotBeKeptIsRefusedUnchanged();
     // On a test server.
     void aKeptAddressLosesItsPasswordButTheRestartGetsIt();
+    void oldFormPasswordsNeverReachTheServer();
+    void aRemovedUsersIdIsNeverGivenAgain();
 };
 
 void tst_datachoice::init() {
     const QByteArray test(QTest::currentTestFunction());
-    const bool needsServer = test == "aKeptAddressLosesItsPasswordButTheRestartGetsIt";
+    const bool needsServer = test == "aKeptAddressLosesItsPasswordButTheRestartGetsIt" ||
+                             test == "oldFormPasswordsNeverReachTheServer" ||
+                             test == "aRemovedUsersIdIsNeverGivenAgain";
     if (needsServer && !nwtest::onServer())
         QSKIP("Runs against a test server only.");
 }
@@ -265,6 +269,83 @@ void tst_datachoice::aKeptAddressLosesItsPasswordButTheRestartGetsIt() {
     nwtest::find<QPushButton>(&dialog, "cmdConnect")->click();
     QCOMPARE(dialog.password(), u"typed"_s);
     QVERIFY(!QFile::exists(file.path()));
+}
+
+void tst_datachoice::oldFormPasswordsNeverReachTheServer() {
+    nwtest::TempData settings; // the cipher key's setting, its own
+    namespace P = tbl::Passwords;
+    QTemporaryDir dir;
+    auto local = openDataFile(dir.filePath(u"data.mdb"_s));
+    const QString cipher = modCrypt::cipherKey();
+    // Ann has not logged in since an earlier version; Bea has, but an older
+    // copy of the program wrote a vault entry of hers since; Cid is up to date.
+    const qint64 ann = UserAccounts(*local).add(u"Ann"_s, modCrypt::Encrypt(u"Ann's pw"_s, cipher));
+    const qint64 bea = Login(*local).signUp(u"Bea"_s, u"Bea's pw"_s);
+    const qint64 cid = Login(*local).signUp(u"Cid"_s, u"Cid's pw"_s);
+    const qint64 bank =
+        UserData(*local, ann)
+            .add(P::table,
+                 {{P::Title, u"Bank"_s}, {P::Password, modCrypt::Encrypt(u"hunter2"_s, cipher)}});
+    UserData(*local, bea)
+        .add(P::table,
+             {{P::Title, u"Mail"_s}, {P::Password, modCrypt::Encrypt(u"letmein"_s, cipher)}});
+    const auto cids = Login(*local).unlock(cid, u"Cid's pw"_s);
+    UserData(*local, cid)
+        .add(P::table, {{P::Title, u"Shop"_s}, {P::Password, cids->key->seal(u"x"_s)}});
+
+    auto server = openServer(nwtest::emptyServerDatabase());
+    try {
+        moveToServer(*local, *server);
+        QFAIL("old forms were moved");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().contains(u"Ann, Bea still keep"_s), qPrintable(e.message()));
+    }
+    QCOMPARE(UserAccounts(*server).list().size(), 0);
+
+    // Each logs in once on this computer; then the move goes through.
+    QVERIFY(Login(*local).unlock(ann, u"Ann's pw"_s));
+    QVERIFY(Login(*local).unlock(bea, u"Bea's pw"_s));
+    moveToServer(*local, *server);
+    auto logins = server->prepare(u"SELECT \"Name\", \"Password\" FROM \"Users\""_s);
+    while (logins.next())
+        QVERIFY2(passwords::isHash(logins.value(1).toString()),
+                 qPrintable(logins.value(0).toString()));
+    auto entries = server->prepare(u"SELECT \"Title\", \"Password\" FROM \"Passwords\""_s);
+    int sealed = 0;
+    while (entries.next()) {
+        QVERIFY2(vault::isSealed(entries.value(1).toString()),
+                 qPrintable(entries.value(0).toString()));
+        ++sealed;
+    }
+    QCOMPARE(sealed, 3);
+    // Ann logs in there and reads her entry.
+    const auto there = Login(*server).unlock(ann, u"Ann's pw"_s);
+    QVERIFY(there && there->key);
+    QCOMPARE(vault::reveal(there->key.get(),
+                           UserData(*server, ann).load(P::table, bank)->text(P::Password).value()),
+             u"hunter2"_s);
+}
+
+void tst_datachoice::aRemovedUsersIdIsNeverGivenAgain() {
+    nwtest::TempData settings;
+    QTemporaryDir dir;
+    auto local = openDataFile(dir.filePath(u"data.mdb"_s));
+    const UserAccounts users(*local);
+    const QString hashed = passwords::hash(u"x"_s);
+    const qint64 ann = users.add(u"Ann"_s, hashed);
+    const qint64 bob = users.add(u"Bob"_s, hashed);
+    const UserData anns(*local, ann);
+    anns.add(tbl::Notes::table, {{tbl::Notes::Note, u"kept"_s}});
+    const qint64 deleted = anns.add(tbl::Notes::table, {{tbl::Notes::Note, u"deleted"_s}});
+    // The highest IDs given here belong to rows gone since.
+    users.remove(bob, Login::kRemovedUser);
+    QVERIFY(anns.remove(tbl::Notes::table, deleted));
+
+    auto server = openServer(nwtest::emptyServerDatabase());
+    moveToServer(*local, *server);
+    QVERIFY(UserAccounts(*server).add(u"Cid"_s, hashed) > bob);
+    QVERIFY(UserData(*server, ann).add(tbl::Notes::table, {{tbl::Notes::Note, u"new"_s}}) >
+            deleted);
 }
 
 QTEST_MAIN(tst_datachoice)
