@@ -277,11 +277,13 @@ void tst_datachoice::oldFormPasswordsNeverReachTheServer() {
     QTemporaryDir dir;
     auto local = openDataFile(dir.filePath(u"data.mdb"_s));
     const QString cipher = modCrypt::cipherKey();
-    // Ann has not logged in since an earlier version; Bea has, but an older
-    // copy of the program wrote a vault entry of hers since; Cid is up to date.
+    // Ann and Dan have not logged in since an earlier version (Dan keeps
+    // nothing in the vault); Bea has, but an older copy of the program wrote
+    // a vault entry of hers since; Cid is up to date.
     const qint64 ann = UserAccounts(*local).add(u"Ann"_s, modCrypt::Encrypt(u"Ann's pw"_s, cipher));
     const qint64 bea = Login(*local).signUp(u"Bea"_s, u"Bea's pw"_s);
     const qint64 cid = Login(*local).signUp(u"Cid"_s, u"Cid's pw"_s);
+    const qint64 dan = UserAccounts(*local).add(u"Dan"_s, modCrypt::Encrypt(u"Dan's pw"_s, cipher));
     const qint64 bank =
         UserData(*local, ann)
             .add(P::table,
@@ -298,13 +300,14 @@ void tst_datachoice::oldFormPasswordsNeverReachTheServer() {
         moveToServer(*local, *server);
         QFAIL("old forms were moved");
     } catch (const DbError& e) {
-        QVERIFY2(e.message().contains(u"Ann, Bea still keep"_s), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(u"Ann, Bea, Dan still keep"_s), qPrintable(e.message()));
     }
     QCOMPARE(UserAccounts(*server).list().size(), 0);
 
     // Each logs in once on this computer; then the move goes through.
     QVERIFY(Login(*local).unlock(ann, u"Ann's pw"_s));
     QVERIFY(Login(*local).unlock(bea, u"Bea's pw"_s));
+    QVERIFY(Login(*local).unlock(dan, u"Dan's pw"_s));
     moveToServer(*local, *server);
     auto logins = server->prepare(u"SELECT \"Name\", \"Password\" FROM \"Users\""_s);
     while (logins.next())
