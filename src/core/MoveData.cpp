@@ -103,11 +103,17 @@ QStringList accountsInOldForm(Database& from) {
 void moveToServer(Database& from, Database& to,
                   const std::function<bool(qint64, qint64)>& progress) {
     if (const QStringList old = accountsInOldForm(from); !old.isEmpty())
-        throw DbError(Texts::tr("Nothing was moved: %1 still keep passwords in the form of an "
-                                "earlier version of Nookwell, which must never reach the server. "
-                                "Each of them logs in once on this computer first (that brings "
-                                "the account up to date); then move again.")
-                          .arg(old.join(QStringLiteral(", "))));
+        throw DbError(
+            (old.size() == 1
+                 ? Texts::tr("Nothing was moved: %1 still keeps passwords in the form of an "
+                             "earlier version of Nookwell, which must never reach the server. "
+                             "That user logs in once on this computer first (that brings the "
+                             "account up to date); then move again.")
+                 : Texts::tr("Nothing was moved: %1 still keep passwords in the form of an "
+                             "earlier version of Nookwell, which must never reach the server. "
+                             "Each of them logs in once on this computer first (that brings "
+                             "the account up to date); then move again."))
+                .arg(old.join(QStringLiteral(", "))));
     qint64 total = 0;
     for (const Table& table : schema::tables())
         total += countOf(from, table);
