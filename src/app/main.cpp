@@ -21,17 +21,13 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
-#include <vector>
-
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -130,18 +126,10 @@ int main(int argc, char* argv[]) {
     const int result = run(argc, argv, restart);
     if (!restart.wanted)
         return result;
-    // The typed server password reaches the next start as libpq's own
-    // variable, which that start takes out of its environment at once.
-    if (!restart.serverPassword.isEmpty())
-        ::setenv("PGPASSWORD", restart.serverPassword.constData(), 1);
-    std::vector<QByteArray> bytes;
-    for (const QString& a : std::as_const(restart.arguments))
-        bytes.push_back(QFile::encodeName(a));
-    std::vector<char*> args;
-    for (QByteArray& b : bytes)
-        args.push_back(b.data());
-    args.push_back(nullptr);
-    ::execv("/proc/self/exe", args.data());
+    // The typed server password goes through a pipe the next start reads
+    // once: never through the environment, where it would stay readable.
+    nw::datachoice::startAgain("/proc/self/exe", restart.arguments,
+                               std::exchange(restart.serverPassword, {}));
     std::perror("nookwell: cannot start again");
     return 1;
 }
@@ -160,6 +148,10 @@ int run(int argc, char* argv[], Restart& restart) {
         return 0;
     }
 
+    // A password handed over by the start before this one serves this
+    // connection only, read before anything could inherit its pipe. A
+    // PGPASSWORD of the user's own stays libpq's.
+    const QByteArray handedPassword = nw::datachoice::takeHandedPassword();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Nookwell"));
     QApplication::setOrganizationName(QStringLiteral("Nookwell"));
@@ -170,10 +162,6 @@ int run(int argc, char* argv[], Restart& restart) {
     QCommandLineParser parser;
     describe(parser, options);
     parser.process(app);
-    // A password handed over by the start before this one serves this
-    // connection only.
-    const QByteArray handedPassword = qgetenv("PGPASSWORD");
-    qunsetenv("PGPASSWORD");
 
     nw::AppPaths::setDataDir(nw::AppPaths::chooseDataDir(parser.value(options.dataDir)));
     // The server asked for now, else the one this computer keeps its data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,42 @@ bool keep(const QString& uri);
 // The program's arguments for a start on the newly chosen data: without
 // the choice made on this start's command line.
 QStringList withoutChoice(const QStringList& arguments);
+
+// Starts `program` in this process's place with `arguments` (the first is
+// its name), handing `password` over through an inherited pipe: only the
+// pipe's number travels in the environment, so the password shows in no
+// process's environment or command line. Returns only when the start
+// failed.
+void startAgain(const QByteArray& program, const QStringList& arguments, QByteArray password);
+
+// The password the start before this one handed over, read once (the pipe
+// is closed and its number forgotten); empty when there was none.
+QByteArray takeHandedPassword();
+
+// One line of libpq's password file: the server it serves and its password.
+struct PasswordEntry {
+    QString host;
+    QString port;
+    QString database;
+    QString user;
+    QString password;
+};
+
+// libpq's password file: PGPASSFILE, else ~/.pgpass.
+QString passwordFile();
+
+// Puts `entry` first in libpq's password file, in place of any line for
+// the same server, keeping every other line; the file is readable by the
+// user only. It is written anew beside the old one and renamed over it, and
+// a link found there is never written through. Empty when done, else why
+// not.
+QString keepInPasswordFile(const PasswordEntry& entry);
+
+// Keeps `password` in that file for the server `uri` names, as libpq looks
+// it up for that server (its host, port, database and user as a connection
+// resolves them), so later starts connect without asking. Empty when done,
+// else why not.
+QString rememberPassword(const QString& uri, const QString& password);
 
 } // namespace datachoice
 } // namespace nw

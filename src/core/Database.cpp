@@ -275,6 +275,17 @@ qint64 SqliteDatabase::lastInsertId() {
     return sqlite3_last_insert_rowid(db_);
 }
 
+qint64 SqliteDatabase::highestIdGiven(const QString& table) {
+    // AUTOINCREMENT's own record, made with the first table that asks for it.
+    auto known = prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                                        "AND name = 'sqlite_sequence'"));
+    if (!known.next() || known.value(0).toLongLong() == 0)
+        return 0;
+    auto given = prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+    given.bind(1, table);
+    return given.next() ? given.value(0).toLongLong() : 0;
+}
+
 int SqliteDatabase::changes() const {
     return sqlite3_changes(db_);
 }

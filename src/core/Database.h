@@ -113,6 +113,12 @@ public:
     virtual void execScript(const QString& sql) = 0;
     // The ID the last insert into a table with an auto-numbered ID gave.
     virtual qint64 lastInsertId() = 0;
+    // The highest ID `table` ever gave a row, those of rows deleted since
+    // included, where the backend keeps it apart from the rows; else 0.
+    virtual qint64 highestIdGiven(const QString& table) {
+        Q_UNUSED(table);
+        return 0;
+    }
     // Writes what the write-ahead log holds into the file and empties the
     // log, so no overwritten value stays behind in it. Best effort: a
     // reader elsewhere may keep it for later.

@@ -1,9 +1,15 @@
 #include "core/MoveData.h"
 
 #include "core/Database.h"
+#include "core/Passwords.h"
 #include "core/Records.h"
 #include "core/Schema.h"
 #include "core/SearchIndex.h"
+#include "core/Vault.h"
+
+#include <QCoreApplication>
+
+#include <map>
 
 namespace nw {
 
@@ -53,10 +59,61 @@ QVariant forServer(const Column& column, const QVariant& value, const Table& tab
     return value;
 }
 
+// This file's texts, for Qt's translation.
+struct Texts {
+    Q_DECLARE_TR_FUNCTIONS(MoveData)
+};
+
+// The accounts that still keep a password in an earlier version's cipher
+// form, which the fixed key reverses: a login password not yet hashed, or a
+// vault entry an older copy of the program wrote. Only that user's own
+// login can bring them up to date: hashing what the old form deciphers to
+// would lock out a user whose password held a character the old cipher
+// dropped or could not write, and a vault key comes from the password.
+QStringList accountsInOldForm(Database& from) {
+    std::map<qint64, QString> names;
+    std::map<qint64, bool> old;
+    auto users =
+        from.prepare(QStringLiteral("SELECT \"ID\", \"Name\", \"Password\" FROM \"Users\""));
+    while (users.next()) {
+        const qint64 id = users.value(0).toLongLong();
+        names[id] = users.value(1).toString();
+        const QString stored = users.value(2).toString();
+        if (!stored.isEmpty() && !passwords::isHash(stored))
+            old[id] = true;
+    }
+    auto entries = from.prepare(QStringLiteral(
+        "SELECT \"UserID\", \"Password\" FROM \"Passwords\" WHERE \"Password\" IS NOT NULL"));
+    while (entries.next()) {
+        const QString stored = entries.value(1).toString();
+        if (!stored.isEmpty() && !vault::isSealed(stored) && vault::isOldForm(stored))
+            old[entries.value(0).toLongLong()] = true;
+    }
+    QStringList accounts;
+    for (const auto& entry : old) {
+        const auto name = names.find(entry.first);
+        accounts << (name != names.end() ? name->second
+                                         : Texts::tr("the removed user %1").arg(entry.first));
+    }
+    return accounts;
+}
+
 } // namespace
 
 void moveToServer(Database& from, Database& to,
                   const std::function<bool(qint64, qint64)>& progress) {
+    if (const QStringList old = accountsInOldForm(from); !old.isEmpty())
+        throw DbError(
+            (old.size() == 1
+                 ? Texts::tr("Nothing was moved: %1 still keeps passwords in the form of an "
+                             "earlier version of Nookwell, which must never reach the server. "
+                             "That user logs in once on this computer first (that brings the "
+                             "account up to date); then move again.")
+                 : Texts::tr("Nothing was moved: %1 still keep passwords in the form of an "
+                             "earlier version of Nookwell, which must never reach the server. "
+                             "Each of them logs in once on this computer first (that brings "
+                             "the account up to date); then move again."))
+                .arg(old.join(QStringLiteral(", "))));
     qint64 total = 0;
     for (const Table& table : schema::tables())
         total += countOf(from, table);
@@ -98,12 +155,18 @@ void moveToServer(Database& from, Database& to,
             if (++done % 200 == 0)
                 report();
         }
-        // New rows are numbered after the moved ones.
+        // New rows are numbered after every ID this computer ever gave,
+        // deleted rows' too: a removed user's ID (and the public entries
+        // still under it) never passes to somebody new.
         for (const Column& c : table.columns)
-            if (c.kind == ColumnKind::AutoNumber && to.backend() == Backend::PostgreSQL)
-                to.execScript(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
-                                             "COALESCE((SELECT MAX(%3) FROM %1), 0) + 1, false)")
-                                  .arg(quoted(table.name), c.text(), quoted(c.name)));
+            if (c.kind == ColumnKind::AutoNumber && to.backend() == Backend::PostgreSQL) {
+                auto next = to.prepare(
+                    QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                   "GREATEST(COALESCE((SELECT MAX(%1) FROM %2), 0), ?) + 1, false)")
+                        .arg(quoted(c.name), quoted(table.name)));
+                next.bindAll({quoted(table.name), c.text(), from.highestIdGiven(table.text())});
+                next.run();
+            }
     }
     search::rebuild(to);
     done = total;

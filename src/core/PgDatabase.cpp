@@ -235,6 +235,7 @@ std::optional<ServerAddress> parseServer(const QString& uri, QString* error) {
         const QString value = QString::fromUtf8(o->val);
         if (keyword == QLatin1String("password")) {
             address.hasPassword = true;
+            address.password = value;
             continue;
         }
         QString quoted = value;
@@ -252,6 +253,7 @@ std::optional<ServerAddress> parseServer(const QString& uri, QString* error) {
     }
     PQconninfoFree(options);
     address.withoutPassword = kept.join(QLatin1Char(' '));
+    address.host = host;
     address.identity = QStringLiteral("%1%2:%3/%4")
                            .arg(user.isEmpty() ? QString() : user + QLatin1Char('@'),
                                 host.isEmpty() ? QStringLiteral("localhost") : host,

@@ -15,6 +15,7 @@ public:
     Backend backend() const override { return Backend::SQLite; }
     void execScript(const QString& sql) override;
     qint64 lastInsertId() override;
+    qint64 highestIdGiven(const QString& table) override;
     void checkpoint() override;
     void setBusyTimeout(int ms) override;
     int changes() const override;

@@ -9,6 +9,7 @@
 #include "core/PgDatabase.h"
 #include "core/Settings.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -41,6 +42,13 @@ frmServer::frmServer(Database* local, QWidget* parent) : QDialog(parent), local_
     txtServerPassword->setAccessibleName(QStringLiteral("Password"));
     txtServerPassword->setEchoMode(QLineEdit::Password);
     txtServerPassword->setPlaceholderText(QStringLiteral("when the address has none"));
+    chkRememberPassword = new QCheckBox(tr("&Remember the password on this computer"));
+    chkRememberPassword->setObjectName(QStringLiteral("chkRememberPassword"));
+    chkRememberPassword->setAccessibleName(tr("Remember the password on this computer"));
+    chkRememberPassword->setAccessibleDescription(
+        tr("Kept in the PostgreSQL password file (~/.pgpass), readable by you only, so "
+           "Nookwell does not ask for it at every start."));
+    chkRememberPassword->setToolTip(chkRememberPassword->accessibleDescription());
 
     lblStatus = new QLabel;
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
@@ -62,6 +70,7 @@ frmServer::frmServer(Database* local, QWidget* parent) : QDialog(parent), local_
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Server address:"), txtServer);
     form->addRow(QStringLiteral("&Password:"), txtServerPassword);
+    form->addRow(QString(), chkRememberPassword);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdLocal);
     buttons->addStretch();
@@ -87,7 +96,10 @@ frmServer::frmServer(Database* local, QWidget* parent) : QDialog(parent), local_
 }
 
 QString frmServer::password() const {
-    return txtServerPassword->text();
+    if (!txtServerPassword->text().isEmpty())
+        return txtServerPassword->text();
+    const auto address = parseServer(txtServer->text().trimmed());
+    return address ? address->password : QString();
 }
 
 bool frmServer::test() {
@@ -106,6 +118,17 @@ void frmServer::connectToServer() {
         Dialogs::error(this, QStringLiteral("The server could not be kept in this computer's "
                                             "settings; nothing was changed."));
         return;
+    }
+    // The choice is kept: a password that cannot be is said, and this
+    // start still hands it on.
+    if (chkRememberPassword->isChecked() && !password().isEmpty()) {
+        const QString failure =
+            datachoice::rememberPassword(txtServer->text().trimmed(), password());
+        if (!failure.isEmpty())
+            Dialogs::message(this, QMessageBox::Warning,
+                             tr("The password could not be remembered on this computer; "
+                                "Nookwell will ask for it at its next start.\n\n") +
+                                 failure);
     }
     accept();
 }

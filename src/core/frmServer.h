@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,8 +21,9 @@ public:
     // then be moved to the server.
     explicit frmServer(Database* local, QWidget* parent = nullptr);
 
-    // The password typed for the chosen server, for the next start only;
-    // never kept.
+    // The password for the chosen server, for the next start: the one typed
+    // in the Password box, else the one the address holds. Never kept in
+    // the settings; in libpq's password file when the user asks for that.
     QString password() const;
 
 private:
@@ -32,6 +34,7 @@ private:
 
     QLineEdit* txtServer;
     QLineEdit* txtServerPassword;
+    QCheckBox* chkRememberPassword;
     QLabel* lblStatus;
     QPushButton* cmdTest;
     QPushButton* cmdConnect;

@@ -436,7 +436,7 @@ void tst_server::everyTableMovesToTheServerAsItIs() {
 void tst_server::aServerWithUsersIsNeverMergedInto() {
     QTemporaryDir dir;
     auto local = openDataFile(dir.filePath(u"data.mdb"_s));
-    UserAccounts(*local).add(u"Ann"_s, u"x"_s);
+    UserAccounts(*local).add(u"Ann"_s, passwords::hash(u"x"_s));
     auto server = openServer(nwtest::emptyServerDatabase());
     // Cancelled half way: nothing arrives.
     QVERIFY_THROWS_EXCEPTION(
