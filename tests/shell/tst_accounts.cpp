@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -503,6 +504,9 @@ void tst_accounts::anAccountRemovedElsewhereGoesBackToTheLogin() {
             QTest::keyClicks(find<QLineEdit>(editor, "txtTitle"), u"Typed for nobody"_s);
             QVERIFY(Login(*otherComputer).removeAccount(p.ann, kPassword));
             find<QPushButton>(editor, "cmdSave")->click();
+            // The log out closes it; until then the test waits in it.
+            const QPointer<QWidget> shown(editor);
+            QTRY_VERIFY(!shown || !shown->isVisible());
         });
         list->Add(); // returns once the editor has closed
         QCOMPARE(modal.answered(), 1);
