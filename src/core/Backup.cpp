@@ -188,8 +188,10 @@ bool Backup::dumpInto(const QString& temporary) {
         error_ = QStringLiteral("pg_dump could not be started (%1).").arg(dump.errorString());
         return false;
     }
-    // No pages to count: the progress only learns that it goes on.
-    while (!dump.waitForFinished(100)) {
+    // No pages to count: the progress only learns that it goes on. It is
+    // asked once before the first wait, so a cancel is never too late for
+    // a small database.
+    do {
         if (progress_ && !progress_(0, 0)) {
             dump.kill();
             dump.waitForFinished();
@@ -197,7 +199,7 @@ bool Backup::dumpInto(const QString& temporary) {
             error_ = QStringLiteral("The backup was cancelled.");
             return false;
         }
-    }
+    } while (!dump.waitForFinished(100));
     if (dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
         const QString said = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
         error_ = QStringLiteral("pg_dump could not copy the server's data%1")

@@ -18,6 +18,8 @@ public:
     // What went wrong, where the user's remedy differs.
     // Connection: the server cannot be reached or dropped the connection.
     // PasswordNeeded: the server asks for a password the connection lacks.
+    // AccountGone: the user's own row is gone (the account was removed on
+    // another computer); nothing more is saved for that user.
     enum class Kind {
         Other,
         Busy,
@@ -27,7 +29,8 @@ public:
         NotADatabase,
         FileGone,
         Connection,
-        PasswordNeeded
+        PasswordNeeded,
+        AccountGone
     };
 
     explicit DbError(const QString& message, Kind kind = Kind::Other);

@@ -22,11 +22,23 @@ Dialogs::ColorHandler& colorHandler() {
     static Dialogs::ColorHandler h;
     return h;
 }
+Dialogs::AccountGoneHandler& accountGoneHandler() {
+    static Dialogs::AccountGoneHandler h;
+    return h;
+}
 bool& silenced() {
     static bool value = false;
     return value;
 }
 } // namespace
+
+void Dialogs::setAccountGoneHandler(AccountGoneHandler handler) {
+    accountGoneHandler() = std::move(handler);
+}
+
+bool Dialogs::accountGone(QWidget* parent) {
+    return accountGoneHandler() && accountGoneHandler()(parent);
+}
 
 NoQuestions::NoQuestions() : previous_(std::exchange(silenced(), true)) {}
 

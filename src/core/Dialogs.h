@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Database.h"
+
 #include <QColor>
 #include <QMessageBox>
 #include <QString>
@@ -70,6 +72,13 @@ public:
     static MessageHandler setMessageHandler(MessageHandler handler);
     static void setFileHandler(FileHandler handler);   // empty: real dialogs
     static void setColorHandler(ColorHandler handler); // empty: the real picker
+
+    // Who takes a write refused because the user's account is gone (the
+    // main window, which goes back to the login); true when it took it.
+    // Empty, or false: it is reported as any other failure.
+    using AccountGoneHandler = std::function<bool(QWidget* parent)>;
+    static void setAccountGoneHandler(AccountGoneHandler handler);
+    static bool accountGone(QWidget* parent);
 };
 
 // While one exists nobody can be asked (the program or the desktop session
@@ -93,6 +102,9 @@ template <class Fn> bool guarded(QWidget* parent, const QString& failure, Fn&& w
     try {
         work();
         return true;
+    } catch (const DbError& e) {
+        if (e.kind() != DbError::Kind::AccountGone || !Dialogs::accountGone(parent))
+            Dialogs::error(parent, failure + QStringLiteral("\n\n") + e.message());
     } catch (const std::exception& e) {
         Dialogs::error(parent, failure + QStringLiteral("\n\n") + QString::fromUtf8(e.what()));
     } catch (...) {

@@ -3,6 +3,8 @@
 #include "core/Database.h"
 #include "core/SearchIndex.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 
 namespace nw {
@@ -203,6 +205,13 @@ SchemaError::SchemaError(const QString& message) : std::logic_error(message.toSt
 RowChanged::RowChanged(qint64 now)
     : DbError(QStringLiteral("Changed on another computer since you opened it")), now_(now) {}
 
+DbError accountGone() {
+    return DbError(QCoreApplication::translate("nw::UserData",
+                                               "Your account was removed on another computer; "
+                                               "nothing more can be saved for it."),
+                   DbError::Kind::AccountGone);
+}
+
 int Record::indexOf(std::string_view name) const {
     if (!header_)
         return -1;
@@ -353,6 +362,7 @@ qint64 UserData::save(const Table& table, qint64 id, const Fields& fields, qint6
         return id;
     }
     Transaction tx(db_);
+    holdOwner();
     QVariantList values;
     const QString condition = whereClause(table, byId(table, id), values, userId_);
     QString checked = condition;
@@ -380,6 +390,7 @@ qint64 UserData::save(const Table& table, qint64 id, const Fields& fields, qint6
 int UserData::updateWhere(const Table& table, const Fields& where, const Fields& fields) const {
     userTable(table);
     Transaction tx(db_);
+    holdOwner();
     // The index follows the rows by their new values.
     QList<Record> keys;
     if (table.hasId())
@@ -443,7 +454,8 @@ void UserData::savePage(const Table& table, const Fields& where, const Fields& f
 void UserData::holdOwner() const {
     // A write to the user's own row, which changes nothing: on a server it
     // holds that row to the end of the transaction, so a second computer
-    // looking for the same page waits and then finds the first one's.
+    // looking for the same page waits and then finds the first one's, and
+    // a removal of the account waits for the save (or the save for it).
     // SQLite's write transaction holds the whole file already.
     auto st = db_.prepare(
         QStringLiteral("UPDATE ") + quoted(tbl::Users::kName) + QStringLiteral(" SET ") +
@@ -451,10 +463,16 @@ void UserData::holdOwner() const {
         QStringLiteral(" WHERE ") + quoted(tbl::Users::ID.name) + QStringLiteral(" = ?"));
     st.bindAll({userId_});
     st.run();
+    // Rows of a user nobody can log in as any more could never be seen
+    // or deleted again.
+    if (db_.changes() == 0)
+        throw accountGone();
 }
 
 qint64 UserData::add(const Table& table, const Fields& fields) const {
+    userTable(table);
     Transaction tx(db_);
+    holdOwner();
     const qint64 id = insertRow(db_, userTable(table), userId_, fields);
     search::rowAdded(db_, table, table.hasId() ? byId(table, id) : Fields{}, fields, userId_);
     tx.commit();
@@ -468,6 +486,7 @@ bool UserData::remove(const Table& table, qint64 id) const {
 int UserData::removeWhere(const Table& table, const Fields& where) const {
     userTable(table);
     Transaction tx(db_);
+    holdOwner();
     search::rowsRemoving(db_, table, where, userId_);
     QVariantList values;
     auto st = db_.prepare(QStringLiteral("DELETE FROM ") + quoted(table.name) +
@@ -561,7 +580,7 @@ void UserAccounts::setStoredPassword(qint64 id, const QString& storedPassword) c
     st.bindAll({storedPassword, id});
     st.run();
     if (db_.changes() != 1)
-        throw DbError(QStringLiteral("The user no longer exists."));
+        throw accountGone();
 }
 
 void UserAccounts::remove(qint64 id, const QString& publicAuthor) const {
@@ -606,7 +625,7 @@ void UserAccounts::setValue(qint64 id, const Column& column, const QVariant& val
     st.bindAll({value, id});
     st.run();
     if (db_.changes() != 1)
-        throw DbError(QStringLiteral("The user no longer exists."));
+        throw accountGone();
 }
 
 } // namespace nw

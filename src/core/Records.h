@@ -29,6 +29,10 @@ private:
     qint64 now_;
 };
 
+// A write for a user whose own row is gone: the account was removed (on
+// another computer, as a rule). Kind::AccountGone.
+DbError accountGone();
+
 // A programming error in the use of the data layer: a column read that the
 // row does not have, a column of another table. Never caused by data.
 class SchemaError : public std::logic_error {

@@ -73,6 +73,10 @@ void startCrypto() {
 }
 
 SecretBytes::~SecretBytes() {
+    wipe();
+}
+
+void SecretBytes::wipe() {
     sodium_memzero(bytes_.data(), std::size_t(bytes_.size()));
 }
 

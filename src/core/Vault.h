@@ -53,6 +53,8 @@ public:
     SecretBytes& operator=(const SecretBytes&) = delete;
     QByteArray& bytes() { return bytes_; }
     const QByteArray& bytes() const { return bytes_; }
+    // Zeros every byte (the size stays); the destructor does it too.
+    void wipe();
 
 private:
     QByteArray bytes_;

@@ -3,11 +3,13 @@
 #include "core/Dialogs.h"
 
 #include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace nw {
 
 bool PageWindow::leave(Leaving how) {
-    if (hasChanges() && how != Leaving::Own) {
+    if (hasChanges() && how != Leaving::Own && how != Leaving::Gone) {
         if (how == Leaving::Quit) {
             saveChanges(); // nobody to ask; nothing more can be done if it fails
         } else {
@@ -25,6 +27,19 @@ bool PageWindow::leave(Leaving how) {
     }
     forgetChanges(); // saved or given up: nothing is left to ask about
     return true;
+}
+
+QString PageWindow::unsavedText() const {
+    if (!hasChanges())
+        return {};
+    QStringList texts;
+    for (const QTextEdit* box : findChildren<QTextEdit*>())
+        if (!box->isReadOnly() && !box->toPlainText().isEmpty())
+            texts << box->toPlainText();
+    for (const QPlainTextEdit* box : findChildren<QPlainTextEdit*>())
+        if (!box->isReadOnly() && !box->toPlainText().isEmpty())
+            texts << box->toPlainText();
+    return texts.join(QStringLiteral("\n\n"));
 }
 
 void PageWindow::closeEvent(QCloseEvent* event) {

@@ -15,6 +15,8 @@ public:
     using QWidget::QWidget;
 
     bool leave(Leaving how) override;
+    // The text of its text boxes, when it has changes.
+    QString unsavedText() const override;
 
 protected:
     virtual bool hasChanges() const = 0;

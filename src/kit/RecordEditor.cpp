@@ -1,6 +1,7 @@
 #include "kit/RecordEditor.h"
 
 #include "controls/PictureBox.h"
+#include "controls/SecretBox.h"
 #include "core/Commands.h"
 #include "core/Database.h"
 #include "core/Dialogs.h"
@@ -373,6 +374,11 @@ void RecordEditor::finish(bool accepted) {
 bool RecordEditor::leave(Leaving how) {
     if (!isVisible())
         return true;
+    if (how == Leaving::Gone) {
+        // Nothing can be saved for an account that is gone.
+        finish(false);
+        return true;
+    }
     if (design_.buttons == EditorDesign::Buttons::None) {
         // Saved however it is closed. When that fails the user decides:
         // stay and try again, or close and lose the changes.
@@ -402,6 +408,21 @@ bool RecordEditor::leave(Leaving how) {
     default:
         return false;
     }
+}
+
+QString RecordEditor::unsavedText() const {
+    QStringList lines;
+    for (qsizetype i = 0; i < bindings_.size(); ++i) {
+        const Binding& b = bindings_.at(i);
+        if (qobject_cast<const SecretBox*>(b.widget))
+            continue;
+        const QVariant value = b.read();
+        if (value.typeId() != QMetaType::QString || value.toString().isEmpty() ||
+            (i < snapshot_.size() && value == snapshot_.at(i)))
+            continue;
+        lines << b.widget->accessibleName() + QStringLiteral(": ") + value.toString();
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void RecordEditor::reject() {

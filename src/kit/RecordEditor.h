@@ -86,6 +86,8 @@ public:
     bool isModified() const;
 
     bool leave(Leaving how) override;
+    // Each changed field's text under its label (passwords left out).
+    QString unsavedText() const override;
 
 Q_SIGNALS:
     // After the save was committed.

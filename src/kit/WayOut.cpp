@@ -7,16 +7,29 @@
 
 namespace nw {
 
+namespace {
+
+// Every editor still open, whatever stands over it, then the page.
+QList<Leavable*> openWork(QWidget* page) {
+    QList<Leavable*> all;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows)
+        if (auto* work = dynamic_cast<Leavable*>(window);
+            work && window != page && window->isVisible())
+            all << work;
+    if (auto* work = dynamic_cast<Leavable*>(page))
+        all << work;
+    return all;
+}
+
+} // namespace
+
 bool leaveOpenWork(Leaving how, QWidget* page) {
-    if (how == Leaving::Quit) {
-        // Nobody can be asked: every editor still open saves what it can,
-        // whatever stands over it, and so does the page.
+    if (how == Leaving::Quit || how == Leaving::Gone) {
+        // Nobody can be asked: every editor still open saves what it can
+        // (nothing, when the account is gone), and so does the page.
         const NoQuestions quiet;
-        const QList<QWidget*> windows = QApplication::topLevelWidgets();
-        for (QWidget* window : windows)
-            if (auto* work = dynamic_cast<Leavable*>(window); work && window->isVisible())
-                work->leave(how);
-        if (auto* work = dynamic_cast<Leavable*>(page))
+        for (Leavable* work : openWork(page))
             work->leave(how);
         return true;
     }
@@ -37,6 +50,14 @@ bool leaveOpenWork(Leaving how, QWidget* page) {
     if (auto* work = dynamic_cast<Leavable*>(page))
         return work->leave(how);
     return true;
+}
+
+QString unsavedWork(QWidget* page) {
+    QStringList parts;
+    for (const Leavable* work : openWork(page))
+        if (const QString text = work->unsavedText(); !text.isEmpty())
+            parts << text;
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 } // namespace nw

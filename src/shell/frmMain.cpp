@@ -288,6 +288,10 @@ void frmMain::tick() {
         scheduler_->tick(Clock::now());
         tickFailureShown_ = false;
     } catch (const std::exception& e) {
+        // The account removed on another computer: the login comes back.
+        if (const auto* db = dynamic_cast<const DbError*>(&e);
+            db && db->kind() == DbError::Kind::AccountGone && Dialogs::accountGone(this))
+            return;
         if (tickFailureShown_)
             return;
         // Set before the message: its event loop lets the timer tick again.

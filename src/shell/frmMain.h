@@ -75,6 +75,10 @@ public:
     bool logOut(Leaving how = Leaving::Exit);
     void changePassword();
     void removeAccount();
+    // The account was removed on another computer: says so, offers what
+    // was typed and not saved for the clipboard, and goes back to the
+    // login. Runs once, after the failed save's handler has returned.
+    void accountGone();
     // Hides every window's contents behind a password prompt for the same
     // user and wipes the vault key; the right password brings all back.
     void lock();
@@ -116,6 +120,7 @@ private:
     bool tickFailureShown_ = false;
     bool locked_ = false;
     bool loggedOut_ = false;
+    bool accountGone_ = false;
     int lockAfterMinutes_ = 0;
     AwayWatch* away_ = nullptr;
     LockVeil* veil_ = nullptr;

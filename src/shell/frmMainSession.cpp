@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 namespace nw {
@@ -74,6 +75,17 @@ void frmMain::buildMenus() {
                [this] { RightBar1->OpenWebSite(); });
     mnuHelp->addSeparator();
     addCommand(mnuHelp, "mnuAbout", QStringLiteral("&About Nookwell"), this, &frmMain::showAbout);
+
+    // A save refused because the account is gone brings the login back.
+    Dialogs::setAccountGoneHandler([main = QPointer<frmMain>(this)](QWidget*) {
+        if (!main || main->loggedOut_)
+            return false;
+        if (!main->accountGone_) {
+            main->accountGone_ = true;
+            QTimer::singleShot(0, main, &frmMain::accountGone);
+        }
+        return true;
+    });
 
     away_ = new AwayWatch(this);
     connect(away_, &AwayWatch::desktopLocked, this, &frmMain::lock);
@@ -177,6 +189,29 @@ void frmMain::unlocked() {
 void frmMain::changePassword() {
     frmChangePassword dialog(session_, this);
     dialog.exec();
+}
+
+void frmMain::accountGone() {
+    if (loggedOut_)
+        return;
+    const QString typed = unsavedWork(activeChild());
+    MessageRequest request;
+    request.parent = this;
+    request.icon = QMessageBox::Warning;
+    request.title = QStringLiteral("Nookwell");
+    request.text = tr("Your account was removed on another computer. Nothing more can be saved "
+                      "for it, and Nookwell goes back to the login.");
+    if (!typed.isEmpty()) {
+        request.text += QStringLiteral("\n\n") +
+                        tr("What you typed is not saved. Copy it to the clipboard to keep it?");
+        // Copy comes first: when nobody can be asked, the text is kept.
+        request.buttons = QMessageBox::Yes | QMessageBox::No;
+        request.buttonTexts = {{QMessageBox::Yes, tr("&Copy")},
+                               {QMessageBox::No, tr("Do&n't Copy")}};
+    }
+    if (Dialogs::message(request) == QMessageBox::Yes)
+        Clipboard::setText(typed);
+    logOut(Leaving::Gone);
 }
 
 void frmMain::removeAccount() {

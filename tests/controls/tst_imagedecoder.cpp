@@ -5,6 +5,7 @@
 // gdk-pixbuf-bad), found through NOOKWELL_TESTDATA; a few are copied into
 // tests/data/images, licences beside them, so one check always runs.
 #include "controls/ImageDecoder.h"
+#include "support/SharedData.h"
 
 #include <QBuffer>
 #include <QDirIterator>
@@ -170,9 +171,8 @@ void tst_imagedecoder::sharedFiles_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QSize>("size");
-    const QString root = qEnvironmentVariable("NOOKWELL_TESTDATA") + QStringLiteral("/images");
-    if (!QDir(root).exists())
-        QSKIP("NOOKWELL_TESTDATA does not name the shared test data");
+    const QString root = nwtest::sharedData(QStringLiteral("images"));
+    NW_REQUIRE_SHARED_DATA(root);
     addRows(root);
 }
 
@@ -210,6 +210,10 @@ void tst_imagedecoder::inMemory_data() {
         << QStringLiteral("too large (100000 \u00d7 100000 pixels)");
     QTest::newRow("png of 20000 x 1") << pngDeclaring(20000, 1) << QByteArray() << QSize()
                                       << QStringLiteral("too large (20000 \u00d7 1 pixels)");
+    // Within the side limit both ways, over the pixel limit.
+    QTest::newRow("png of 16384 x 16384")
+        << pngDeclaring(16384, 16384) << QByteArray() << QSize()
+        << QStringLiteral("too large (16384 \u00d7 16384 pixels)");
     QTest::newRow("png of 0 x 5") << pngDeclaring(0, 5) << QByteArray() << QSize()
                                   << QStringLiteral("damaged");
     QTest::newRow("empty") << QByteArray() << QByteArray("PNG") << QSize()
@@ -256,6 +260,10 @@ void tst_imagedecoder::notPictureFiles_data() {
     QTest::newRow("over the pixel limit") << QStringLiteral("wide.png") << png({200, 10})
                                           << ImageLimits{100, qint64(100) * 100, qint64(1) << 20}
                                           << QStringLiteral("too large (200 \u00d7 10 pixels)");
+    QTest::newRow("within the sides, over the pixels")
+        << QStringLiteral("square.png") << png({60, 60})
+        << ImageLimits{100, qint64(50) * 50, qint64(1) << 20}
+        << QStringLiteral("too large (60 \u00d7 60 pixels)");
 }
 
 void tst_imagedecoder::notPictureFiles() {

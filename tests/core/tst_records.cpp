@@ -1,10 +1,15 @@
 #include "core/Database.h"
+#include "core/Passwords.h"
 #include "core/Records.h"
 #include "support/TempData.h"
 
 #include <QTest>
 
+#include <QThread>
+
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace nw;
 
@@ -37,6 +42,9 @@ private Q_SLOTS:
     void nestedTransactionsCommitOrRollBackAsOne();
     void failedWritesAreReported();
     void publicEntriesAreSharedButNothingElse();
+    void aRemovedAccountTakesNoMoreSaves();
+    void twoComputersMakeOneNewPage();
+    void anEmptySaveKeepsItsVersion();
 };
 
 void tst_records::typedTextRoundTripsUnchanged() {
@@ -326,6 +334,139 @@ void tst_records::publicEntriesAreSharedButNothingElse() {
     QVERIFY(!bobRows.load(N::table, note));
     QVERIFY(!bobRows.remove(N::table, note));
     QCOMPARE(textOf(annRows.load(N::table, note), N::Note), QStringLiteral("Ann's note"));
+}
+
+
+// The account is removed on one computer while the other still shows it:
+// each of the other's writes is refused as such, and writes nothing nobody
+// could ever see or delete again.
+void tst_records::aRemovedAccountTakesNoMoreSaves() {
+    namespace D = tbl::DailyDiary;
+    nwtest::TempData data;
+    const qint64 ann = Login(data.db()).signUp(QStringLiteral("Ann"), QStringLiteral("pw"));
+    const qint64 bob = UserAccounts(data.db()).add(QStringLiteral("Bob"), QStringLiteral("x"));
+    data.session().logIn(ann, QStringLiteral("Ann"));
+    const UserData here = data.session().data();
+    // What this computer read before the removal: a note of Ann's.
+    const qint64 note = here.add(N::table, {{N::Note, QStringLiteral("read here")}});
+    UserData(data.db(), bob).add(N::table, {{N::Note, QStringLiteral("Bob's")}});
+
+    const auto otherComputer = data.anotherComputer();
+    QVERIFY(Login(*otherComputer).removeAccount(ann, QStringLiteral("pw")));
+    const QList<std::pair<const char*, std::function<void()>>> writes{
+        {"page save",
+         [&] {
+             here.savePage(D::table, {{D::Date, QStringLiteral("12/14/2026")}},
+                           {{D::Notes, QStringLiteral("orphan")}});
+         }},
+        {"note add", [&] { here.add(N::table, {{N::Note, QStringLiteral("orphan")}}); }},
+        {"new record", [&] { here.save(N::table, 0, {{N::Note, QStringLiteral("orphan")}}); }},
+        {"record save",
+         [&] {
+             qint64 seen = 1;
+             here.save(N::table, note, {{N::Note, QStringLiteral("orphan")}}, &seen);
+         }},
+        {"update",
+         [&] { here.updateWhere(N::table, {{N::ID, note}}, {{N::Note, QStringLiteral("orphan")}}); }},
+        {"public entry",
+         [&] {
+             here.add(tbl::PublicDiary::table,
+                      {{tbl::PublicDiary::Entry, QStringLiteral("orphan")}});
+         }},
+    };
+    for (const auto& [name, write] : writes) {
+        std::optional<DbError::Kind> refused;
+        try {
+            write();
+        } catch (const DbError& e) {
+            refused = e.kind();
+        }
+        QVERIFY2(refused == DbError::Kind::AccountGone, name);
+    }
+    for (const char* table : {"Notes", "DailyDiary", "PublicDiary", "SearchRows"}) {
+        auto st = data.db().prepare(
+            QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"UserID\" = ?").arg(QLatin1String(table)));
+        st.bind(1, ann);
+        QVERIFY(st.next());
+        QVERIFY2(st.value(0).toInt() == 0, table);
+    }
+    // Bob's rows, and his saves, are untouched.
+    UserData(data.db(), bob).add(N::table, {{N::Note, QStringLiteral("still Bob's")}});
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Notes")), 2);
+}
+
+// Two computers make the same new day's page at once: the second waits
+// for the first and then writes over its page, it makes no second one.
+void tst_records::twoComputersMakeOneNewPage() {
+    namespace D = tbl::DailyDiary;
+    nwtest::TempData data;
+    const qint64 ann = data.logInAs(QStringLiteral("Ann"));
+    const Fields day{{D::Date, QStringLiteral("12/14/2026")}};
+    const auto secondDb = data.anotherComputer();
+    const UserData first = data.session().data();
+    const UserData second(*secondDb, ann);
+
+    std::atomic<bool> done = false;
+    QString failure;
+    bool waited = !nwtest::onServer(); // a file's write lock lets one at a time in
+    std::thread other;
+    {
+        Transaction unit(data.db());
+        first.savePage(D::table, day, {{D::Notes, QStringLiteral("first")}});
+        other = std::thread([&] {
+            try {
+                second.savePage(D::table, day, {{D::Notes, QStringLiteral("second")}});
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            done = true;
+        });
+        if (nwtest::onServer()) {
+            // The second has begun its save and waits for the first's page.
+            auto waiting = data.db().prepare(
+                QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                               "current_database() AND wait_event_type = 'Lock'"));
+            for (;;) {
+                waiting.next();
+                const int count = waiting.value(0).toInt();
+                waiting.reset();
+                waited = count > 0;
+                if (waited || done)
+                    break;
+                QThread::msleep(5);
+            }
+        }
+        unit.commit();
+    }
+    other.join();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY(waited);
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("DailyDiary")), 1);
+    QCOMPARE(textOf(first.find(D::table, day), D::Notes), QStringLiteral("second"));
+}
+
+// A save that writes no field changes nothing: the row keeps its version,
+// and so does the window that saved.
+void tst_records::anEmptySaveKeepsItsVersion() {
+    namespace D = tbl::DailyDiary;
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const UserData rows = data.session().data();
+    const qint64 id = rows.add(B::table, {{B::Title, QStringLiteral("t")}});
+    qint64 seen = 1;
+    rows.save(B::table, id, {}, &seen);
+    QCOMPARE(seen, 1);
+    QCOMPARE(rows.load(B::table, id)->version(), 1);
+    rows.save(B::table, id, {{B::Title, QStringLiteral("u")}}, &seen);
+    QCOMPARE(seen, 2);
+
+    const Fields day{{D::Date, QStringLiteral("12/14/2026")}};
+    qint64 page = 0;
+    rows.savePage(D::table, day, {{D::Notes, QStringLiteral("n")}}, &page);
+    QCOMPARE(page, 1);
+    rows.savePage(D::table, day, {}, &page);
+    QCOMPARE(page, 1);
+    QCOMPARE(rows.find(D::table, day)->version(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_records)

@@ -12,6 +12,7 @@
 #include "core/Vault.h"
 #include "support/TempData.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -471,10 +472,12 @@ void tst_server::aBackupIsTheServersOwnDump() {
     const QString cancelled = data.path(u"cancelled.dump"_s);
     Backup stopped(data.db(), cancelled);
     stopped.setProgress([](qint64, qint64) { return false; });
-    if (!stopped.run()) {
-        QVERIFY(stopped.wasCancelled());
-        QVERIFY(!QFile::exists(cancelled));
-    }
+    QVERIFY(!stopped.run());
+    QVERIFY(stopped.wasCancelled());
+    QCOMPARE(stopped.errorString(), u"The backup was cancelled."_s);
+    QVERIFY(!QFile::exists(cancelled));
+    QCOMPARE(QDir(data.dir.path()).entryList({u"*cancelled*"_s}, QDir::Files | QDir::Hidden),
+             QStringList());
 }
 
 // Whatever time zone the server's session keeps: the test server runs on

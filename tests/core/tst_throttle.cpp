@@ -21,6 +21,8 @@ private Q_SLOTS:
     void usersAreCountedApart();
     void clockSetBackWaitsNoLonger();
     void oneForTheProgram();
+    void waitTextRoundsUp_data();
+    void waitTextRoundsUp();
 };
 
 void tst_throttle::waitAfterMisses_data() {
@@ -98,6 +100,29 @@ void tst_throttle::oneForTheProgram() {
     QCOMPARE(LoginThrottle::shared().waitMs(kAnn), 2000);
     LoginThrottle::shared().reset();
     QCOMPARE(LoginThrottle::shared().waitMs(kAnn), 0);
+}
+
+void tst_throttle::waitTextRoundsUp_data() {
+    QTest::addColumn<qint64>("later");
+    QTest::addColumn<QString>("text");
+    const QString wait = QStringLiteral("Too many wrong passwords. Try again in %1.");
+    QTest::newRow("at the miss") << qint64(0) << wait.arg(QStringLiteral("2 seconds"));
+    QTest::newRow("1.5 s left") << qint64(500) << wait.arg(QStringLiteral("2 seconds"));
+    QTest::newRow("1 s left") << qint64(1000) << wait.arg(QStringLiteral("1 second"));
+    QTest::newRow("1 ms left") << qint64(1999) << wait.arg(QStringLiteral("1 second"));
+    QTest::newRow("over") << qint64(2000) << QString();
+}
+
+// What is left of the wait is never shown as 0 seconds.
+void tst_throttle::waitTextRoundsUp() {
+    QFETCH(qint64, later);
+    QFETCH(QString, text);
+    ManualClock clock(kStart);
+    LoginThrottle throttle;
+    for (int i = 0; i < LoginThrottle::kFreeTries; ++i)
+        throttle.failed(kAnn);
+    clock.advance(later);
+    QCOMPARE(throttle.waitText(kAnn), text);
 }
 
 QTEST_GUILESS_MAIN(tst_throttle)

@@ -7,6 +7,7 @@
 #include "support/TempData.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
 using namespace nw;
@@ -55,6 +56,8 @@ class tst_vault : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void sealedValuesOpenOnlyUnderTheirKey();
+    void everySealHasARandomNonceOfItsOwn();
+    void wipedSecretBytesAreZero();
     void damagedValuesAreNotRead_data();
     void damagedValuesAreNotRead();
     void keyOpensOnlyWithItsPassword();
@@ -95,6 +98,40 @@ void tst_vault::sealedValuesOpenOnlyUnderTheirKey() {
     QCOMPARE(vault::reveal(ann.get(), lookalike), QStringLiteral("mv+8horse"));
     // Text no cipher wrote is not read as one.
     QCOMPARE(vault::reveal(ann.get(), QStringLiteral("\u4E2D\u6587")), std::nullopt);
+}
+
+// Two seals under one key never share a nonce: the nonce is random, not
+// what the buffer held before.
+void tst_vault::everySealHasARandomNonceOfItsOwn() {
+    const VaultKey& key = sharedKey();
+    constexpr int kSeals = 200;
+    constexpr int kNonceBytes = 24; // XChaCha20-Poly1305
+    QSet<QByteArray> nonces;
+    int zeros = 0;
+    for (int i = 0; i < kSeals; ++i) {
+        const QString sealed = key.seal(QStringLiteral("secret %1").arg(i % 2));
+        QVERIFY(vault::isSealed(sealed));
+        const QByteArray bytes =
+            QByteArray::fromBase64(sealed.mid(sealed.indexOf(QLatin1Char(':')) + 1).toLatin1());
+        QVERIFY(bytes.size() > kNonceBytes);
+        const QByteArray nonce = bytes.left(kNonceBytes);
+        nonces << nonce;
+        zeros += int(nonce.count('\0'));
+    }
+    QCOMPARE(nonces.size(), kSeals);
+    // Random bytes are zero one time in 256; a few dozen here at most.
+    QVERIFY2(zeros < kSeals * kNonceBytes / 32, qPrintable(QString::number(zeros)));
+}
+
+void tst_vault::wipedSecretBytesAreZero() {
+    vault::SecretBytes secret(QStringLiteral("correct horse battery staple"));
+    const qsizetype size = secret.bytes().size();
+    secret.wipe();
+    QCOMPARE(secret.bytes(), QByteArray(size, '\0'));
+    vault::SecretBytes sized(qsizetype(16));
+    sized.bytes().fill('x');
+    sized.wipe();
+    QCOMPARE(sized.bytes(), QByteArray(16, '\0'));
 }
 
 void tst_vault::damagedValuesAreNotRead_data() {

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -125,6 +126,11 @@ private Q_SLOTS:
     void lockedInTheTrayShowsNothing();
     void removeAccount();
     void wrongPasswordsInARowSlowTheNextTries();
+    void wrongCurrentPasswordsCountToo();
+    void quittingKeepsWhatWasTypedOverAChangeElsewhere_data();
+    void quittingKeepsWhatWasTypedOverAChangeElsewhere();
+    void anAccountRemovedElsewhereGoesBackToTheLogin_data();
+    void anAccountRemovedElsewhereGoesBackToTheLogin();
 };
 
 void tst_accounts::menusAndWhoIsLoggedIn() {
@@ -409,6 +415,127 @@ void tst_accounts::wrongPasswordsInARowSlowTheNextTries() {
     p.clock.advance(1000);
     p.unlockWith(kPassword);
     QVERIFY(!p.main->isLocked());
+}
+
+// Wrong current passwords in "Change Password" count as the login's do:
+// the sixth try waits, even with the right password.
+void tst_accounts::wrongCurrentPasswordsCountToo() {
+    Program p;
+    frmChangePassword dialog(p.data.session(), p.main.get());
+    dialog.show();
+    const auto tryWith = [&dialog](const QString& current) {
+        for (const char* name : {"txtCurrent", "txtNew", "txtConfirm"})
+            find<QLineEdit>(&dialog, name)->clear();
+        QTest::keyClicks(find<QLineEdit>(&dialog, "txtCurrent"), current);
+        QTest::keyClicks(find<QLineEdit>(&dialog, "txtNew"), u"new pw"_s);
+        QTest::keyClicks(find<QLineEdit>(&dialog, "txtConfirm"), u"new pw"_s);
+        MessageAnswers answers;
+        QTest::keyClick(find<QLineEdit>(&dialog, "txtConfirm"), Qt::Key_Return);
+        return answers.texts();
+    };
+    for (int i = 0; i < LoginThrottle::kFreeTries; ++i)
+        QCOMPARE(tryWith(u"wrong"_s), QStringList{u"The current password is not right."_s});
+    QCOMPARE(tryWith(kPassword),
+             QStringList{u"Too many wrong passwords. Try again in 2 seconds."_s});
+    QVERIFY(dialog.isVisible());
+    QVERIFY(Login(p.data.db()).check(p.ann, kPassword));
+    // The same count as the lock prompt's.
+    QCOMPARE(LoginThrottle::shared().waitMs(p.ann), 2000);
+    p.clock.advance(2000);
+    QCOMPARE(tryWith(kPassword), QStringList{u"Your password has been changed."_s});
+    QVERIFY(Login(p.data.db()).check(p.ann, u"new pw"_s));
+}
+
+void tst_accounts::quittingKeepsWhatWasTypedOverAChangeElsewhere_data() {
+    QTest::addColumn<bool>("fromTheLock");
+    QTest::newRow("the desktop session ends") << false;
+    QTest::newRow("log out from the lock prompt") << true;
+}
+
+// The program ends while the open page was changed on another computer:
+// nobody is there to answer Keep Mine or Take Theirs, so what was typed
+// here is kept, unasked.
+void tst_accounts::quittingKeepsWhatWasTypedOverAChangeElsewhere() {
+    QFETCH(bool, fromTheLock);
+    Program p;
+    QSignalSpy out(p.main.get(), &frmMain::loggedOut);
+    const QDate today(2026, 12, 12);
+    // Today's page as read here, then changed there, then typed into here.
+    QWidget* diary = p.main->openTool(QLatin1String(windows::frmDailyDiary));
+    const auto otherComputer = p.data.anotherComputer();
+    const DailyDiaryStore there(UserData(*otherComputer, p.ann));
+    DayPage theirs = there.page(today).value_or(DayPage{});
+    theirs.entry = u"Written on the other computer"_s;
+    there.save(today, theirs);
+    auto* text = find<QTextEdit>(diary, "rtfDailyDiary");
+    text->setFocus();
+    QTest::keyClicks(text, u"Typed here last"_s);
+    MessageAnswers nobody(QMessageBox::Cancel); // an answer would be Cancel
+    if (fromTheLock) {
+        p.main->lock();
+        QTest::keyClick(find<QPushButton>(p.prompt(), "cmdLogOut"), Qt::Key_Space);
+        QTRY_COMPARE(out.count(), 1);
+    } else {
+        QVERIFY(p.main->endSession(false));
+    }
+    QCOMPARE(nobody.texts(), QStringList());
+    const auto page = there.page(today);
+    QVERIFY(page);
+    QVERIFY2(page->entry.contains(u"Typed here last"_s), qPrintable(page->entry));
+}
+
+void tst_accounts::anAccountRemovedElsewhereGoesBackToTheLogin_data() {
+    QTest::addColumn<bool>("inAnEditor");
+    QTest::newRow("a diary page") << false;
+    QTest::newRow("an editor") << true;
+}
+
+// The account is removed on another computer while this one still shows
+// it: a save is refused, the login comes back with the reason, and what
+// was typed is offered for the clipboard rather than lost.
+void tst_accounts::anAccountRemovedElsewhereGoesBackToTheLogin() {
+    QFETCH(bool, inAnEditor);
+    Program p;
+    QSignalSpy out(p.main.get(), &frmMain::loggedOut);
+    Clipboard::setText(QString());
+    const auto otherComputer = p.data.anotherComputer();
+    MessageAnswers answers(QMessageBox::Yes); // "Copy"
+    if (inAnEditor) {
+        auto* list = qobject_cast<RecordListWindow*>(
+            p.main->openTool(QLatin1String(windows::frmBusiness)));
+        QVERIFY(list);
+        ModalAnswers modal;
+        modal.then([&](QWidget* editor) {
+            QTest::keyClicks(find<QLineEdit>(editor, "txtTitle"), u"Typed for nobody"_s);
+            QVERIFY(Login(*otherComputer).removeAccount(p.ann, kPassword));
+            find<QPushButton>(editor, "cmdSave")->click();
+            // The log out closes it; until then the test waits in it.
+            const QPointer<QWidget> shown(editor);
+            QTRY_VERIFY(!shown || !shown->isVisible());
+        });
+        list->Add(); // returns once the editor has closed
+        QCOMPARE(modal.answered(), 1);
+    } else {
+        p.openDiary(u"Typed for nobody"_s);
+        QVERIFY(Login(*otherComputer).removeAccount(p.ann, kPassword));
+        find<QPushButton>(p.main->activeChild(), "cmdSave")->click();
+    }
+    QTRY_COMPARE(out.count(), 1);
+    QCOMPARE(answers.messages.size(), 1);
+    QVERIFY2(answers.messages.first().text.contains(u"removed on another computer"_s),
+             qPrintable(answers.messages.first().text));
+    QVERIFY(Clipboard::text().contains(u"Typed for nobody"_s));
+    QVERIFY(!p.main->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(p.main->mdiArea()->subWindowList().isEmpty());
+    // Nothing was written for the removed user.
+    for (const char* table : {"Business", "DailyDiary", "SearchRows"}) {
+        auto st = p.data.db().prepare(
+            QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"UserID\" = ?").arg(QLatin1String(table)));
+        st.bind(1, p.ann);
+        QVERIFY(st.next());
+        QCOMPARE(st.value(0).toInt(), 0);
+    }
 }
 
 QTEST_MAIN(tst_accounts)

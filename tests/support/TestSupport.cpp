@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -189,6 +190,21 @@ void ModalAnswers::poll() {
     ++answered_;
     const Action action = actions_.dequeue();
     action(modal);
+    if (QTest::currentTestFailed())
+        closeModalWindows();
+}
+
+void closeModalWindows() {
+    // Topmost first: each ends its own event loop, so the test function
+    // returns and reports the failure instead of waiting for the timeout.
+    QWidget* previous = nullptr;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (!dialog || modal == previous)
+            break;
+        dialog->done(QDialog::Rejected);
+        previous = modal;
+    }
 }
 
 } // namespace nwtest

@@ -50,7 +50,9 @@ struct ColorAnswer {
 
 // Runs the queued actions, one each, on the next modal windows that open
 // within the scope (an editor's exec(), a colour dialog), from inside their
-// own event loops. An action left over when the scope ends fails the test.
+// own event loops. An action left over when the scope ends fails the test;
+// an action that failed the test closes every modal window, so the test
+// ends at once.
 class ModalAnswers : public QObject {
 public:
     using Action = std::function<void(QWidget* modal)>;
@@ -67,6 +69,9 @@ private:
     QPointer<QWidget> last_;
     int answered_ = 0;
 };
+
+// Ends every modal dialog open, the topmost first, as rejected.
+void closeModalWindows();
 
 // The program's locale for the scope; the previous default comes back after.
 class LocaleScope {

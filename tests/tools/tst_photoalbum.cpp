@@ -5,6 +5,7 @@
 #include "controls/PictureField.h"
 #include "core/Tables.h"
 #include "kit/WindowNames.h"
+#include "support/SharedData.h"
 #include "support/WindowFixture.h"
 #include "tools/PhotoFiles.h"
 #include "tools/Tools.h"
@@ -32,7 +33,7 @@ namespace Ph = tbl::PhotoAlbum;
 namespace {
 
 QString sample(const QString& name) {
-    return qEnvironmentVariable("NOOKWELL_TESTDATA") + QStringLiteral("/images/") + name;
+    return nwtest::sharedData(QStringLiteral("images/") + name);
 }
 
 QByteArray fileBytes(const QString& path) {
@@ -143,8 +144,7 @@ void tst_photoalbum::filesAreStoredExactlyAndShown() {
     QFETCH(QString, file);
     QFETCH(QSize, size);
     const QString path = sample(file);
-    if (!QFile::exists(path))
-        QSKIP("NOOKWELL_TESTDATA does not name the shared test data");
+    NW_REQUIRE_SHARED_DATA(path);
     Fixture f;
     f.open();
     f.inEditor(0, [&](QWidget* editor) {
@@ -297,8 +297,7 @@ void tst_photoalbum::saveAsWritesTheShownPicture_data() {
 void tst_photoalbum::saveAsWritesTheShownPicture() {
     QFETCH(QString, file);
     const QString path = sample(file);
-    if (!QFile::exists(path))
-        QSKIP("NOOKWELL_TESTDATA does not name the shared test data");
+    NW_REQUIRE_SHARED_DATA(path);
     Fixture f;
     const qint64 id = f.photo(QStringLiteral("Hopper"), fileBytes(path));
     f.open();
@@ -361,8 +360,7 @@ void tst_photoalbum::saveAsCancelledOrFailed() {
 
 void tst_photoalbum::filesOverTheLimitAreRefused() {
     const QString jpeg = sample(QStringLiteral("pillow/hopper.jpg"));
-    if (!QFile::exists(jpeg))
-        QSKIP("NOOKWELL_TESTDATA does not name the shared test data");
+    NW_REQUIRE_SHARED_DATA(jpeg);
     // A picture padded to the limit, and one byte past it.
     QTemporaryDir folder;
     const auto padded = [&](const QString& name, qint64 size) {
@@ -397,8 +395,7 @@ void tst_photoalbum::filesOverTheLimitAreRefused() {
 void tst_photoalbum::badFilesAreRefusedOrShown_data() {
     QTest::addColumn<QString>("path");
     const QString root = sample(QString());
-    if (!QDir(root).exists())
-        QSKIP("NOOKWELL_TESTDATA does not name the shared test data");
+    NW_REQUIRE_SHARED_DATA(root);
     for (const char* folder : {"bmpsuite/b", "bmpsuite/q", "gdk-pixbuf-bad", "pillow"}) {
         QDirIterator it(root + QLatin1String(folder), QDir::Files);
         QStringList paths;

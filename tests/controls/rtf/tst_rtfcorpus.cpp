@@ -6,6 +6,7 @@
 // parser reads (*.xml). The shared corpus is found through NOOKWELL_TESTDATA;
 // a few of its files are copied into tests/data/rtf so one check always runs.
 #include "controls/rtf/Rtf.h"
+#include "support/SharedData.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -552,10 +553,9 @@ void tst_rtfcorpus::ownSamples_data() {
 void tst_rtfcorpus::sharedCorpus_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("path");
-    const QString root = qEnvironmentVariable("NOOKWELL_TESTDATA");
-    if (root.isEmpty() || !QDir(root + QStringLiteral("/rtf")).exists())
-        QSKIP("NOOKWELL_TESTDATA does not name the shared test data");
-    addRows(root + QStringLiteral("/rtf"), "shared");
+    const QString root = nwtest::sharedData(QStringLiteral("rtf"));
+    NW_REQUIRE_SHARED_DATA(root);
+    addRows(root, "shared");
 }
 
 QTEST_MAIN(tst_rtfcorpus)
