@@ -1,6 +1,7 @@
 #include "core/Backup.h"
 
 #include "core/AppPaths.h"
+#include "core/DataChoice.h"
 #include "core/Database.h"
 #include "core/PgDatabase.h"
 #include "core/SqliteDatabase.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
@@ -175,10 +177,27 @@ QString Backup::serverDumpProgram() {
 }
 
 bool Backup::dumpInto(const QString& temporary) {
+    const auto& server = static_cast<const PgDatabase&>(db_);
     QProcess dump;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : static_cast<const PgDatabase&>(db_).clientVariables())
+    for (const auto& [name, value] : server.clientVariables())
         environment.insert(name, value);
+    // The password goes in a password file of its own that only this user
+    // can read, for as long as the dump runs: never in its environment,
+    // which stays readable while it runs.
+    QTemporaryDir passwordFolder;
+    if (const QString password = server.usedPassword(); !password.isEmpty()) {
+        QFile file(passwordFolder.filePath(QStringLiteral("pgpass")));
+        if (!passwordFolder.isValid() || !file.open(QIODevice::WriteOnly) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file.write(datachoice::passwordFileLine({{}, {}, {}, {}, password})) < 0 ||
+            !file.flush()) {
+            error_ = QStringLiteral("pg_dump could not be given the server's password (%1).")
+                         .arg(file.errorString());
+            return false;
+        }
+        environment.insert(QStringLiteral("PGPASSFILE"), file.fileName());
+    }
     dump.setProcessEnvironment(environment);
     dump.setProcessChannelMode(QProcess::SeparateChannels);
     dump.start(serverDumpProgram(),

@@ -183,6 +183,14 @@ QString passwordFile() {
     return chosen.isEmpty() ? QDir::home().filePath(QStringLiteral(".pgpass")) : chosen;
 }
 
+QByteArray passwordFileLine(const PasswordEntry& entry) {
+    QStringList fields;
+    for (const QString& field : {entry.host, entry.port, entry.database, entry.user})
+        fields << (field.isEmpty() ? QStringLiteral("*") : escapedField(field));
+    fields << escapedField(entry.password);
+    return fields.join(QLatin1Char(':')).toUtf8() + '\n';
+}
+
 QString keepInPasswordFile(const PasswordEntry& entry) {
     const QString path = passwordFile();
     for (const QString& field :

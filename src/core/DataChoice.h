@@ -50,6 +50,9 @@ struct PasswordEntry {
 
 // libpq's password file: PGPASSFILE, else ~/.pgpass.
 QString passwordFile();
+// `entry` as one line of that file, its fields escaped as libpq reads them
+// (an empty field stands for any).
+QByteArray passwordFileLine(const PasswordEntry& entry);
 
 // Puts `entry` first in libpq's password file, in place of any line for
 // the same server, keeping every other line; the file is readable by the

@@ -333,4 +333,19 @@ QString Transaction::savepoint() const {
     return QStringLiteral("nw_level_%1").arg(level_);
 }
 
+LongWork::LongWork(Database& db) : db_(db), kept_(db.answerTimeout()) {
+    if (kept_ != 0)
+        db_.setAnswerTimeout(0);
+}
+
+LongWork::~LongWork() {
+    if (kept_ == 0)
+        return;
+    try {
+        db_.setAnswerTimeout(kept_);
+    } catch (const DbError&) {
+        // A lost connection starts with the limit when it is made again.
+    }
+}
+
 } // namespace nw

@@ -132,6 +132,11 @@ public:
     virtual std::optional<QDateTime> serverNow() { return std::nullopt; }
     // How long a statement waits for another program's lock before failing.
     virtual void setBusyTimeout(int ms) = 0;
+    // How long a statement may run, and go without a word from a server,
+    // before it fails; 0: as long as it takes. Where nothing can stall
+    // (a file) there is no such limit.
+    virtual int answerTimeout() const { return 0; }
+    virtual void setAnswerTimeout(int ms) { Q_UNUSED(ms); }
     // Rows the last insert, update or delete touched.
     virtual int changes() const = 0;
     // The file, or the server as the user may see it (never a password).
@@ -162,6 +167,22 @@ private:
 
     QString path_;
     int transactionDepth_ = 0;
+};
+
+// Work whose single statements may take minutes on a large database (an
+// upgrade, a move, the search index made anew): while it lasts statements
+// are waited for as long as they take. A server gone from the network is
+// still noticed by its connection's keepalives.
+class LongWork {
+public:
+    explicit LongWork(Database& db);
+    ~LongWork();
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
+
+private:
+    Database& db_;
+    int kept_;
 };
 
 // Commits on commit(); rolls back if destroyed before that. Transactions

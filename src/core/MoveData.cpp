@@ -118,6 +118,8 @@ void moveToServer(Database& from, Database& to,
     for (const Table& table : schema::tables())
         total += countOf(from, table);
 
+    // The index is built from years of rows in a few statements.
+    const LongWork longWork(to);
     Transaction tx(to);
     if (const qint64 users = countOf(to, tbl::Users::table); users > 0)
         throw DbError(QStringLiteral("The server already holds a household's data (%1 users). "

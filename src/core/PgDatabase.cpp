@@ -379,6 +379,7 @@ PGresult* PgDatabase::sendAndWait(const std::function<int(PGconn*)>& send) {
         return nullptr;
     using Clock = std::chrono::steady_clock;
     const auto silence = std::chrono::milliseconds(answerMs_ + kGraceMs);
+    const bool limited = answerMs_ > 0;
     Clock::time_point heard = Clock::now();
     // False once the server has sent nothing for the whole silence. Waits
     // in short slices: libpq may hold bytes already read (TLS) that the
@@ -387,7 +388,7 @@ PGresult* PgDatabase::sendAndWait(const std::function<int(PGconn*)>& send) {
         pollfd fd{PQsocket(c), events, 0};
         if (::poll(&fd, 1, kSliceMs) > 0) // bytes, room, or a fault for libpq to find
             heard = Clock::now();
-        return Clock::now() - heard < silence;
+        return !limited || Clock::now() - heard < silence;
     };
     const auto stall = [this](PGresult* kept) {
         PQclear(kept);
@@ -515,8 +516,11 @@ QList<std::pair<QString, QString>> PgDatabase::clientVariables() const {
     add("PGPORT", PQport(conn()));
     add("PGUSER", PQuser(conn()));
     add("PGDATABASE", PQdb(conn()));
-    add("PGPASSWORD", PQpass(conn()));
     return variables;
+}
+
+QString PgDatabase::usedPassword() const {
+    return PQconnectionUsedPassword(conn()) ? QString::fromUtf8(PQpass(conn())) : QString();
 }
 
 std::unique_ptr<Database> Database::connect(const QString& uri, const QString& password) {

@@ -37,11 +37,16 @@ public:
     // Sets the server's statement timeout to `ms` and waits for a statement's
     // answer until the server has sent nothing for a second longer. Then the
     // statement fails (Kind::Connection) and the next one connects anew.
-    void setAnswerTimeout(int ms);
-    // libpq's variables (PGHOST, PGPORT, PGUSER, PGDATABASE and, when one
-    // was used, PGPASSWORD) that reach this same database from a child
-    // program, so nothing of it shows on a command line.
+    // 0: no limit but the connection's keepalives.
+    int answerTimeout() const override { return answerMs_; }
+    void setAnswerTimeout(int ms) override;
+    // libpq's variables (PGHOST, PGPORT, PGUSER, PGDATABASE) that reach
+    // this same database from a child program, so nothing of it shows on a
+    // command line. Never the password: a program's environment stays
+    // readable while it runs.
     QList<std::pair<QString, QString>> clientVariables() const;
+    // The password this connection logged in with; empty when it used none.
+    QString usedPassword() const;
 
     // Runs `sql` with `values` (text, or binary where `binary` says so);
     // throws DbError for anything but success. The caller owns the result.

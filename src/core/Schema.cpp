@@ -382,6 +382,8 @@ QString refusal(const FileFacts& facts) {
 }
 
 void prepare(Database& db) {
+    // A step may rewrite or index every row of a large household's data.
+    const LongWork longWork(db);
     // The version the file is at; throws for a file that is not ours.
     auto stored = [&db] {
         const FileFacts facts = readFacts(db);

@@ -243,6 +243,11 @@ void tst_server::aTypedPasswordReachesTheServer() {
         QTest::qWait(100);
         UserAccounts(*db).add(u"Ann"_s, u"x"_s); // on a new connection
         QCOMPARE(UserAccounts(*db).list().size(), 1);
+        // A backup's pg_dump logs in with it too, handed a password file of
+        // its own rather than its environment.
+        QTemporaryDir folder;
+        Backup backup(*db, folder.filePath(u"household.dump"_s));
+        QVERIFY2(backup.run(), qPrintable(backup.errorString()));
     } catch (const DbError& e) {
         QVERIFY2(!right, qPrintable(e.message()));
         // The kind that makes the program ask for it (again).
@@ -271,6 +276,14 @@ void tst_server::aLongStatementIsEndedByTheServer() {
         QVERIFY2(e.message().contains(u"statement timeout"_s), qPrintable(e.message()));
     }
     QCOMPARE(backend(), before);
+    // Long work (an upgrade, a move, the index made anew) waits as long as
+    // its statements take, then the limit is back.
+    {
+        const LongWork longWork(db);
+        QVERIFY(db.prepare(u"SELECT pg_sleep(1)"_s).next());
+    }
+    QCOMPARE(db.answerTimeout(), 300);
+    QVERIFY_THROWS_EXCEPTION(DbError, db.prepare(u"SELECT pg_sleep(1)"_s).next());
 }
 
 void tst_server::aServerThatStopsAnsweringIsAnError_data() {
