@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/PgDatabase.h"
+#include "core/SearchIndex.h"
 #include "core/SqliteDatabase.h"
 
 #include <QDir>
@@ -208,6 +209,15 @@ bool Backup::dumpInto(const QString& temporary) {
 }
 
 bool Backup::copyInto(const QString& temporary) {
+    // Words of removed rows still in the index's pages would live on in
+    // the copy.
+    try {
+        search::mergeNow(db_);
+    } catch (const DbError& e) {
+        error_ = QStringLiteral("The search index could not be tidied before the copy (%1).")
+                     .arg(e.message());
+        return false;
+    }
     const auto* source = static_cast<const SqliteDatabase*>(&db_);
     Connection dest;
     int rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &dest.handle,

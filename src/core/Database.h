@@ -4,8 +4,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace nw {
 
@@ -133,6 +135,15 @@ public:
 
     [[noreturn]] virtual void fail(const QString& what) const = 0;
 
+    // Work the outermost transaction does once, however often it is asked
+    // for under the same name: `before` inside it, just before it commits
+    // (a failure there rolls everything back), `after` once it has
+    // committed and its scope is left, the statements made in it gone (it
+    // must not throw). A rollback forgets both. Outside a transaction both
+    // run at once.
+    void atCommit(const QString& name, std::function<void()> before,
+                  std::function<void()> after = {});
+
 protected:
     explicit Database(QString path) : path_(std::move(path)) {}
     virtual std::unique_ptr<StatementBackend> statement(const QString& sql) = 0;
@@ -145,8 +156,15 @@ private:
     friend class Statement;
     friend class Transaction;
 
+    struct CommitWork {
+        QString name;
+        std::function<void()> before;
+        std::function<void()> after;
+    };
+
     QString path_;
     int transactionDepth_ = 0;
+    std::vector<CommitWork> atCommit_;
 };
 
 // Commits on commit(); rolls back if destroyed before that. Transactions
@@ -166,6 +184,7 @@ private:
     Database& db_;
     int level_;
     bool done_ = false;
+    std::vector<std::function<void()>> afterCommit_;
 };
 
 } // namespace nw

@@ -2,6 +2,8 @@
 
 #include "core/Database.h"
 
+#include <QSet>
+
 namespace nw::search {
 
 namespace {
@@ -100,6 +102,34 @@ std::optional<qint64> entryOf(Database& db, const QString& source, const QString
     return st.value(0).toLongLong();
 }
 
+// Whether the entry already holds this text and date: a save that changed
+// nothing the index keeps leaves it alone.
+bool holds(Database& db, qint64 entry, const Text& text, const QString& date) {
+    auto st = db.prepare(QStringLiteral("SELECT i.\"Title\", i.\"Body\", r.\"Date\" FROM "
+                                        "\"SearchIndex\" i JOIN \"SearchRows\" r ON r.\"ID\" = i.") +
+                         indexKey(db) + QStringLiteral(" WHERE r.\"ID\" = ?"));
+    st.bind(1, entry);
+    return st.next() && st.value(0).toString() == text.title &&
+           st.value(1).toString() == text.body && st.value(2).toString() == date;
+}
+
+// A removed row's words stay in the index's pages (its old segments and
+// the marks that delete from them) until every segment is merged into
+// one: merged before the write commits, the log emptied after it, so the
+// words leave the file with the row. A server's rows leave with its own
+// vacuum.
+void mergeAtCommit(Database& db) {
+    if (onServer(db))
+        return;
+    db.atCommit(
+        QStringLiteral("search: merge"),
+        [&db] {
+            db.execScript(QStringLiteral(
+                "INSERT INTO \"SearchIndex\" (\"SearchIndex\") VALUES ('optimize');"));
+        },
+        [&db] { db.checkpoint(); });
+}
+
 void drop(Database& db, qint64 entry) {
     auto text = db.prepare(QStringLiteral("DELETE FROM \"SearchIndex\" WHERE ") + indexKey(db) +
                            QStringLiteral(" = ?"));
@@ -108,6 +138,7 @@ void drop(Database& db, qint64 entry) {
     auto row = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\" WHERE \"ID\" = ?"));
     row.bind(1, entry);
     row.run();
+    mergeAtCommit(db);
 }
 
 void put(Database& db, const Kind& kind, const Record& row, bool fresh) {
@@ -119,8 +150,11 @@ void put(Database& db, const Kind& kind, const Record& row, bool fresh) {
     text.title = withoutMarks(text.title.trimmed().isEmpty() ? firstLine(text.body) : text.title);
     const QString date = text.date.isValid() ? text.date.toString(Qt::ISODate) : QString();
     if (!fresh)
-        if (const auto old = entryOf(db, source, key, owner))
+        if (const auto old = entryOf(db, source, key, owner)) {
+            if (holds(db, *old, text, date))
+                return;
             drop(db, *old);
+        }
     auto add = db.prepare(QStringLiteral("INSERT INTO \"SearchRows\" (\"UserID\", \"Source\", "
                                          "\"RowKey\", \"Date\") VALUES (?, ?, ?, ?)"));
     add.bindAll({owner, source, key, date});
@@ -239,12 +273,15 @@ void forgetOwner(Database& db, qint64 owner) {
     text.bindAll(values).run();
     auto entries = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\"") + theirs);
     entries.bindAll(values).run();
-    // A deleted row's words stay in the index's pages until they merge:
-    // merged now, so the owner's words leave the file. (A server's rows
-    // leave with its own vacuum.)
-    if (!onServer(db))
-        db.execScript(
-            QStringLiteral("INSERT INTO \"SearchIndex\"(\"SearchIndex\") VALUES ('optimize');"));
+    mergeAtCommit(db);
+    tx.commit();
+}
+
+void mergeNow(Database& db) {
+    if (onServer(db))
+        return;
+    Transaction tx(db);
+    mergeAtCommit(db);
     tx.commit();
 }
 
@@ -290,15 +327,68 @@ struct QueryPart {
     bool phrase = false;
 };
 
-// What was typed, as words and "quoted phrases"; parts without a word in
-// them are left out (nothing the index could hold).
-QList<QueryPart> queryParts(const QString& typed) {
+// A word as the index compares it: in any case, a Latin letter without
+// its accents (as both backends fold them; other scripts keep their marks,
+// which may tell words apart).
+QString folded(QStringView word) {
+    const QString decomposed = word.toString().normalized(QString::NormalizationForm_D);
+    QString kept;
+    QChar base;
+    for (const QChar c : decomposed) {
+        if (c.isMark() && base.script() == QChar::Script_Latin)
+            continue;
+        kept += c;
+        if (!c.isMark())
+            base = c;
+    }
+    return kept.toCaseFolded().normalized(QString::NormalizationForm_C);
+}
+
+// What a part looks for, the same for every spelling of it.
+QString partKey(const QString& text, bool phrase) {
+    QStringList words;
+    for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts))
+        words << folded(word);
+    // Words between punctuation are read as the index reads them.
+    QString key = words.join(QLatin1Char(' '));
+    for (QChar& c : key)
+        if (c.isPunct())
+            c = QLatin1Char(' ');
+    return (phrase ? QStringLiteral("\"") : QString()) + key.simplified();
+}
+
+struct QueryParts {
     QList<QueryPart> parts;
-    const auto addPart = [&parts](QStringView part, bool phrase) {
-        const QString text = withoutMarks(part.toString()).remove(QChar(0));
+    int wordsLeftOut = 0;
+};
+
+// What was typed, as words and "quoted phrases", each once however often
+// and however spelled it was typed, and no more than kMostWords words in
+// all; parts without a word in them are left out (nothing the index could
+// hold).
+QueryParts queryParts(const QString& typed) {
+    QueryParts query;
+    QSet<QString> seen;
+    int words = 0;
+    const auto addPart = [&](QStringView part, bool phrase) {
+        QString text = withoutMarks(part.toString()).remove(QChar(0));
         if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
             return;
-        parts << QueryPart{text, phrase};
+        const QString key = partKey(text, phrase);
+        if (seen.contains(key))
+            return;
+        seen.insert(key);
+        QStringList partWords = wordsOf(text);
+        const int room = kMostWords - words;
+        if (partWords.size() > room) {
+            query.wordsLeftOut += int(partWords.size()) - std::max(room, 0);
+            if (room <= 0)
+                return;
+            partWords.resize(room);
+            text = partWords.join(QLatin1Char(' '));
+        }
+        words += int(partWords.size());
+        query.parts << QueryPart{text, phrase};
     };
     qsizetype i = 0;
     while (i < typed.size()) {
@@ -317,7 +407,7 @@ QList<QueryPart> queryParts(const QString& typed) {
             i = end;
         }
     }
-    return parts;
+    return query;
 }
 
 // The same parts as a server's query: each part's words in a row, the
@@ -325,7 +415,7 @@ QList<QueryPart> queryParts(const QString& typed) {
 // required. Each word is a quoted literal, so nothing typed is an operator.
 QString serverQuery(const QString& typed) {
     QStringList parts;
-    for (const QueryPart& part : queryParts(typed)) {
+    for (const QueryPart& part : queryParts(typed).parts) {
         QStringList words;
         for (QString word : wordsOf(part.text))
             words << QLatin1Char('\'') +
@@ -404,9 +494,13 @@ QList<Hit> findOnServer(Database& db, qint64 user, const QString& typed, int lim
 
 } // namespace
 
+int wordsLeftOut(const QString& typed) {
+    return queryParts(typed).wordsLeftOut;
+}
+
 QString matchExpression(const QString& typed) {
     QStringList parts;
-    for (const QueryPart& part : queryParts(typed)) {
+    for (const QueryPart& part : queryParts(typed).parts) {
         // Inside double quotes every character is text to the index; a
         // quote itself is doubled.
         QString literal = QLatin1Char('"') +
