@@ -31,6 +31,10 @@ public:
     // was used, PGPASSWORD) that reach this same database from a child
     // program, so nothing of it shows on a command line.
     QList<std::pair<QString, QString>> clientVariables() const;
+    // Every setting of the connection (the password too), as a connection
+    // string that reaches the same database as the same user
+    // (SecondConnection.cpp).
+    QString connectionString() const;
 
     // Runs `sql` with `values` (text, or binary where `binary` says so);
     // throws DbError for anything but success. The caller owns the result.
