@@ -209,15 +209,6 @@ bool Backup::dumpInto(const QString& temporary) {
 }
 
 bool Backup::copyInto(const QString& temporary) {
-    // Words of removed rows still in the index's pages would live on in
-    // the copy.
-    try {
-        search::mergeNow(db_);
-    } catch (const DbError& e) {
-        error_ = QStringLiteral("The search index could not be tidied before the copy (%1).")
-                     .arg(e.message());
-        return false;
-    }
     const auto* source = static_cast<const SqliteDatabase*>(&db_);
     Connection dest;
     int rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &dest.handle,
@@ -280,6 +271,15 @@ bool Backup::copyInto(const QString& temporary) {
         return false;
     }
     dest.handle = nullptr;
+    // Words of rows removed while the index was not merged (by an older
+    // version) would live on in the copy's index: merged there, whatever
+    // another program holds of the original meanwhile.
+    try {
+        search::mergeNow(*Database::open(temporary, false));
+    } catch (const DbError& e) {
+        error_ = QStringLiteral("The copy could not be finished (%1).").arg(e.message());
+        return false;
+    }
     return true;
 }
 

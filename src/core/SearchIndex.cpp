@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace nw::search {
@@ -60,6 +61,23 @@ QStringList wordsOf(QStringView text) {
     return words;
 }
 
+// A word as the index compares it: in any case, a Latin letter without
+// its accents (as both backends fold them; other scripts keep their marks,
+// which may tell words apart).
+QString folded(QStringView word) {
+    const QString decomposed = word.toString().normalized(QString::NormalizationForm_D);
+    QString kept;
+    QChar base;
+    for (const QChar c : decomposed) {
+        if (c.isMark() && base.script() == QChar::Script_Latin)
+            continue;
+        kept += c;
+        if (!c.isMark())
+            base = c;
+    }
+    return kept.toCaseFolded().normalized(QString::NormalizationForm_C);
+}
+
 QString firstLine(const QString& body) {
     constexpr qsizetype kLongest = 120;
     for (const QStringView line : QStringView(body).split(u'\n')) {
@@ -113,24 +131,70 @@ bool holds(Database& db, qint64 entry, const Text& text, const QString& date) {
            st.value(1).toString() == text.body && st.value(2).toString() == date;
 }
 
+// Words whose rows were taken out of the index in the transaction under
+// way, by connection; every word when all is set.
+struct Removed {
+    QSet<QString> words;
+    bool all = false;
+};
+QHash<const Database*, Removed>& removed() {
+    static QHash<const Database*, Removed> all;
+    return all;
+}
+
+// Whether a word of `removed` is in no row of the index any more.
+bool anyGone(Database& db, const Removed& removed) {
+    if (removed.all)
+        return true;
+    db.execScript(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.\"SearchWords\" USING "
+                                 "fts5vocab(main, 'SearchIndex', 'row');"));
+    auto st = db.prepare(QStringLiteral("SELECT \"doc\" FROM temp.\"SearchWords\" WHERE "
+                                        "\"term\" = ?"));
+    for (const QString& word : removed.words) {
+        st.bind(1, word);
+        const bool there = st.next() && st.value(0).toLongLong() > 0;
+        st.reset();
+        if (!there)
+            return true;
+    }
+    return false;
+}
+
 // A removed row's words stay in the index's pages (its old segments and
 // the marks that delete from them) until every segment is merged into
-// one: merged before the write commits, the log emptied after it, so the
-// words leave the file with the row. A server's rows leave with its own
-// vacuum.
-void mergeAtCommit(Database& db) {
+// one. Merged before the write commits when a word of the removed rows is
+// in no other row (else nothing of them is left to read but what the file
+// holds anyway; a merge costs a rewrite of the whole index), the log
+// emptied after it (the old pages of the rows and the index sit in it), so
+// the words leave the file with the row. A server's rows leave with its
+// own vacuum.
+void mergeAtCommit(Database& db, const QStringList& words, bool all = false) {
     if (onServer(db))
         return;
+    Removed& pending = removed()[&db];
+    pending.all = pending.all || all;
+    for (const QString& word : words)
+        pending.words.insert(folded(word));
     db.atCommit(
         QStringLiteral("search: merge"),
         [&db] {
-            db.execScript(QStringLiteral(
-                "INSERT INTO \"SearchIndex\" (\"SearchIndex\") VALUES ('optimize');"));
+            const Removed pending = removed().take(&db);
+            if (anyGone(db, pending))
+                db.execScript(QStringLiteral(
+                    "INSERT INTO \"SearchIndex\" (\"SearchIndex\") VALUES ('optimize');"));
         },
         [&db] { db.checkpoint(); });
 }
 
 void drop(Database& db, qint64 entry) {
+    QStringList words;
+    if (!onServer(db)) {
+        auto old = db.prepare(
+            QStringLiteral("SELECT \"Title\", \"Body\" FROM \"SearchIndex\" WHERE rowid = ?"));
+        old.bind(1, entry);
+        if (old.next())
+            words = wordsOf(old.value(0).toString()) + wordsOf(old.value(1).toString());
+    }
     auto text = db.prepare(QStringLiteral("DELETE FROM \"SearchIndex\" WHERE ") + indexKey(db) +
                            QStringLiteral(" = ?"));
     text.bind(1, entry);
@@ -138,7 +202,7 @@ void drop(Database& db, qint64 entry) {
     auto row = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\" WHERE \"ID\" = ?"));
     row.bind(1, entry);
     row.run();
-    mergeAtCommit(db);
+    mergeAtCommit(db, words);
 }
 
 void put(Database& db, const Kind& kind, const Record& row, bool fresh) {
@@ -273,15 +337,17 @@ void forgetOwner(Database& db, qint64 owner) {
     text.bindAll(values).run();
     auto entries = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\"") + theirs);
     entries.bindAll(values).run();
-    mergeAtCommit(db);
+    mergeAtCommit(db, {}, true);
     tx.commit();
 }
 
 void mergeNow(Database& db) {
     if (onServer(db))
         return;
+    // What the merge frees is zeroed, on any connection.
+    db.execScript(QStringLiteral("PRAGMA secure_delete = ON;"));
     Transaction tx(db);
-    mergeAtCommit(db);
+    mergeAtCommit(db, {}, true);
     tx.commit();
 }
 
@@ -326,23 +392,6 @@ struct QueryPart {
     QString text;
     bool phrase = false;
 };
-
-// A word as the index compares it: in any case, a Latin letter without
-// its accents (as both backends fold them; other scripts keep their marks,
-// which may tell words apart).
-QString folded(QStringView word) {
-    const QString decomposed = word.toString().normalized(QString::NormalizationForm_D);
-    QString kept;
-    QChar base;
-    for (const QChar c : decomposed) {
-        if (c.isMark() && base.script() == QChar::Script_Latin)
-            continue;
-        kept += c;
-        if (!c.isMark())
-            base = c;
-    }
-    return kept.toCaseFolded().normalized(QString::NormalizationForm_C);
-}
 
 // What a part looks for, the same for every spelling of it.
 QString partKey(const QString& text, bool phrase) {

@@ -69,9 +69,9 @@ void forgetOwner(Database& db, qint64 owner);
 
 // Merges the index into one segment now, so that no word of a row
 // removed or rewritten (by an older version of the program, say) is left
-// in its pages, and empties the write-ahead log. Every write that removes
-// indexed text does this before it commits; a copy of the file does it
-// first. Nothing to do on a server.
+// in its pages, and empties the write-ahead log. Every write that takes out
+// the last row of a word does this before it commits; a backup does it in
+// its copy. Nothing to do on a server.
 void mergeNow(Database& db);
 
 // The index is filled from the existing rows once after it is made; until

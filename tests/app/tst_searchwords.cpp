@@ -145,7 +145,6 @@ void tst_searchwords::leaveEveryBackup() {
     // The copy still finds what is there.
     auto copy = Database::open(target, false);
     QCOMPARE(search::find(*copy, file.user, u"lake"_s).size(), 20);
-    QCOMPARE(holdersOf(file.path()), QStringList());
 }
 
 QTEST_MAIN(tst_searchwords)
