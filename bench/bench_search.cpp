@@ -1,6 +1,8 @@
 // The search index over ten years of daily pages (3,650 pages of about
-// 5 KB of RTF) and 10,000 list records: how fast it is built, how soon a
-// query answers, and what one page save adds for the index.
+// 7 KB of RTF, words of a large vocabulary among them) and 10,000 list
+// records: how fast it is built, how soon a query answers, and what one
+// page save adds for the index (it merges the index when it rewrites a
+// page, so no old word stays in the file).
 // Run: build/bench/bench_search
 #include "core/DataFile.h"
 #include "core/Forms.h"
@@ -15,7 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace nw;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -23,12 +28,29 @@ const char* const kWords[] = {"morning", "walked",  "the",    "dog",    "caf\\'e
                               "letter",  "from",    "Anna",   "garden", "weekend",  "plans",
                               "holiday", "kitchen", "window", "train",  "market",   "evening"};
 
+// One of 40,000 made-up words, the first ones far more often than the
+// last, as words of a language are: an index of realistic size.
+QString rareWord(quint32& seed) {
+    static const char* const kSyllables[] = {"ka", "lo", "mi", "ne", "ru", "ta", "shi",
+                                             "vo", "pe", "da", "gri", "ost", "an", "el",
+                                             "um", "ber", "wen", "tor", "fa", "qu"};
+    seed = seed * 1664525u + 1013904223u;
+    const int n = int(std::pow(40000.0, (seed >> 8) / double(1 << 24)));
+    QString word;
+    for (int k = n + 1; k > 0; k /= 20)
+        word += QLatin1String(kSyllables[k % 20]);
+    return word;
+}
+
 QString pageOf(int day) {
     QString rtf = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Calibri;}}\\f0\\fs22 ");
     for (int w = 0; rtf.size() < 5000; ++w) {
         rtf += QLatin1String(kWords[(day * 7 + w * 13) % std::size(kWords)]);
         rtf += w % 12 == 11 ? QStringLiteral("\\par ") : QStringLiteral(" ");
     }
+    quint32 seed = quint32(day) * 2654435761u;
+    while (rtf.size() < 7000)
+        rtf += rareWord(seed) + QLatin1Char(' ');
     return rtf + QStringLiteral("\\par}");
 }
 
@@ -91,6 +113,12 @@ private Q_SLOTS:
         QTest::newRow("two words") << QStringLiteral("holiday garden");
         QTest::newRow("a prefix") << QStringLiteral("kitch");
         QTest::newRow("a phrase") << QStringLiteral("\"morning kitchen\"");
+        const QStringList six{u"morning"_s, u"walked"_s, u"dog"_s,
+                              u"rain"_s,    u"letter"_s, u"garden"_s};
+        QStringList repeated;
+        for (int w = 0; w < 400; ++w)
+            repeated << (w % 3 == 0 ? six[w % 6].toUpper() : six[w % 6]);
+        QTest::newRow("400 words, 6 different") << repeated.join(QLatin1Char(' '));
     }
     void queries() {
         QFETCH(QString, typed);
@@ -103,18 +131,35 @@ private Q_SLOTS:
     void onePageSave() {
         const DailyDiaryStore store(session_->data());
         const QDate day(2026, 12, 12);
+        // Other words each time: the index is rewritten, as a day's page
+        // written on is.
+        int n = 0;
         QBENCHMARK {
-            store.save(day, {pageOf(7), QString(), 1});
+            store.save(day, {pageOf(7 + n++ % 2), QString(), 1});
+        }
+    }
+    void onePageSaveRemovingAWord() {
+        // Each save takes out a word no other row has: the index is merged
+        // whole before the save commits.
+        const DailyDiaryStore store(session_->data());
+        const QDate day(2026, 12, 12);
+        int n = 0;
+        QBENCHMARK {
+            QString word = u"zq"_s;
+            for (int k = ++n; k > 0; k /= 26)
+                word += QChar(u'a' + k % 26);
+            store.save(day, {pageOf(7).replace(u"\\par}"_s, word + u"\\par}"_s), QString(), 1});
         }
     }
     void onePageSaveWithoutIndex() {
         // The same write with the index not told, for the difference.
         Database& db = session_->db();
+        int n = 0;
         QBENCHMARK {
             Transaction tx(db);
             auto st = db.prepare(QStringLiteral("UPDATE \"DailyDiary\" SET \"Entry\" = ? WHERE "
                                                 "\"UserID\" = ? AND \"Date\" = ?"));
-            st.bindAll({pageOf(7), user_, QStringLiteral("12/12/2026")});
+            st.bindAll({pageOf(7 + n++ % 2), user_, QStringLiteral("12/12/2026")});
             st.run();
             tx.commit();
         }

@@ -126,6 +126,22 @@ private Q_SLOTS:
         }
     }
 
+    // A long paste of the same few words, in several spellings.
+    void searchFourHundredWords_data() { backends(); }
+    void searchFourHundredWords() {
+        QFETCH(int, backend);
+        Session& session = *sessions_.at(size_t(backend));
+        QStringList typed;
+        for (int w = 0; w < 400; ++w) {
+            const QString word = QLatin1String(kWords[w % 6]);
+            typed << (w % 3 == 0 ? word.toUpper() : word);
+        }
+        QBENCHMARK {
+            QVERIFY(!search::find(session.db(), session.userId(), typed.join(QLatin1Char(' ')))
+                         .isEmpty());
+        }
+    }
+
 private:
     static void backends() {
         QTest::addColumn<int>("backend");

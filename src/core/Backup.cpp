@@ -4,6 +4,7 @@
 #include "core/DataChoice.h"
 #include "core/Database.h"
 #include "core/PgDatabase.h"
+#include "core/SearchIndex.h"
 #include "core/SqliteDatabase.h"
 
 #include <QDir>
@@ -291,6 +292,15 @@ bool Backup::copyInto(const QString& temporary) {
         return false;
     }
     dest.handle = nullptr;
+    // Words of rows removed while the index was not merged (by an older
+    // version) would live on in the copy's index: merged there, whatever
+    // another program holds of the original meanwhile.
+    try {
+        search::mergeNow(*Database::open(temporary, false));
+    } catch (const DbError& e) {
+        error_ = QStringLiteral("The copy could not be finished (%1).").arg(e.message());
+        return false;
+    }
     return true;
 }
 

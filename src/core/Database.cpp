@@ -300,14 +300,36 @@ void SqliteDatabase::fail(const QString& what) const {
         kindOf(sqlite3_extended_errcode(db_)));
 }
 
+void Database::atCommit(const QString& name, std::function<void()> before,
+                        std::function<void()> after) {
+    if (!inTransaction()) {
+        if (before)
+            before();
+        if (after)
+            after();
+        return;
+    }
+    for (const CommitWork& work : atCommit_)
+        if (work.name == name)
+            return;
+    atCommit_.push_back({name, std::move(before), std::move(after)});
+}
+
 Transaction::Transaction(Database& db) : db_(db), level_(db.transactionDepth_ + 1) {
     db_.execScript(level_ == 1 ? db_.beginText() : QStringLiteral("SAVEPOINT ") + savepoint());
     db_.transactionDepth_ = level_;
 }
 
 Transaction::~Transaction() {
-    if (done_)
+    if (done_) {
+        // A statement still reading would keep what `after` tidies (the
+        // log) in use; by now those made in this scope are gone.
+        for (const auto& after : afterCommit_)
+            after();
         return;
+    }
+    if (level_ == 1)
+        db_.atCommit_.clear();
     try {
         if (level_ == 1)
             db_.execScript(QStringLiteral("ROLLBACK"));
@@ -323,10 +345,28 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (db_.transactionDepth_ != level_)
         throw DbError(QStringLiteral("A transaction was committed while an inner one was open."));
-    db_.execScript(level_ == 1 ? QStringLiteral("COMMIT")
-                               : QStringLiteral("RELEASE ") + savepoint());
+    if (level_ > 1) {
+        db_.execScript(QStringLiteral("RELEASE ") + savepoint());
+        done_ = true;
+        db_.transactionDepth_ = level_ - 1;
+        return;
+    }
+    std::vector<Database::CommitWork> work;
+    while (!db_.atCommit_.empty()) {
+        std::vector<Database::CommitWork> batch;
+        batch.swap(db_.atCommit_);
+        for (Database::CommitWork& w : batch) {
+            if (w.before)
+                w.before();
+            work.push_back(std::move(w));
+        }
+    }
+    db_.execScript(QStringLiteral("COMMIT"));
     done_ = true;
-    db_.transactionDepth_ = level_ - 1;
+    db_.transactionDepth_ = 0;
+    for (Database::CommitWork& w : work)
+        if (w.after)
+            afterCommit_.push_back(std::move(w.after));
 }
 
 QString Transaction::savepoint() const {

@@ -5,9 +5,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace nw {
 
@@ -153,6 +155,15 @@ public:
 
     [[noreturn]] virtual void fail(const QString& what) const = 0;
 
+    // Work the outermost transaction does once, however often it is asked
+    // for under the same name: `before` inside it, just before it commits
+    // (a failure there rolls everything back), `after` once it has
+    // committed and its scope is left, the statements made in it gone (it
+    // must not throw). A rollback forgets both. Outside a transaction both
+    // run at once.
+    void atCommit(const QString& name, std::function<void()> before,
+                  std::function<void()> after = {});
+
 protected:
     explicit Database(QString path) : path_(std::move(path)) {}
     virtual std::unique_ptr<StatementBackend> statement(const QString& sql) = 0;
@@ -165,8 +176,15 @@ private:
     friend class Statement;
     friend class Transaction;
 
+    struct CommitWork {
+        QString name;
+        std::function<void()> before;
+        std::function<void()> after;
+    };
+
     QString path_;
     int transactionDepth_ = 0;
+    std::vector<CommitWork> atCommit_;
 };
 
 // Work whose single statements may take minutes on a large database (an
@@ -202,6 +220,7 @@ private:
     Database& db_;
     int level_;
     bool done_ = false;
+    std::vector<std::function<void()>> afterCommit_;
 };
 
 } // namespace nw

@@ -47,6 +47,10 @@ public:
     QList<std::pair<QString, QString>> clientVariables() const;
     // The password this connection logged in with; empty when it used none.
     QString usedPassword() const;
+    // Every setting of the connection (the password too), as a connection
+    // string that reaches the same database as the same user
+    // (SecondConnection.cpp).
+    QString connectionString() const;
 
     // Runs `sql` with `values` (text, or binary where `binary` says so);
     // throws DbError for anything but success. The caller owns the result.

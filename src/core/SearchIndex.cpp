@@ -2,6 +2,9 @@
 
 #include "core/Database.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace nw::search {
 
 namespace {
@@ -58,6 +61,23 @@ QStringList wordsOf(QStringView text) {
     return words;
 }
 
+// A word as the index compares it: in any case, a Latin letter without
+// its accents (as both backends fold them; other scripts keep their marks,
+// which may tell words apart).
+QString folded(QStringView word) {
+    const QString decomposed = word.toString().normalized(QString::NormalizationForm_D);
+    QString kept;
+    QChar base;
+    for (const QChar c : decomposed) {
+        if (c.isMark() && base.script() == QChar::Script_Latin)
+            continue;
+        kept += c;
+        if (!c.isMark())
+            base = c;
+    }
+    return kept.toCaseFolded().normalized(QString::NormalizationForm_C);
+}
+
 QString firstLine(const QString& body) {
     constexpr qsizetype kLongest = 120;
     for (const QStringView line : QStringView(body).split(u'\n')) {
@@ -100,7 +120,81 @@ std::optional<qint64> entryOf(Database& db, const QString& source, const QString
     return st.value(0).toLongLong();
 }
 
+// Whether the entry already holds this text and date: a save that changed
+// nothing the index keeps leaves it alone.
+bool holds(Database& db, qint64 entry, const Text& text, const QString& date) {
+    auto st = db.prepare(QStringLiteral("SELECT i.\"Title\", i.\"Body\", r.\"Date\" FROM "
+                                        "\"SearchIndex\" i JOIN \"SearchRows\" r ON r.\"ID\" = i.") +
+                         indexKey(db) + QStringLiteral(" WHERE r.\"ID\" = ?"));
+    st.bind(1, entry);
+    return st.next() && st.value(0).toString() == text.title &&
+           st.value(1).toString() == text.body && st.value(2).toString() == date;
+}
+
+// Words whose rows were taken out of the index in the transaction under
+// way, by connection; every word when all is set.
+struct Removed {
+    QSet<QString> words;
+    bool all = false;
+};
+QHash<const Database*, Removed>& removed() {
+    static QHash<const Database*, Removed> all;
+    return all;
+}
+
+// Whether a word of `removed` is in no row of the index any more.
+bool anyGone(Database& db, const Removed& removed) {
+    if (removed.all)
+        return true;
+    db.execScript(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.\"SearchWords\" USING "
+                                 "fts5vocab(main, 'SearchIndex', 'row');"));
+    auto st = db.prepare(QStringLiteral("SELECT \"doc\" FROM temp.\"SearchWords\" WHERE "
+                                        "\"term\" = ?"));
+    for (const QString& word : removed.words) {
+        st.bind(1, word);
+        const bool there = st.next() && st.value(0).toLongLong() > 0;
+        st.reset();
+        if (!there)
+            return true;
+    }
+    return false;
+}
+
+// A removed row's words stay in the index's pages (its old segments and
+// the marks that delete from them) until every segment is merged into
+// one. Merged before the write commits when a word of the removed rows is
+// in no other row (else nothing of them is left to read but what the file
+// holds anyway; a merge costs a rewrite of the whole index), the log
+// emptied after it (the old pages of the rows and the index sit in it), so
+// the words leave the file with the row. A server's rows leave with its
+// own vacuum.
+void mergeAtCommit(Database& db, const QStringList& words, bool all = false) {
+    if (onServer(db))
+        return;
+    Removed& pending = removed()[&db];
+    pending.all = pending.all || all;
+    for (const QString& word : words)
+        pending.words.insert(folded(word));
+    db.atCommit(
+        QStringLiteral("search: merge"),
+        [&db] {
+            const Removed pending = removed().take(&db);
+            if (anyGone(db, pending))
+                db.execScript(QStringLiteral(
+                    "INSERT INTO \"SearchIndex\" (\"SearchIndex\") VALUES ('optimize');"));
+        },
+        [&db] { db.checkpoint(); });
+}
+
 void drop(Database& db, qint64 entry) {
+    QStringList words;
+    if (!onServer(db)) {
+        auto old = db.prepare(
+            QStringLiteral("SELECT \"Title\", \"Body\" FROM \"SearchIndex\" WHERE rowid = ?"));
+        old.bind(1, entry);
+        if (old.next())
+            words = wordsOf(old.value(0).toString()) + wordsOf(old.value(1).toString());
+    }
     auto text = db.prepare(QStringLiteral("DELETE FROM \"SearchIndex\" WHERE ") + indexKey(db) +
                            QStringLiteral(" = ?"));
     text.bind(1, entry);
@@ -108,6 +202,7 @@ void drop(Database& db, qint64 entry) {
     auto row = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\" WHERE \"ID\" = ?"));
     row.bind(1, entry);
     row.run();
+    mergeAtCommit(db, words);
 }
 
 void put(Database& db, const Kind& kind, const Record& row, bool fresh) {
@@ -119,8 +214,11 @@ void put(Database& db, const Kind& kind, const Record& row, bool fresh) {
     text.title = withoutMarks(text.title.trimmed().isEmpty() ? firstLine(text.body) : text.title);
     const QString date = text.date.isValid() ? text.date.toString(Qt::ISODate) : QString();
     if (!fresh)
-        if (const auto old = entryOf(db, source, key, owner))
+        if (const auto old = entryOf(db, source, key, owner)) {
+            if (holds(db, *old, text, date))
+                return;
             drop(db, *old);
+        }
     auto add = db.prepare(QStringLiteral("INSERT INTO \"SearchRows\" (\"UserID\", \"Source\", "
                                          "\"RowKey\", \"Date\") VALUES (?, ?, ?, ?)"));
     add.bindAll({owner, source, key, date});
@@ -239,12 +337,17 @@ void forgetOwner(Database& db, qint64 owner) {
     text.bindAll(values).run();
     auto entries = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\"") + theirs);
     entries.bindAll(values).run();
-    // A deleted row's words stay in the index's pages until they merge:
-    // merged now, so the owner's words leave the file. (A server's rows
-    // leave with its own vacuum.)
-    if (!onServer(db))
-        db.execScript(
-            QStringLiteral("INSERT INTO \"SearchIndex\"(\"SearchIndex\") VALUES ('optimize');"));
+    mergeAtCommit(db, {}, true);
+    tx.commit();
+}
+
+void mergeNow(Database& db) {
+    if (onServer(db))
+        return;
+    // What the merge frees is zeroed, on any connection.
+    db.execScript(QStringLiteral("PRAGMA secure_delete = ON;"));
+    Transaction tx(db);
+    mergeAtCommit(db, {}, true);
     tx.commit();
 }
 
@@ -290,15 +393,51 @@ struct QueryPart {
     bool phrase = false;
 };
 
-// What was typed, as words and "quoted phrases"; parts without a word in
-// them are left out (nothing the index could hold).
-QList<QueryPart> queryParts(const QString& typed) {
+// What a part looks for, the same for every spelling of it.
+QString partKey(const QString& text, bool phrase) {
+    QStringList words;
+    for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts))
+        words << folded(word);
+    // Words between punctuation are read as the index reads them.
+    QString key = words.join(QLatin1Char(' '));
+    for (QChar& c : key)
+        if (c.isPunct())
+            c = QLatin1Char(' ');
+    return (phrase ? QStringLiteral("\"") : QString()) + key.simplified();
+}
+
+struct QueryParts {
     QList<QueryPart> parts;
-    const auto addPart = [&parts](QStringView part, bool phrase) {
-        const QString text = withoutMarks(part.toString()).remove(QChar(0));
+    int wordsLeftOut = 0;
+};
+
+// What was typed, as words and "quoted phrases", each once however often
+// and however spelled it was typed, and no more than kMostWords words in
+// all; parts without a word in them are left out (nothing the index could
+// hold).
+QueryParts queryParts(const QString& typed) {
+    QueryParts query;
+    QSet<QString> seen;
+    int words = 0;
+    const auto addPart = [&](QStringView part, bool phrase) {
+        QString text = withoutMarks(part.toString()).remove(QChar(0));
         if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
             return;
-        parts << QueryPart{text, phrase};
+        const QString key = partKey(text, phrase);
+        if (seen.contains(key))
+            return;
+        seen.insert(key);
+        QStringList partWords = wordsOf(text);
+        const int room = kMostWords - words;
+        if (partWords.size() > room) {
+            query.wordsLeftOut += int(partWords.size()) - std::max(room, 0);
+            if (room <= 0)
+                return;
+            partWords.resize(room);
+            text = partWords.join(QLatin1Char(' '));
+        }
+        words += int(partWords.size());
+        query.parts << QueryPart{text, phrase};
     };
     qsizetype i = 0;
     while (i < typed.size()) {
@@ -317,7 +456,7 @@ QList<QueryPart> queryParts(const QString& typed) {
             i = end;
         }
     }
-    return parts;
+    return query;
 }
 
 // The same parts as a server's query: each part's words in a row, the
@@ -325,7 +464,7 @@ QList<QueryPart> queryParts(const QString& typed) {
 // required. Each word is a quoted literal, so nothing typed is an operator.
 QString serverQuery(const QString& typed) {
     QStringList parts;
-    for (const QueryPart& part : queryParts(typed)) {
+    for (const QueryPart& part : queryParts(typed).parts) {
         QStringList words;
         for (QString word : wordsOf(part.text))
             words << QLatin1Char('\'') +
@@ -404,9 +543,13 @@ QList<Hit> findOnServer(Database& db, qint64 user, const QString& typed, int lim
 
 } // namespace
 
+int wordsLeftOut(const QString& typed) {
+    return queryParts(typed).wordsLeftOut;
+}
+
 QString matchExpression(const QString& typed) {
     QStringList parts;
-    for (const QueryPart& part : queryParts(typed)) {
+    for (const QueryPart& part : queryParts(typed).parts) {
         // Inside double quotes every character is text to the index; a
         // quote itself is doubled.
         QString literal = QLatin1Char('"') +

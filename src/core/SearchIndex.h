@@ -67,6 +67,13 @@ void rowsRemoving(Database& db, const Table& table, const Fields& where,
 // (the public diary stays for the others to find).
 void forgetOwner(Database& db, qint64 owner);
 
+// Merges the index into one segment now, so that no word of a row
+// removed or rewritten (by an older version of the program, say) is left
+// in its pages, and empties the write-ahead log. Every write that takes out
+// the last row of a word does this before it commits; a backup does it in
+// its copy. Nothing to do on a server.
+void mergeNow(Database& db);
+
 // The index is filled from the existing rows once after it is made; until
 // then a search finds nothing.
 bool isBuilt(Database& db);
@@ -92,8 +99,14 @@ struct Hit {
 
 // What the user typed as a query the index takes as text, whatever it
 // holds: each word found by its beginning, "quoted words" as a phrase,
-// every part required. Empty when nothing in it is a word.
+// every part required. A part typed again (in any case, with or without
+// accents) is looked for once, and no more than kMostWords words in all:
+// the rest are left out. Empty when nothing in it is a word.
 QString matchExpression(const QString& typed);
+inline constexpr int kMostWords = 32;
+// How many words of `typed` a search leaves out (past kMostWords
+// different ones).
+int wordsLeftOut(const QString& typed);
 
 // The user's own rows and every shared row that match, best first and
 // newest first among equals.

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Commands.h"
 #include "core/Database.h"
+#include "core/SecondConnection.h"
 #include "core/Session.h"
 #include "shell/SearchBuild.h"
 
@@ -66,12 +67,20 @@ frmSearch::frmSearch(Session& session, const ToolRegistry& tools, QWidget* owner
     pause_->setInterval(kPauseMs);
     connect(pause_, &Timer::timeout, this, &frmSearch::search);
 
+    background_ = new BackgroundSearch(secondConnection(session_.db()), this);
+    connect(background_, &BackgroundSearch::answered, this, &frmSearch::showAnswer);
+
     showStatus(QStringLiteral("Type a word to find it in everything you wrote."));
     resize(560, 420);
 }
 
 void frmSearch::setQuery(const QString& typed) {
     typed_ = typed;
+    // Only what is typed now is answered, and the keyboard's wishes were
+    // for what was typed before.
+    question_ = 0;
+    openWhenAnswered_ = false;
+    focusWhenAnswered_ = false;
     pause_->start();
 }
 
@@ -80,6 +89,10 @@ void frmSearch::searchNow() {
         pause_->stop();
         search();
     }
+}
+
+bool frmSearch::searching() const {
+    return question_ != 0 || pause_->isActive() || typed_ != searched_;
 }
 
 int frmSearch::resultCount() const {
@@ -93,6 +106,13 @@ const SearchResult* frmSearch::currentResult() const {
 
 void frmSearch::focusResults() {
     searchNow();
+    if (question_ != 0)
+        focusWhenAnswered_ = true;
+    else
+        focusFirstResult();
+}
+
+void frmSearch::focusFirstResult() {
     if (model_->rowCount() == 0)
         return;
     if (!lstResults->currentIndex().isValid())
@@ -103,7 +123,10 @@ void frmSearch::focusResults() {
 
 void frmSearch::openCurrent() {
     searchNow();
-    openChosen();
+    if (question_ != 0)
+        openWhenAnswered_ = true;
+    else
+        openChosen();
 }
 
 void frmSearch::openChosen() {
@@ -123,44 +146,62 @@ void frmSearch::Rebuild() {
 
 void frmSearch::search() {
     searched_ = typed_;
+    question_ = 0;
     if (typed_.trimmed().isEmpty()) {
         model_->setResults({});
         showStatus(QStringLiteral("Type a word to find it in everything you wrote."));
+        Q_EMIT searched();
         return;
     }
-    QList<SearchResult> results;
-    try {
-        if (!search::isBuilt(session_.db())) {
-            model_->setResults({});
-            showStatus(QStringLiteral("The search index is not ready. Choose \"Rebuild search "
-                                      "index\" in the Search menu to prepare it."));
-            return;
-        }
-        QHash<qint64, QString> authors;
-        for (const UserAccount& user : UserAccounts(session_.db()).list())
-            authors.insert(user.id, user.name);
-        results = describeHits(search::find(session_.db(), session_.userId(), typed_, kLimit),
-                               tools_, session_.userId(), authors);
-    } catch (const DbError& e) {
+    question_ = background_->ask(session_.userId(), typed_, kLimit);
+}
+
+void frmSearch::showAnswer(quint64 question, const SearchAnswer& answer) {
+    if (question != question_)
+        return;
+    question_ = 0;
+    const bool open = std::exchange(openWhenAnswered_, false);
+    const bool focus = std::exchange(focusWhenAnswered_, false);
+    if (!answer.error.isEmpty()) {
         // No results of an earlier search may pass for these.
         model_->setResults({});
-        showStatus(QStringLiteral("The search could not be done: ") + e.message());
+        showStatus(QStringLiteral("The search could not be done: ") + answer.error);
+        Q_EMIT searched();
         return;
     }
+    if (!answer.built) {
+        model_->setResults({});
+        showStatus(QStringLiteral("The search index is not ready. Choose \"Rebuild search "
+                                  "index\" in the Search menu to prepare it."));
+        Q_EMIT searched();
+        return;
+    }
+    QList<SearchResult> results =
+        describeHits(answer.hits, tools_, session_.userId(), answer.authors);
     const int count = int(results.size());
     model_->setResults(std::move(results));
     if (count > 0)
         lstResults->setCurrentIndex(model_->index(0, 0));
+    QString status;
     if (count == 0)
-        showStatus(QStringLiteral("Nothing found for \u201c%1\u201d.")
-                       .arg(QFontMetrics(lblStatus->font())
-                                .elidedText(typed_.simplified(), Qt::ElideRight, 300)));
+        status = QStringLiteral("Nothing found for \u201c%1\u201d.")
+                     .arg(QFontMetrics(lblStatus->font())
+                              .elidedText(searched_.simplified(), Qt::ElideRight, 300));
     else if (count == 1)
-        showStatus(QStringLiteral("1 found."));
+        status = QStringLiteral("1 found.");
     else if (count >= kLimit)
-        showStatus(QStringLiteral("The best %1 found.").arg(count));
+        status = QStringLiteral("The best %1 found.").arg(count);
     else
-        showStatus(QStringLiteral("%1 found.").arg(count));
+        status = QStringLiteral("%1 found.").arg(count);
+    if (search::wordsLeftOut(searched_) > 0)
+        status += QLatin1Char(' ') +
+                  tr("Only the first %1 different words were looked for.").arg(search::kMostWords);
+    showStatus(status);
+    Q_EMIT searched();
+    if (open)
+        openChosen();
+    else if (focus)
+        focusFirstResult();
 }
 
 void frmSearch::showStatus(const QString& text) {

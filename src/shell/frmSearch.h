@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BackgroundSearch.h"
 #include "shell/SearchResults.h"
 
 #include <QWidget>
@@ -26,8 +27,11 @@ public:
 
     // What the user typed, searched once typing pauses.
     void setQuery(const QString& typed);
-    // Searches what was typed at once, when a search is still to come.
+    // Asks at once for what was typed, when a search is still to come. The
+    // answer comes later (searched()), on the search's own thread.
     void searchNow();
+    // True while the answer for what was typed is still to come.
+    bool searching() const;
     int resultCount() const;
     // The chosen result, else the first; nullptr when there is none.
     const SearchResult* currentResult() const;
@@ -35,7 +39,8 @@ public:
     // The keyboard moves into the results, the first one chosen.
     void focusResults();
     // Searches what is still to be searched, then asks for the chosen
-    // result (else the first) to be opened: Enter in the search box.
+    // result (else the first) to be opened, once the answer is there:
+    // Enter in the search box.
     void openCurrent();
     // The row the user chose, as the list shows it now.
     void openChosen();
@@ -48,12 +53,16 @@ Q_SIGNALS:
     void backToSearchBox();
     // What the status line says ("2 found."), for the search box to tell.
     void statusChanged(const QString& text);
+    // The answer for what was typed is shown.
+    void searched();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void search();
+    void showAnswer(quint64 question, const SearchAnswer& answer);
+    void focusFirstResult();
     void showStatus(const QString& text);
 
     Session& session_;
@@ -61,6 +70,11 @@ private:
     QString typed_;
     QString searched_;
     Timer* pause_ = nullptr;
+    BackgroundSearch* background_ = nullptr;
+    quint64 question_ = 0; // the answer awaited, else 0
+    // What the keyboard asked for before the answer came.
+    bool openWhenAnswered_ = false;
+    bool focusWhenAnswered_ = false;
     SearchResultModel* model_ = nullptr;
 
     QMenuBar* mnuBar = nullptr;

@@ -1,9 +1,11 @@
 // The search index as every window's records feed it: what is found, what
 // is never found, and that it follows every save and delete.
+#include "core/BackgroundSearch.h"
 #include "core/DataFile.h"
 #include "core/Database.h"
 #include "core/Forms.h"
 #include "core/Schema.h"
+#include "core/SecondConnection.h"
 #include "core/SearchIndex.h"
 #include "diaries/DailyDiaryStore.h"
 #include "diaries/PageStores.h"
@@ -16,7 +18,10 @@
 #include "support/TempData.h"
 #include "tools/Tools.h"
 
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using namespace nw;
 using namespace nwtest;
@@ -62,6 +67,10 @@ private Q_SLOTS:
     void queries_data();
     void queries();
     void whateverIsTypedIsASearch();
+    void eachWordOnceAndNotTooMany_data();
+    void eachWordOnceAndNotTooMany();
+    void searchesOnAThreadOfTheirOwn();
+    void anOutdatedAnswerIsNeverGiven();
     void snippetsMarkTheMatches();
     void vaultSecretsNeverEnterTheIndex();
     void followsEverySaveAndDelete();
@@ -131,6 +140,13 @@ void tst_search::queries_data() {
     QTest::newRow("a vault title") << u"bank"_s << QStringList{u"Passwords:1"_s};
     QTest::newRow("the start-up text of a page") << u"notes"_s << QStringList{};
     QTest::newRow("nothing") << u"   "_s << QStringList{};
+    QTest::newRow("a word again and again")
+        << u"lunch LUNCH Lunch caf\u00e9 CAFE "_s.repeated(80) << QStringList{day};
+    // Every one of these begins a word of the page; the 33rd is left out.
+    QTest::newRow("32 different words and one more")
+        << u"w we wen went t to th the c ca caf cafe f fo for a h ho hol holi holid holida "
+           u"holiday l lu lun lunc lunch r ra rai rain zzz"_s
+        << QStringList{day};
 }
 
 void tst_search::queries() {
@@ -174,6 +190,97 @@ void tst_search::whateverIsTypedIsASearch() {
                  qPrintable(typed + QStringLiteral(" found ") + got.join(QLatin1Char(' '))));
     }
     QCOMPARE(countRows(data_->db(), QStringLiteral("DailyDiary")), 2);
+}
+
+void tst_search::eachWordOnceAndNotTooMany_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("leftOut");
+    QStringList forty;
+    QStringList quoted;
+    for (int i = 1; i <= 40; ++i) {
+        forty << u"w%1"_s.arg(i);
+        quoted << u"\"w%1\"*"_s.arg(i);
+    }
+    const QString first32 = quoted.mid(0, 32).join(u' ');
+    QTest::newRow("one word in any case") << u"lunch LUNCH Lunch"_s << u"\"lunch\"*"_s << 0;
+    QTest::newRow("with and without accents")
+        << u"caf\u00e9 CAFE Cafe\u0301 cafe"_s << u"\"caf\u00e9\"*"_s << 0;
+    QTest::newRow("a word and the same as a phrase")
+        << u"rain \"rain\" \"Rain\""_s << u"\"rain\"* \"rain\""_s << 0;
+    QTest::newRow("words between punctuation")
+        << u"e-mail email e.mail"_s << u"\"e-mail\"* \"email\"*"_s << 0;
+    QTest::newRow("marks of other scripts tell words apart")
+        << u"\u0915\u092e \u0915\u093e\u092e"_s
+        << u"\"\u0915\u092e\"* \"\u0915\u093e\u092e\"*"_s << 0;
+    QTest::newRow("400 words, two different")
+        << u"near far "_s.repeated(200) << u"\"near\"* \"far\"*"_s << 0;
+    QTest::newRow("40 different words") << forty.join(u' ') << first32 << 8;
+    QTest::newRow("repeats past the limit do not count")
+        << (forty.mid(0, 32) + forty.mid(0, 32)).join(u' ') << first32 << 0;
+    QTest::newRow("a phrase cut at the limit")
+        << forty.mid(0, 30).join(u' ') + u" \"x1 x2 x3 x4 x5\""_s
+        << quoted.mid(0, 30).join(u' ') + u" \"x1 x2\""_s << 3;
+}
+
+void tst_search::eachWordOnceAndNotTooMany() {
+    QFETCH(QString, typed);
+    QFETCH(QString, expression);
+    QFETCH(int, leftOut);
+    QCOMPARE(search::matchExpression(typed), expression);
+    QCOMPARE(search::wordsLeftOut(typed), leftOut);
+}
+
+void tst_search::searchesOnAThreadOfTheirOwn() {
+    search::rebuild(data_->db());
+    QThread* searchedOn = nullptr;
+    const ConnectionMaker open = secondConnection(data_->db());
+    BackgroundSearch background([&] {
+        searchedOn = QThread::currentThread();
+        return open();
+    });
+    QSignalSpy answered(&background, &BackgroundSearch::answered);
+    const quint64 question = background.ask(alice_, u"holi"_s, 200);
+    QVERIFY(answered.wait());
+    QVERIFY(searchedOn && searchedOn != QThread::currentThread());
+    QCOMPARE(answered.size(), 1);
+    QCOMPARE(answered.at(0).at(0).value<quint64>(), question);
+    const auto answer = answered.at(0).at(1).value<SearchAnswer>();
+    QVERIFY2(answer.error.isEmpty(), qPrintable(answer.error));
+    QVERIFY(answer.built);
+    // The same as a search on the program's own connection: this user's
+    // rows and the shared ones, never Bob's private page.
+    QStringList got;
+    for (const search::Hit& hit : answer.hits)
+        got << hit.table + QLatin1Char(':') + hit.key;
+    QCOMPARE(got, found(data_->db(), alice_, u"holi"_s));
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(answer.authors.value(bob_), u"Bob"_s);
+}
+
+void tst_search::anOutdatedAnswerIsNeverGiven() {
+    search::rebuild(data_->db());
+    // The first search waits in its connection until the second is asked.
+    QSemaphore opening;
+    QSemaphore go;
+    const ConnectionMaker open = secondConnection(data_->db());
+    BackgroundSearch background([&] {
+        opening.release();
+        go.acquire();
+        return open();
+    });
+    QSignalSpy answered(&background, &BackgroundSearch::answered);
+    background.ask(alice_, u"lunch"_s, 200);
+    QVERIFY(opening.tryAcquire(1, 10000));
+    const quint64 newest = background.ask(alice_, u"apple"_s, 200);
+    go.release();
+    QVERIFY(answered.wait());
+    // Answers arrive in order: the first one's came before and was dropped.
+    QCOMPARE(answered.size(), 1);
+    QCOMPARE(answered.at(0).at(0).value<quint64>(), newest);
+    const auto answer = answered.at(0).at(1).value<SearchAnswer>();
+    QCOMPARE(answer.hits.size(), 1);
+    QCOMPARE(answer.hits.first().table, u"Recepies"_s);
 }
 
 void tst_search::vaultSecretsNeverEnterTheIndex() {

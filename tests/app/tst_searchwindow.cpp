@@ -1,6 +1,7 @@
 // The search box and its results as a person uses them: typing, the pause
 // before a search, the keyboard, and each kind of record opened where it
 // lives.
+#include "core/BackgroundSearch.h"
 #include "core/Forms.h"
 #include "core/SearchIndex.h"
 #include "core/Settings.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeView>
@@ -77,12 +79,13 @@ struct Program {
         results = main->searchResults();
     }
 
-    // Types as a person does and waits out the pause.
+    // Types as a person does, waits out the pause and the answer.
     void type(const QString& text) {
         box->setFocus();
         box->selectAll();
         QTest::keyClicks(box, text);
         clock.advance(frmSearch::kPauseMs);
+        QTRY_VERIFY(!results->searching());
     }
     QStringList spokenRows() const {
         const auto* list = find<QListView>(results, "lstResults");
@@ -123,6 +126,9 @@ private Q_SLOTS:
     void theClickedRowOpensWhileASearchIsPending();
     void aFailedSearchLeavesNothingToOpen();
     void rebuildFromTheMenu();
+    void onlyTheAnswerForWhatIsTypedNowIsShown();
+    void enterBeforeTheAnswerOpensIt();
+    void wordsPastTheLimitAreTold();
 };
 
 void tst_searchwindow::snippetRuns_data() {
@@ -157,6 +163,8 @@ void tst_searchwindow::typingSearchesAfterAPause() {
     p.clock.advance(frmSearch::kPauseMs - 1);
     QCOMPARE(p.results->resultCount(), 0);
     p.clock.advance(1);
+    QVERIFY(p.results->searching()); // on its own thread: typing goes on meanwhile
+    QTRY_VERIFY(!p.results->searching());
     // Equal ranks, newest first; a shared entry with its author.
     QCOMPARE(p.spokenRows(),
              (QStringList{u"A holiday lunch by the lake, Daily Diary, 12/1/26: A holiday lunch by "
@@ -339,7 +347,51 @@ void tst_searchwindow::rebuildFromTheMenu() {
     p.type(u"apple"_s);
     QCOMPARE(p.results->resultCount(), 0);
     find<QAction>(p.results, "mnuRebuild")->trigger();
-    QCOMPARE(p.results->resultCount(), 1);
+    QTRY_COMPARE(p.results->resultCount(), 1);
+}
+
+void tst_searchwindow::onlyTheAnswerForWhatIsTypedNowIsShown() {
+    Program p;
+    auto* background = p.results->findChild<BackgroundSearch*>();
+    QVERIFY(background);
+    QSignalSpy answered(background, &BackgroundSearch::answered);
+    p.box->setFocus();
+    QTest::keyClicks(p.box, u"apple"_s);
+    p.clock.advance(frmSearch::kPauseMs);
+    QVERIFY(p.results->searching());
+    // More is typed before the answer comes: it is not shown.
+    QTest::keyClicks(p.box, u"x"_s);
+    QVERIFY(answered.wait());
+    QCOMPARE(p.results->resultCount(), 0);
+    p.clock.advance(frmSearch::kPauseMs);
+    QTRY_VERIFY(!p.results->searching());
+    QCOMPARE(find<QLabel>(p.results, "lblStatus")->text(),
+             u"Nothing found for \u201capplex\u201d."_s);
+}
+
+void tst_searchwindow::enterBeforeTheAnswerOpensIt() {
+    Program p;
+    p.box->setFocus();
+    QTest::keyClicks(p.box, u"mountain"_s);
+    QTest::keyClick(p.box, Qt::Key_Return); // no pause: searched at once
+    QTRY_VERIFY(p.child() && p.child()->objectName() == u"frmFreeForm"_s);
+    QVERIFY(!p.results->isVisible());
+}
+
+void tst_searchwindow::wordsPastTheLimitAreTold() {
+    Program p;
+    QStringList words{u"holiday"_s};
+    for (int i = 1; i < search::kMostWords + 5; ++i)
+        words << u"h"_s;
+    p.type(words.join(u' ')); // one word again and again: nothing is left out
+    QCOMPARE(find<QLabel>(p.results, "lblStatus")->text(), u"2 found."_s);
+    words.clear();
+    for (int i = 1; i <= search::kMostWords + 1; ++i)
+        words << u"w%1"_s.arg(i);
+    p.type(words.join(u' '));
+    QVERIFY(find<QLabel>(p.results, "lblStatus")
+                ->text()
+                .endsWith(u" Only the first 32 different words were looked for."_s));
 }
 
 QTEST_MAIN(tst_searchwindow)
