@@ -357,6 +357,7 @@ bool isBuilt(Database& db) {
 }
 
 void rebuild(Database& db, const std::function<void(int, int)>& progress) {
+    const LongWork longWork(db);
     Transaction tx(db);
     db.execScript(QStringLiteral("DELETE FROM \"SearchIndex\"; DELETE FROM \"SearchRows\"; "
                                  "DELETE FROM \"SearchState\";"));

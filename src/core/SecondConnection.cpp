@@ -23,7 +23,7 @@ QString quoted(const char* value) {
 
 QString PgDatabase::connectionString() const {
     QStringList parts;
-    if (PQconninfoOption* options = PQconninfo(conn_)) {
+    if (PQconninfoOption* options = PQconninfo(conn())) {
         for (PQconninfoOption* o = options; o->keyword; ++o)
             if (o->val && *o->val)
                 parts << QString::fromLatin1(o->keyword) + QLatin1Char('=') + quoted(o->val);

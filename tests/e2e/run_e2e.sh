@@ -39,6 +39,18 @@ type_into() { # window, text, then Return
     xdotool key Return
 }
 
+# The tip of the day the first activation brings, closed with Enter;
+# photographed as $2 when given.
+close_tip() { # when (for the failure message)[, screenshot]
+    local tip
+    tip=$(wait_window "Tip of the Day" 10) || fail "no tip of the day $1"
+    [ -z "${2:-}" ] || shot "$2"
+    xdotool windowfocus --sync "$tip" 2>/dev/null || true
+    until_ok 5 focused_is "$tip" || true
+    xdotool key Return
+    until_ok 5 gone "Tip of the Day" || fail "OK did not close the tip"
+}
+
 sql() { sqlite3 "$data/data.mdb" "$1"; }
 sql_is() { [ "$(sql "$1" 2>/dev/null)" = "$2" ]; } # query, expected answer
 
@@ -73,13 +85,7 @@ xdotool key Return                          # picks the (only, selected) user
 type_into "$login" "Engine 1843"            # password, Enter logs in
 
 main=$(wait_window "Nookwell 1.00" 20) || fail "the main window did not open"
-# The first activation brings the tip of the day.
-tip=$(wait_window "Tip of the Day" 10) || fail "no tip of the day after login"
-shot tip
-xdotool windowfocus --sync "$tip" 2>/dev/null || true
-until_ok 5 focused_is "$tip" || true
-xdotool key Return
-until_ok 5 gone "Tip of the Day" || fail "OK did not close the tip"
+close_tip "after login" tip
 sleep 0.3
 shot main-window
 
@@ -354,11 +360,7 @@ click_on "list item" "Grace Hopper"
 xdotool key Return
 type_into "$login" "Cobol 1959"
 main=$(wait_window "Nookwell 1.00" 20) || fail "the second user's main window did not open"
-tip=$(wait_window "Tip of the Day" 10) || fail "no tip of the day after the second login"
-xdotool windowfocus --sync "$tip" 2>/dev/null || true
-until_ok 5 focused_is "$tip" || true
-xdotool key Return
-until_ok 5 gone "Tip of the Day" || fail "OK did not close the tip"
+close_tip "after the second login"
 where "label" "Logged in as Grace Hopper" 10 >/dev/null || fail "the right bar does not say who is logged in"
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
 sleep 0.3
@@ -472,11 +474,7 @@ click_on "list item" "Grace Hopper"
 xdotool key Return
 type_into "$login" "Flow-Matic 1955"
 main=$(wait_window "Nookwell 1.00" 20) || fail "the main window did not open again"
-tip=$(wait_window "Tip of the Day" 10) || fail "no tip of the day at the new start"
-xdotool windowfocus --sync "$tip" 2>/dev/null || true
-until_ok 5 focused_is "$tip" || true
-xdotool key Return
-until_ok 5 gone "Tip of the Day" || fail "OK did not close the tip"
+close_tip "at the new start"
 click_on "check box" "Diaries"
 click_on "push button" "Daily Diary"
 click_on "text" "Diary entry"
