@@ -217,7 +217,9 @@ int run(int argc, char* argv[], Restart& restart) {
     // saved without asking, then every event loop returns and the data is
     // closed on the way out.
     nw::EndSignals endSignals;
-    QObject::connect(&endSignals, &nw::EndSignals::endRequested, &app, [&main] {
+    bool ended = false;
+    QObject::connect(&endSignals, &nw::EndSignals::endRequested, &app, [&main, &ended] {
+        ended = true;
         if (main)
             main->endSession(false);
         QCoreApplication::exit(0);
@@ -242,6 +244,8 @@ int run(int argc, char* argv[], Restart& restart) {
     constexpr int kLoggedOut = 2;
     for (;;) {
         const int chosen = login.exec();
+        if (ended)
+            return 0;
         if (chosen == nw::frmLogin::DataChosen) {
             restart.wanted = true;
             restart.arguments = nw::datachoice::withoutChoice(QCoreApplication::arguments());
@@ -258,6 +262,9 @@ int run(int argc, char* argv[], Restart& restart) {
         main->showMaximized();
         main->activateWindow();
         const int result = app.exec();
+        // A log out on its way when the signal came ends the program too.
+        if (ended)
+            return 0;
         if (result != kLoggedOut)
             return result;
         main.reset();

@@ -8,6 +8,7 @@
 #include <poll.h>
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace nw {
@@ -496,8 +497,15 @@ void PgDatabase::setBusyTimeout(int ms) {
 }
 
 void PgDatabase::setAnswerTimeout(int ms) {
-    answerMs_ = ms;
-    setUpSession();
+    // Unchanged unless the server took it: a limit lifted here alone would
+    // leave the window waiting without end.
+    const int before = std::exchange(answerMs_, ms);
+    try {
+        setUpSession();
+    } catch (...) {
+        answerMs_ = before;
+        throw;
+    }
 }
 
 void PgDatabase::fail(const QString& what) const {

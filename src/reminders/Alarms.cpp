@@ -114,6 +114,7 @@ void Alarms::reload(const QDateTime& now) {
 
 void Alarms::readClock(const QDateTime& local) {
     clockRead_ = local;
+    serverSilent_ = false;
     try {
         const QDateTime asked = Clock::now();
         const std::optional<QDateTime> server = context_.session.db().serverNow();
@@ -128,9 +129,13 @@ void Alarms::readClock(const QDateTime& local) {
         // agree, and the second an alarm rings in does not waver from one
         // reading to the next.
         aheadMs_ = (ms >= 0 ? ms + 500 : ms - 500) / 1000 * 1000;
-    } catch (const std::exception&) {
+    } catch (const DbError& e) {
         // The last reading holds meanwhile: clocks drift little in half a
         // minute, and the list's own reading says why the server fails.
+        // A server that did not answer is not asked again at this turn:
+        // each question would hold the window for seconds more.
+        serverSilent_ = e.kind() == DbError::Kind::Connection;
+    } catch (const std::exception&) {
     }
 }
 
@@ -177,13 +182,15 @@ void Alarms::tick(const QDateTime& clock) {
     // Read again after what came due was taken from the list held: a
     // reminder another computer has just rung and moved on is still rung
     // here.
-    if (qAbs(listRead_.secsTo(now)) >= kListSeconds && !reached([this, &now] { reload(now); }))
+    if (qAbs(listRead_.secsTo(now)) >= kListSeconds &&
+        (serverSilent_ || !reached([this, &now] { reload(now); })))
         listRead_ = now; // the list held rings meanwhile
 
     showNext(now);
     if (!window_ && queue_.isEmpty() && qAbs(saved_.secsTo(now)) >= kRecordSeconds) {
         // Unwritten, the record lags: at worst a reminder rings again, late.
-        reached([&] { store_.setChecked(now); });
+        if (!serverSilent_)
+            reached([&] { store_.setChecked(now); });
         saved_ = now;
     }
 }

@@ -67,6 +67,7 @@ private:
     bool waitingWindow_ = false;
     qint64 aheadMs_ = 0;  // whole seconds; 0 without a server
     QDateTime clockRead_; // this computer's clock when that was read
+    bool serverSilent_ = false; // the server did not answer that reading
     bool reloadWanted_ = false;
     bool private_ = false;
 };
