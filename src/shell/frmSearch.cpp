@@ -84,6 +84,13 @@ void frmSearch::setQuery(const QString& typed) {
     pause_->start();
 }
 
+void frmSearch::hideEvent(QHideEvent* event) {
+    // Put away: nothing opens or takes the keyboard when the answer comes.
+    openWhenAnswered_ = false;
+    focusWhenAnswered_ = false;
+    QWidget::hideEvent(event);
+}
+
 void frmSearch::searchNow() {
     if (pause_->isActive() || typed_ != searched_) {
         pause_->stop();

@@ -376,6 +376,17 @@ void tst_searchwindow::enterBeforeTheAnswerOpensIt() {
     QTest::keyClick(p.box, Qt::Key_Return); // no pause: searched at once
     QTRY_VERIFY(p.child() && p.child()->objectName() == u"frmFreeForm"_s);
     QVERIFY(!p.results->isVisible());
+
+    // Put away with Escape before the answer came: nothing opens then.
+    QVERIFY(p.main->openTool(QLatin1String(windows::frmDailyDiary)));
+    p.box->setFocus();
+    p.box->clear();
+    QTest::keyClicks(p.box, u"mountain"_s);
+    QTest::keyClick(p.box, Qt::Key_Return);
+    QTest::keyClick(p.box, Qt::Key_Escape);
+    QTRY_VERIFY(!p.results->searching());
+    QTest::qWait(50);
+    QCOMPARE(p.child()->objectName(), QLatin1String(windows::frmDailyDiary));
 }
 
 void tst_searchwindow::wordsPastTheLimitAreTold() {
