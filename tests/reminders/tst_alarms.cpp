@@ -3,7 +3,6 @@
 // on the test's clock; nothing waits for real time.
 #include "core/AppPaths.h"
 #include "core/Forms.h"
-#include "core/PgDatabase.h"
 #include "core/Sound.h"
 #include "core/Tables.h"
 #include "kit/WindowNames.h"
@@ -509,7 +508,7 @@ void tst_alarms::aServerThatStopsAnsweringIsReadAgainLater() {
     Fixture f;
     f.start();
     f.run(2);
-    dynamic_cast<PgDatabase&>(f.data.db()).setAnswerTimeout(1000);
+    f.data.db().setAnswerTimeout(1000);
     {
         nwtest::StoppedServer stopped(f.data.db());
         f.run(30); // read again at the half minute: no answer
