@@ -3,12 +3,12 @@
 // of the one-second check. Both should take far below the second between
 // ticks. Also the login's look at what was missed, over every row.
 // Run: build/bench/bench_alarms
-#include "core/Clock.h"
-#include "core/DataFile.h"
-#include "core/Forms.h"
-#include "core/Session.h"
+#include "data/Clock.h"
+#include "data/DataFile.h"
+#include "data/StoredText.h"
+#include "data/Session.h"
 #include "kit/ToolContext.h"
-#include "reminders/AlarmStore.h"
+#include "reminders/store/AlarmStore.h"
 #include "reminders/Alarms.h"
 
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // Data-layer speed: filling a large list, saving rows, the cipher, and the
 // cost of a login hash. Run: build/bench/bench_data
-#include "core/Passwords.h"
-#include "core/Session.h"
-#include "core/Tables.h"
-#include "core/modCrypt.h"
+#include "data/Passwords.h"
+#include "data/Session.h"
+#include "data/Tables.h"
+#include "data/modCrypt.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,11 +3,11 @@
 // diary's tree of 2,000 items in 100 folders, whose pages it never reads
 // (it should be built in well under 20 ms).
 // Run: build/bench/bench_diary
-#include "core/DataFile.h"
-#include "core/Forms.h"
-#include "core/Session.h"
-#include "diaries/DiaryDays.h"
-#include "diaries/FreeFormStore.h"
+#include "data/DataFile.h"
+#include "data/StoredText.h"
+#include "data/Session.h"
+#include "diaries/store/DiaryDays.h"
+#include "diaries/store/FreeFormStore.h"
 #include "diaries/frmFreeForm.h"
 #include "kit/ToolContext.h"
 

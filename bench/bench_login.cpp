@@ -2,10 +2,10 @@
 // vault key, so it should cost one Argon2id derivation (the first row) and
 // only a few milliseconds more (the second). The sign-up derives twice.
 // Run: build/bench/bench_login
-#include "core/DataFile.h"
-#include "core/Passwords.h"
-#include "core/Session.h"
-#include "core/Vault.h"
+#include "data/DataFile.h"
+#include "data/Passwords.h"
+#include "data/Session.h"
+#include "data/Vault.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,8 +3,8 @@
 // they should cost about what reading 500 titles costs; showing one photo
 // costs one read and one decode, whatever the album holds.
 // Run: build/bench/bench_photoalbum
-#include "core/DataFile.h"
-#include "core/Session.h"
+#include "data/DataFile.h"
+#include "data/Session.h"
 #include "tools/frmPhotoAlbum.h"
 
 #include <QApplication>

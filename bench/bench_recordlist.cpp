@@ -2,8 +2,8 @@
 // read of the columns the list shows: the window should cost a small
 // factor of that read (the load within 2x).
 // Run: build/bench/bench_recordlist
-#include "core/DataFile.h"
-#include "core/Session.h"
+#include "data/DataFile.h"
+#include "data/Session.h"
 #include "safe/frmBusiness.h"
 #include "support/TestMembers.h"
 

@@ -1,7 +1,7 @@
 // Speed of the RTF reader and writer: one large page (1 MB of RTF) and ten
 // years of daily pages (3,650 small ones). Run: build/bench/bench_rtf
 // Each case also prints its rate in MB of RTF per second.
-#include "controls/rtf/Rtf.h"
+#include "rtf/Rtf.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -4,14 +4,14 @@
 // page save adds for the index (it merges the index when it rewrites a
 // page, so no old word stays in the file).
 // Run: build/bench/bench_search
-#include "core/DataFile.h"
-#include "core/Forms.h"
-#include "core/SearchIndex.h"
-#include "core/Session.h"
-#include "diaries/DailyDiaryStore.h"
-#include "diaries/Tools.h"
+#include "data/DataFile.h"
+#include "data/StoredText.h"
+#include "data/SearchIndex.h"
+#include "data/Session.h"
+#include "diaries/store/DailyDiaryStore.h"
+#include "diaries/Registration.h"
 #include "kit/ToolRegistry.h"
-#include "tools/Tools.h"
+#include "tools/Registration.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

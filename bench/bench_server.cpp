@@ -4,14 +4,14 @@
 // Run: build/bench/bench_server. It starts a throwaway PostgreSQL on
 // 127.0.0.1 (Debian's postgresql package); NOOKWELL_BENCH_SERVER names an
 // existing database instead, which the bench empties first.
-#include "core/DataFile.h"
-#include "core/Forms.h"
-#include "core/SearchIndex.h"
-#include "core/Session.h"
-#include "diaries/DiaryDays.h"
-#include "diaries/Tools.h"
+#include "data/DataFile.h"
+#include "data/StoredText.h"
+#include "data/SearchIndex.h"
+#include "data/Session.h"
+#include "diaries/store/DiaryDays.h"
+#include "diaries/Registration.h"
 #include "kit/ToolRegistry.h"
-#include "tools/Tools.h"
+#include "tools/Registration.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "controls/CalculatorEngine.h"
 
-#include "core/Forms.h"
+#include "data/StoredText.h"
 
 #include <cmath>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "controls/RichTextBox.h"
 
-#include "controls/ImageDecoder.h"
-#include "controls/rtf/Rtf.h"
-#include "core/Dialogs.h"
+#include "images/ImageDecoder.h"
+#include "rtf/Rtf.h"
+#include "desktop/Dialogs.h"
 
 #include <QFileInfo>
 #include <QMimeData>

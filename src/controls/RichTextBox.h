@@ -5,7 +5,7 @@
 namespace nw {
 
 // The rich-text box of the diary pages. Its content is stored as RTF
-// (controls/rtf); what is pasted or dropped is reduced to what RTF keeps
+// (src/rtf); what is pasted or dropped is reduced to what RTF keeps
 // here, so nothing that shows in the box is lost at the next save.
 class RichTextBox : public QTextEdit {
     Q_OBJECT

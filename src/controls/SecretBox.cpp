@@ -1,6 +1,6 @@
 #include "controls/SecretBox.h"
 
-#include "core/Clipboard.h"
+#include "desktop/Clipboard.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

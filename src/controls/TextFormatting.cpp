@@ -1,6 +1,6 @@
 #include "controls/TextFormatting.h"
 
-#include "core/Forms.h"
+#include "data/StoredText.h"
 
 #include <QCollator>
 #include <QSet>

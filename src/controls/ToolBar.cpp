@@ -4,11 +4,11 @@
 
 #include "controls/ContextMenu.h"
 #include "controls/RichTextBox.h"
-#include "core/Clipboard.h"
-#include "core/Clock.h"
-#include "core/Commands.h"
-#include "core/Dialogs.h"
-#include "core/Twips.h"
+#include "desktop/Clipboard.h"
+#include "data/Clock.h"
+#include "desktop/Commands.h"
+#include "desktop/Dialogs.h"
+#include "data/Twips.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "controls/ToolBarLayout.h"
 
-#include "core/Twips.h"
+#include "data/Twips.h"
 
 #include <algorithm>
 

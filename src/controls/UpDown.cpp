@@ -1,6 +1,6 @@
 #include "controls/UpDown.h"
 
-#include "core/Forms.h"
+#include "data/StoredText.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

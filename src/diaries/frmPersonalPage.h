@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Tables.h"
+#include "data/Tables.h"
 #include "kit/PageWindow.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "diaries/PageStores.h"
+#include "diaries/store/PageStores.h"
 #include "kit/PageWindow.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"

@@ -4,10 +4,10 @@
 
 #include "controls/PictureField.h"
 #include "controls/SecretBox.h"
-#include "core/Clock.h"
-#include "core/Commands.h"
-#include "core/Forms.h"
-#include "core/Schema.h"
+#include "data/Clock.h"
+#include "desktop/Commands.h"
+#include "data/StoredText.h"
+#include "data/Schema.h"
 
 #include <QCheckBox>
 #include <QComboBox>

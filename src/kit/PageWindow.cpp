@@ -1,6 +1,6 @@
 #include "kit/PageWindow.h"
 
-#include "core/Dialogs.h"
+#include "desktop/Dialogs.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>

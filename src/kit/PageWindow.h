@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/WayOut.h"
+#include "kit/Leavable.h"
 
 #include <QWidget>
 

@@ -2,12 +2,12 @@
 
 #include "controls/PictureBox.h"
 #include "controls/SecretBox.h"
-#include "core/Commands.h"
-#include "core/Database.h"
-#include "core/Dialogs.h"
-#include "core/Session.h"
-#include "core/Twips.h"
-#include "core/WindowPlacement.h"
+#include "desktop/Commands.h"
+#include "data/Database.h"
+#include "desktop/Dialogs.h"
+#include "data/Session.h"
+#include "data/Twips.h"
+#include "desktop/WindowPlacement.h"
 #include "kit/SaveChecked.h"
 
 #include <QCloseEvent>

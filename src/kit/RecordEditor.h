@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Records.h"
+#include "data/Records.h"
 #include "kit/ToolContext.h"
-#include "kit/WayOut.h"
+#include "kit/Leavable.h"
 
 #include <QDialog>
 #include <QList>

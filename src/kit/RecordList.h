@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Records.h"
+#include "data/Records.h"
 #include "kit/ShowRecord.h"
 #include "kit/SortKeys.h"
 #include "kit/ToolContext.h"

@@ -1,7 +1,7 @@
 #include "kit/SaveChecked.h"
 
-#include "core/Dialogs.h"
-#include "core/Records.h"
+#include "desktop/Dialogs.h"
+#include "data/Records.h"
 
 namespace nw {
 

@@ -1,6 +1,6 @@
 #include "kit/SortKeys.h"
 
-#include "core/Forms.h"
+#include "data/StoredText.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "kit/TitleLabel.h"
 
-#include "core/Twips.h"
+#include "data/Twips.h"
 
 namespace nw {
 

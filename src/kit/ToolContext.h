@@ -10,7 +10,7 @@ class RecordChanges;
 class Session;
 
 // What a tool window is given when it opens: no more than it needs. The
-// time comes from the program's one clock (core/Clock.h), as everywhere.
+// time comes from the program's one clock (data/Clock.h), as everywhere.
 struct ToolContext {
     // The logged-in user and the one connection.
     Session& session;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Tables.h"
+#include "data/Tables.h"
 
 #include <QHash>
 #include <QString>

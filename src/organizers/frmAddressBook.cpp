@@ -1,7 +1,7 @@
 #include "organizers/frmAddressBook.h"
 
 #include "kit/WindowNames.h"
-#include "organizers/ContactDates.h"
+#include "organizers/store/ContactDates.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

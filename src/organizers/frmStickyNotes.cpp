@@ -1,6 +1,6 @@
 #include "organizers/frmStickyNotes.h"
 
-#include "core/Session.h"
+#include "data/Session.h"
 #include "kit/WindowNames.h"
 
 #include <QPlainTextEdit>

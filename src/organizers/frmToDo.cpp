@@ -1,13 +1,13 @@
 #include "organizers/frmToDo.h"
 
 #include "controls/UpDown.h"
-#include "core/Clock.h"
-#include "core/Dialogs.h"
-#include "core/Forms.h"
-#include "core/Schema.h"
-#include "core/Session.h"
+#include "data/Clock.h"
+#include "desktop/Dialogs.h"
+#include "data/StoredText.h"
+#include "data/Schema.h"
+#include "data/Session.h"
 #include "kit/WindowNames.h"
-#include "organizers/ToDoStore.h"
+#include "organizers/store/ToDoStore.h"
 
 #include <QComboBox>
 #include <QLineEdit>

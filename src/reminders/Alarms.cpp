@@ -1,9 +1,9 @@
 #include "reminders/Alarms.h"
 
-#include "core/Clock.h"
-#include "core/Session.h"
+#include "data/Clock.h"
+#include "data/Session.h"
 #include "kit/RecordChanges.h"
-#include "reminders/ReminderRules.h"
+#include "reminders/store/ReminderRules.h"
 #include "reminders/frmAlarm.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "kit/AlarmScheduler.h"
 #include "kit/ToolContext.h"
-#include "reminders/AlarmStore.h"
+#include "reminders/store/AlarmStore.h"
 #include "reminders/frmAlarm.h"
 
 #include <QDateTime>

@@ -1,12 +1,12 @@
 #include "reminders/frmAlarm.h"
 
-#include "core/AppPaths.h"
-#include "core/Clock.h"
-#include "core/Commands.h"
-#include "core/Forms.h"
-#include "core/Sound.h"
-#include "core/Twips.h"
-#include "core/WindowPlacement.h"
+#include "data/AppPaths.h"
+#include "data/Clock.h"
+#include "desktop/Commands.h"
+#include "data/StoredText.h"
+#include "desktop/Sound.h"
+#include "data/Twips.h"
+#include "desktop/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

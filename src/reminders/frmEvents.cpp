@@ -1,10 +1,10 @@
 #include "reminders/frmEvents.h"
 
-#include "core/Clock.h"
-#include "core/Dialogs.h"
-#include "core/Forms.h"
+#include "data/Clock.h"
+#include "desktop/Dialogs.h"
+#include "data/StoredText.h"
 #include "kit/WindowNames.h"
-#include "reminders/ReminderRules.h"
+#include "reminders/store/ReminderRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "safe/ExpensesLayout.h"
 
-#include "core/Twips.h"
+#include "data/Twips.h"
 
 #include <algorithm>
 

@@ -2,15 +2,15 @@
 
 #include "controls/Calculator.h"
 #include "controls/MonthView.h"
-#include "core/Clock.h"
-#include "core/Commands.h"
-#include "core/Dialogs.h"
-#include "core/HelpText.h"
-#include "core/Session.h"
+#include "data/Clock.h"
+#include "desktop/Commands.h"
+#include "desktop/Dialogs.h"
+#include "desktop/HelpText.h"
+#include "data/Session.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 #include "safe/ExpensesLayout.h"
-#include "safe/ExpensesStore.h"
+#include "safe/store/ExpensesStore.h"
 
 #include <QCalendarWidget>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 #include "kit/SaveChecked.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
-#include "safe/ExpenseList.h"
+#include "safe/store/ExpenseList.h"
 
 #include <QDate>
 #include <QWidget>

@@ -1,14 +1,14 @@
 #include "safe/frmPasswords.h"
 
 #include "controls/SecretBox.h"
-#include "core/Addresses.h"
-#include "core/Clipboard.h"
-#include "core/Commands.h"
-#include "core/Database.h"
-#include "core/Desktop.h"
-#include "core/Dialogs.h"
-#include "core/Session.h"
-#include "core/Vault.h"
+#include "data/Addresses.h"
+#include "desktop/Clipboard.h"
+#include "desktop/Commands.h"
+#include "data/Database.h"
+#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
+#include "data/Session.h"
+#include "data/Vault.h"
 #include "kit/WindowNames.h"
 
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "shell/AccountDialogs.h"
 
-#include "core/Clock.h"
-#include "core/Commands.h"
-#include "core/Dialogs.h"
-#include "core/LoginThrottle.h"
-#include "core/Passwords.h"
-#include "core/Session.h"
-#include "core/Vault.h"
+#include "data/Clock.h"
+#include "desktop/Commands.h"
+#include "desktop/Dialogs.h"
+#include "data/LoginThrottle.h"
+#include "data/Passwords.h"
+#include "data/Session.h"
+#include "data/Vault.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>

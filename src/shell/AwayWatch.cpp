@@ -1,6 +1,6 @@
 #include "shell/AwayWatch.h"
 
-#include "core/Clock.h"
+#include "data/Clock.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

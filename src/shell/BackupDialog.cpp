@@ -1,8 +1,8 @@
 #include "shell/BackupDialog.h"
 
-#include "core/Backup.h"
-#include "core/Database.h"
-#include "core/Dialogs.h"
+#include "data/Backup.h"
+#include "data/Database.h"
+#include "desktop/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "shell/DataFileWatch.h"
 
-#include "core/Clock.h"
-#include "core/Database.h"
-#include "core/Dialogs.h"
+#include "data/Clock.h"
+#include "data/Database.h"
+#include "desktop/Dialogs.h"
 #include "shell/BackupDialog.h"
 
 #include <QDir>

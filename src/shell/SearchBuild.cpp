@@ -1,8 +1,8 @@
 #include "shell/SearchBuild.h"
 
-#include "core/Database.h"
-#include "core/Dialogs.h"
-#include "core/SearchIndex.h"
+#include "data/Database.h"
+#include "desktop/Dialogs.h"
+#include "data/SearchIndex.h"
 
 #include <QProgressDialog>
 

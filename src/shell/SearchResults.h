@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SearchIndex.h"
+#include "data/SearchIndex.h"
 
 #include <QAbstractListModel>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "shell/SideBar.h"
 
-#include "core/Twips.h"
+#include "data/Twips.h"
 #include "shell/SideBarLayout.h"
 #include "shell/SideBarStyle.h"
 #include "shell/SideBarTools.h"

@@ -1,6 +1,6 @@
 #include "shell/SingleInstance.h"
 
-#include "core/AppPaths.h"
+#include "data/AppPaths.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "shell/TrayIcon.h"
 
-#include "core/Commands.h"
+#include "desktop/Commands.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

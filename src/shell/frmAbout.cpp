@@ -1,9 +1,9 @@
 #include "shell/frmAbout.h"
 
 #include "controls/PictureBox.h"
-#include "core/Commands.h"
-#include "core/Desktop.h"
-#include "core/WindowPlacement.h"
+#include "desktop/Commands.h"
+#include "desktop/Desktop.h"
+#include "desktop/WindowPlacement.h"
 #include "shell/BuildSettings.h"
 
 #include <QGuiApplication>

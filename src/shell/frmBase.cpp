@@ -1,7 +1,7 @@
 #include "shell/frmBase.h"
 
-#include "core/Clock.h"
-#include "core/Twips.h"
+#include "data/Clock.h"
+#include "data/Twips.h"
 #include "shell/WelcomeLayout.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "shell/frmHelp.h"
 
-#include "core/Twips.h"
+#include "data/Twips.h"
 
 #include <QKeyEvent>
 #include <QLabel>

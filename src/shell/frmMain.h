@@ -2,7 +2,7 @@
 
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
-#include "kit/WayOut.h"
+#include "kit/Leavable.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -2,12 +2,12 @@
 // the password change and the removal of the account.
 #include "shell/frmMain.h"
 
-#include "core/Clipboard.h"
-#include "core/Clock.h"
-#include "core/Commands.h"
-#include "core/Dialogs.h"
-#include "core/Session.h"
-#include "core/Settings.h"
+#include "desktop/Clipboard.h"
+#include "data/Clock.h"
+#include "desktop/Commands.h"
+#include "desktop/Dialogs.h"
+#include "data/Session.h"
+#include "data/Settings.h"
 #include "kit/AlarmScheduler.h"
 #include "kit/VaultSecret.h"
 #include "shell/AccountDialogs.h"

@@ -1,10 +1,10 @@
 #include "shell/frmSearch.h"
 
-#include "core/Clock.h"
-#include "core/Commands.h"
-#include "core/Database.h"
-#include "core/SecondConnection.h"
-#include "core/Session.h"
+#include "data/Clock.h"
+#include "desktop/Commands.h"
+#include "data/Database.h"
+#include "data/SecondConnection.h"
+#include "data/Session.h"
 #include "shell/SearchBuild.h"
 
 #include <QKeyEvent>

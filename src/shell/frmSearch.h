@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BackgroundSearch.h"
+#include "data/BackgroundSearch.h"
 #include "shell/SearchResults.h"
 
 #include <QWidget>

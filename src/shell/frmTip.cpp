@@ -1,11 +1,11 @@
 #include "shell/frmTip.h"
 
 #include "controls/PictureBox.h"
-#include "core/AppPaths.h"
-#include "core/Commands.h"
-#include "core/Dialogs.h"
-#include "core/Settings.h"
-#include "core/WindowPlacement.h"
+#include "data/AppPaths.h"
+#include "desktop/Commands.h"
+#include "desktop/Dialogs.h"
+#include "data/Settings.h"
+#include "desktop/WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QFrame>

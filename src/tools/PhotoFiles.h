@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/ImageDecoder.h"
+#include "images/ImageDecoder.h"
 
 #include <QImage>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "tools/frmPhotoAlbum.h"
 
 #include "controls/PictureField.h"
-#include "core/Commands.h"
-#include "core/Dialogs.h"
-#include "core/HelpText.h"
-#include "core/Session.h"
-#include "core/Twips.h"
+#include "desktop/Commands.h"
+#include "desktop/Dialogs.h"
+#include "desktop/HelpText.h"
+#include "data/Session.h"
+#include "data/Twips.h"
 #include "kit/WindowNames.h"
 #include "tools/PhotoFiles.h"
 

@@ -1,9 +1,9 @@
 #include "tools/frmWWWLink.h"
 
-#include "core/Commands.h"
-#include "core/Desktop.h"
-#include "core/Dialogs.h"
-#include "core/Session.h"
+#include "desktop/Commands.h"
+#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
+#include "data/Session.h"
 #include "kit/WindowNames.h"
 
 #include <QComboBox>

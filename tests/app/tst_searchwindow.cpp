@@ -1,25 +1,25 @@
 // The search box and its results as a person uses them: typing, the pause
 // before a search, the keyboard, and each kind of record opened where it
 // lives.
-#include "core/BackgroundSearch.h"
-#include "core/Forms.h"
-#include "core/SearchIndex.h"
-#include "core/Settings.h"
-#include "diaries/DailyDiaryStore.h"
-#include "diaries/PageStores.h"
-#include "diaries/Tools.h"
+#include "data/BackgroundSearch.h"
+#include "data/StoredText.h"
+#include "data/SearchIndex.h"
+#include "data/Settings.h"
+#include "diaries/store/DailyDiaryStore.h"
+#include "diaries/store/PageStores.h"
+#include "diaries/Registration.h"
 #include "diaries/frmDailyDiary.h"
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
-#include "organizers/Tools.h"
-#include "reminders/Tools.h"
-#include "safe/Tools.h"
+#include "organizers/Registration.h"
+#include "reminders/Registration.h"
+#include "safe/Registration.h"
 #include "safe/frmExpences.h"
 #include "shell/SearchResults.h"
 #include "shell/frmMain.h"
 #include "shell/frmSearch.h"
 #include "support/TestSupport.h"
-#include "tools/Tools.h"
+#include "tools/Registration.h"
 
 #include <QAction>
 #include <QLabel>

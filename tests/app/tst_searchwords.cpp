@@ -2,15 +2,15 @@
 // full-text index, its write-ahead log, the file once the program ends, and
 // every backup made of it. Read as bytes, the way anyone holding the file
 // could read them.
-#include "core/Backup.h"
-#include "core/DataFile.h"
-#include "core/Database.h"
-#include "core/Records.h"
-#include "core/SearchIndex.h"
-#include "diaries/DailyDiaryStore.h"
-#include "diaries/Tools.h"
+#include "data/Backup.h"
+#include "data/DataFile.h"
+#include "data/Database.h"
+#include "data/Records.h"
+#include "data/SearchIndex.h"
+#include "diaries/store/DailyDiaryStore.h"
+#include "diaries/Registration.h"
 #include "kit/ToolRegistry.h"
-#include "organizers/Tools.h"
+#include "organizers/Registration.h"
 
 #include <QFile>
 #include <QTemporaryDir>

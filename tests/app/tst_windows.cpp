@@ -1,12 +1,12 @@
 // Every window the side bar opens, checked the same way.
-#include "diaries/Tools.h"
+#include "diaries/Registration.h"
 #include "kit/RecordList.h"
-#include "organizers/Tools.h"
-#include "reminders/Tools.h"
-#include "safe/Tools.h"
+#include "organizers/Registration.h"
+#include "reminders/Registration.h"
+#include "safe/Registration.h"
 #include "shell/SideBarTools.h"
 #include "support/WindowFixture.h"
-#include "tools/Tools.h"
+#include "tools/Registration.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "controls/Calculator.h"
 #include "controls/CalculatorEngine.h"
-#include "core/Clipboard.h"
-#include "core/Twips.h"
+#include "desktop/Clipboard.h"
+#include "data/Twips.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

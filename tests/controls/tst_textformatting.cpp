@@ -1,5 +1,5 @@
 #include "controls/TextFormatting.h"
-#include "controls/rtf/Rtf.h"
+#include "rtf/Rtf.h"
 
 #include <QFontDatabase>
 #include <QTest>

@@ -2,8 +2,8 @@
 #include "controls/RichTextBox.h"
 #include "controls/TextFormatting.h"
 #include "controls/ToolBar.h"
-#include "core/Clipboard.h"
-#include "core/Twips.h"
+#include "desktop/Clipboard.h"
+#include "data/Twips.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>

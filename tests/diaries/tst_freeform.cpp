@@ -1,8 +1,8 @@
 // The free-form diary, driven by objectName.
 #include "controls/ToolBar.h"
-#include "core/Tables.h"
+#include "data/Tables.h"
 #include "diaries/PageLayout.h"
-#include "diaries/Tools.h"
+#include "diaries/Registration.h"
 #include "diaries/frmFreeForm.h"
 #include "kit/WindowNames.h"
 #include "support/WindowFixture.h"

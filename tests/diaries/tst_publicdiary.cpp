@@ -1,7 +1,7 @@
 // The diary every user shares, driven by objectName as a user would.
-#include "core/HelpText.h"
-#include "core/Tables.h"
-#include "diaries/Tools.h"
+#include "desktop/HelpText.h"
+#include "data/Tables.h"
+#include "diaries/Registration.h"
 #include "diaries/frmPublicDiary.h"
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"

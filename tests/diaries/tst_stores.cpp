@@ -1,8 +1,8 @@
 // The diaries' rules, without any window.
-#include "core/Forms.h"
-#include "diaries/DailyDiaryStore.h"
-#include "diaries/FreeFormStore.h"
-#include "diaries/PageStores.h"
+#include "data/StoredText.h"
+#include "diaries/store/DailyDiaryStore.h"
+#include "diaries/store/FreeFormStore.h"
+#include "diaries/store/PageStores.h"
 #include "support/TempData.h"
 
 #include <QTest>

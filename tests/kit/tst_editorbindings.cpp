@@ -2,7 +2,7 @@
 // and gives back what is stored, and keeps a value it cannot show.
 #include "controls/PictureField.h"
 #include "controls/SecretBox.h"
-#include "core/Tables.h"
+#include "data/Tables.h"
 #include "kit/RecordEditor.h"
 #include "support/TestMembers.h"
 #include "support/WindowFixture.h"

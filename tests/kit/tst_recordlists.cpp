@@ -1,15 +1,15 @@
 // Every record list window, driven the same way by objectName: each member
 // is a row of the tables below.
-#include "core/HelpText.h"
-#include "core/Tables.h"
+#include "desktop/HelpText.h"
+#include "data/Tables.h"
 #include "kit/RecordEditor.h"
 #include "kit/RecordList.h"
 #include "kit/SortKeys.h"
 #include "kit/ToolRegistry.h"
-#include "safe/Tools.h"
+#include "safe/Registration.h"
 #include "support/TestMembers.h"
 #include "support/WindowFixture.h"
-#include "tools/Tools.h"
+#include "tools/Registration.h"
 
 #include <QAbstractItemView>
 #include <QAction>

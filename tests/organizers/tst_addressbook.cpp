@@ -1,10 +1,10 @@
 // The address book: birthdays and anniversaries as day and month indexes
 // (with October added without changing what stored texts mean), sorting
 // by the headers, and the list read again whenever the editor closes.
-#include "core/Tables.h"
+#include "data/Tables.h"
 #include "kit/WindowNames.h"
-#include "organizers/ContactDates.h"
-#include "organizers/Tools.h"
+#include "organizers/store/ContactDates.h"
+#include "organizers/Registration.h"
 #include "organizers/frmAddressBook.h"
 #include "support/WindowFixture.h"
 

@@ -1,9 +1,9 @@
 // Sticky notes: a pad without buttons that keeps the note however it is
 // closed.
-#include "core/Tables.h"
-#include "kit/WayOut.h"
+#include "data/Tables.h"
+#include "kit/Leavable.h"
 #include "kit/WindowNames.h"
-#include "organizers/Tools.h"
+#include "organizers/Registration.h"
 #include "organizers/frmStickyNotes.h"
 #include "support/WindowFixture.h"
 

@@ -1,10 +1,10 @@
 // The to-do list and the task editor, driven by objectName as a person
 // would, with the tasks' reminders.
-#include "core/Forms.h"
-#include "core/Schema.h"
-#include "core/Tables.h"
+#include "data/StoredText.h"
+#include "data/Schema.h"
+#include "data/Tables.h"
 #include "kit/WindowNames.h"
-#include "organizers/Tools.h"
+#include "organizers/Registration.h"
 #include "organizers/frmToDo.h"
 #include "reminders/Alarms.h"
 #include "reminders/frmAlarm.h"

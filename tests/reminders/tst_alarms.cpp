@@ -1,15 +1,15 @@
 // The ringing of reminders: today's list, the one-second check, the alarm
 // window and what was missed while the program was closed. Everything runs
 // on the test's clock; nothing waits for real time.
-#include "core/AppPaths.h"
-#include "core/Forms.h"
-#include "core/Sound.h"
-#include "core/Tables.h"
+#include "data/AppPaths.h"
+#include "data/StoredText.h"
+#include "desktop/Sound.h"
+#include "data/Tables.h"
 #include "kit/WindowNames.h"
-#include "reminders/AlarmStore.h"
+#include "reminders/store/AlarmStore.h"
 #include "reminders/Alarms.h"
-#include "reminders/ReminderRules.h"
-#include "reminders/Tools.h"
+#include "reminders/store/ReminderRules.h"
+#include "reminders/Registration.h"
 #include "reminders/frmAlarm.h"
 #include "reminders/frmEvents.h"
 #include "support/WindowFixture.h"

@@ -1,9 +1,9 @@
 // The events list and its editor, driven by objectName as a person would.
-#include "core/HelpText.h"
-#include "core/Tables.h"
+#include "desktop/HelpText.h"
+#include "data/Tables.h"
 #include "kit/WindowNames.h"
-#include "reminders/ReminderRules.h"
-#include "reminders/Tools.h"
+#include "reminders/store/ReminderRules.h"
+#include "reminders/Registration.h"
 #include "reminders/frmEvents.h"
 #include "support/WindowFixture.h"
 

@@ -1,5 +1,5 @@
 // When a reminder rings and where it moves on to: the rules alone.
-#include "reminders/ReminderRules.h"
+#include "reminders/store/ReminderRules.h"
 
 #include <QTest>
 #include <QTimeZone>

@@ -1,12 +1,12 @@
 // The daily expenses window, driven by objectName as a person would.
 #include "controls/Calculator.h"
-#include "core/Forms.h"
-#include "core/HelpText.h"
-#include "core/Tables.h"
+#include "data/StoredText.h"
+#include "desktop/HelpText.h"
+#include "data/Tables.h"
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
-#include "safe/ExpensesStore.h"
-#include "safe/Tools.h"
+#include "safe/store/ExpensesStore.h"
+#include "safe/Registration.h"
 #include "safe/frmExpences.h"
 #include "support/WindowFixture.h"
 

@@ -1,8 +1,8 @@
 // The parts of the daily expenses that need no widgets: the stored list,
 // its total, the day's row and where the window puts its parts.
-#include "safe/ExpenseList.h"
+#include "safe/store/ExpenseList.h"
 #include "safe/ExpensesLayout.h"
-#include "safe/ExpensesStore.h"
+#include "safe/store/ExpensesStore.h"
 #include "support/TempData.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 // Insurance records: the item label, the type that takes typing and the
 // maturity date kept as stored.
-#include "core/Tables.h"
+#include "data/Tables.h"
 #include "kit/WindowNames.h"
-#include "safe/Tools.h"
+#include "safe/Registration.h"
 #include "safe/frmInsurance.h"
 #include "support/WindowFixture.h"
 

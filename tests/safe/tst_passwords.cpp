@@ -1,13 +1,13 @@
 // The password vault's window: what is sealed, what is shown, what the
 // buttons beside the boxes do.
 #include "controls/SecretBox.h"
-#include "core/Clipboard.h"
-#include "core/Database.h"
-#include "core/Desktop.h"
-#include "core/Tables.h"
-#include "core/Vault.h"
+#include "desktop/Clipboard.h"
+#include "data/Database.h"
+#include "desktop/Desktop.h"
+#include "data/Tables.h"
+#include "data/Vault.h"
 #include "kit/WindowNames.h"
-#include "safe/Tools.h"
+#include "safe/Registration.h"
 #include "safe/frmPasswords.h"
 #include "support/WindowFixture.h"
 

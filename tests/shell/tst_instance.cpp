@@ -1,4 +1,4 @@
-#include "core/AppPaths.h"
+#include "data/AppPaths.h"
 #include "shell/SingleInstance.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/Twips.h"
+#include "data/Twips.h"
 #include "shell/SideBar.h"
 #include "shell/SideBarLayout.h"
 

@@ -1,4 +1,4 @@
-#include "core/Settings.h"
+#include "data/Settings.h"
 #include "shell/TipBook.h"
 #include "shell/frmTip.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "support/TempData.h"
 
-#include "core/Settings.h"
+#include "data/Settings.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 // Record lists made for the tests: a report list with a column of each
 // sort kind, and sticky notes whose editor has no buttons.
-#include "core/Tables.h"
+#include "data/Tables.h"
 #include "kit/RecordEditor.h"
 #include "kit/RecordList.h"
 

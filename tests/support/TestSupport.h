@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Clock.h"
-#include "core/Dialogs.h"
+#include "data/Clock.h"
+#include "desktop/Dialogs.h"
 #include "support/TempData.h"
 
 #include <QList>

@@ -1,14 +1,14 @@
 // The photo album: pictures kept byte for byte, shown at their own size
 // beside the list and stretched in the editor, written out as BMP; damaged
 // and oversized files refused with the reason.
-#include "controls/ImageDecoder.h"
+#include "images/ImageDecoder.h"
 #include "controls/PictureField.h"
-#include "core/Tables.h"
+#include "data/Tables.h"
 #include "kit/WindowNames.h"
 #include "support/SharedData.h"
 #include "support/WindowFixture.h"
 #include "tools/PhotoFiles.h"
-#include "tools/Tools.h"
+#include "tools/Registration.h"
 #include "tools/frmPhotoAlbum.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // WWW links: the rating and "Open URL" under the program's address rule.
-#include "core/Desktop.h"
-#include "core/Tables.h"
+#include "desktop/Desktop.h"
+#include "data/Tables.h"
 #include "kit/WindowNames.h"
 #include "support/WindowFixture.h"
-#include "tools/Tools.h"
+#include "tools/Registration.h"
 #include "tools/frmWWWLink.h"
 
 #include <QAbstractItemView>

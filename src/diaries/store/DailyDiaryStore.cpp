@@ -1,0 +1,64 @@
+#include "diaries/store/DailyDiaryStore.h"
+
+#include "data/Database.h"
+#include "data/StoredText.h"
+#include "diaries/store/DiaryDays.h"
+
+namespace nw {
+
+namespace D = tbl::DailyDiary;
+
+namespace {
+Fields dayOf(const QDate& day) {
+    return {{D::Date, forms::dateText(day)}};
+}
+} // namespace
+
+const QString& DailyDiaryStore::newEntry() {
+    static const QString text = QStringLiteral("Type today's Contents Here");
+    return text;
+}
+
+const QString& DailyDiaryStore::newNotes() {
+    static const QString text = QStringLiteral("Enter Notes Here");
+    return text;
+}
+
+void DailyDiaryStore::ensurePage(const QDate& day) const {
+    Transaction unit(data_.db());
+    data_.holdOwner();
+    if (!data_.find(D::table, dayOf(day), {}, {D::Date}))
+        data_.add(D::table,
+                  dayOf(day) +
+                      Fields{{D::Rating, 1}, {D::Notes, newNotes()}, {D::Entry, newEntry()}});
+    unit.commit();
+}
+
+std::optional<DayPage> DailyDiaryStore::page(const QDate& day) const {
+    const std::optional<Record> row = data_.find(D::table, dayOf(day));
+    if (!row)
+        return std::nullopt;
+    DayPage page;
+    page.entry = row->text(D::Entry).value_or(QString());
+    page.notes = row->text(D::Notes).value_or(QString());
+    // No rating stored reads as none of the three: the page keeps its choice.
+    page.rating = row->isNull(D::Rating) ? -1 : int(row->value(D::Rating).toLongLong());
+    page.version = row->version();
+    return page;
+}
+
+void DailyDiaryStore::save(const QDate& day, const DayPage& page, qint64* seen) const {
+    data_.savePage(D::table, dayOf(day),
+                   {{D::Entry, page.entry}, {D::Rating, page.rating}, {D::Notes, page.notes}},
+                   seen);
+}
+
+std::optional<QDate> DailyDiaryStore::next(const QDate& shown) const {
+    return diary::nextDay(diary::pageDays(data_.values(D::table, D::Date)), shown);
+}
+
+std::optional<QDate> DailyDiaryStore::previous(const QDate& shown) const {
+    return diary::previousDay(diary::pageDays(data_.values(D::table, D::Date)), shown);
+}
+
+} // namespace nw

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/Records.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace nw {
+
+// One day's page of the daily diary.
+struct DayPage {
+    QString entry; // RTF, or the plain text a new page starts with
+    QString notes;
+    int rating = 1;     // 0 below average, 1 average, 2 above average; -1 none stored
+    qint64 version = 0; // as read, for the save
+};
+
+// The rules of the daily diary: one page per user and day, today's made
+// when the diary opens, and the steps between the days that have pages.
+class DailyDiaryStore {
+public:
+    explicit DailyDiaryStore(UserData data) : data_(data) {}
+
+    // Makes the day's page with the new-page texts if it has none yet.
+    void ensurePage(const QDate& day) const;
+    std::optional<DayPage> page(const QDate& day) const;
+    // Writes the page of the day, making its row when it has none;
+    // `seen` as UserData::savePage takes it.
+    void save(const QDate& day, const DayPage& page, qint64* seen = nullptr) const;
+    // The nearest day after (before) `shown` that has a page, in date order.
+    std::optional<QDate> next(const QDate& shown) const;
+    std::optional<QDate> previous(const QDate& shown) const;
+
+    static const QString& newEntry();
+    static const QString& newNotes();
+
+private:
+    UserData data_;
+};
+
+} // namespace nw
