@@ -295,7 +295,7 @@ sleep 0.3
 shot www-links
 # A photo: its file chosen in the program's own file dialog by typing the
 # path, stored byte for byte and shown beside the list once saved.
-cp "$here/../data/images/pillow/hopper.jpg" "$work/hopper.jpg"
+cp "$here/../samples/images/pillow/hopper.jpg" "$work/hopper.jpg"
 add_entry "Photo Gallary" tree "Photo Album" "Add Photo" a "Hopper"
 click_on "push button" "Browse"
 dialog=$(wait_window "Open" 10) || fail "Browse did not open the file dialog"
