@@ -52,7 +52,7 @@ private Q_SLOTS:
         QBENCHMARK {
             alarms_->LoadAlarms();
         }
-        QVERIFY(alarms_->AlarmIDs.size() > 300);
+        QVERIFY(alarms_->AlarmIDs().size() > 300);
     }
 
     void oneTick() {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace nw {
 
@@ -94,19 +95,25 @@ void Alarms::LoadAlarms() {
     }
 }
 
+QList<qint64> Alarms::AlarmIDs() const {
+    QList<qint64> ids;
+    ids.reserve(today_.size());
+    for (const AlarmStore::Entry& entry : today_)
+        ids << entry.id;
+    return ids;
+}
+
+QStringList Alarms::AlarmTimes() const {
+    QStringList times;
+    times.reserve(today_.size());
+    for (const AlarmStore::Entry& entry : today_)
+        times << entry.time;
+    return times;
+}
+
 void Alarms::reload(const QDateTime& now) {
     const QDate day = now.date();
-    const QList<AlarmStore::Entry> entries = store_.onDay(day);
-    AlarmIDs.clear();
-    AlarmTimes.clear();
-    moments_.clear();
-    texts_.clear();
-    for (const AlarmStore::Entry& entry : entries) {
-        AlarmIDs << entry.id;
-        AlarmTimes << entry.time;
-        moments_ << entry.moment;
-        texts_ << entry.text;
-    }
+    today_ = store_.onDay(day);
     listDay_ = day;
     listRead_ = now;
     reloadWanted_ = false;
@@ -161,10 +168,10 @@ void Alarms::tick(const QDateTime& clock) {
     if (now > previous_) {
         if (listDay_ == now.date() && previous_.date() == listDay_) {
             QList<AlarmStore::Due> due;
-            for (qsizetype k = 0; k < AlarmIDs.size(); ++k) {
-                const QDateTime& moment = moments_.at(k);
+            for (const AlarmStore::Entry& entry : std::as_const(today_)) {
+                const QDateTime& moment = entry.moment; // invalid: it never rings
                 if (moment.isValid() && moment > previous_ && moment <= now)
-                    due << AlarmStore::Due{AlarmIDs.at(k), moment, texts_.at(k)};
+                    due << AlarmStore::Due{entry.id, moment, entry.text};
             }
             std::stable_sort(due.begin(), due.end(), AlarmStore::Due::earlier);
             enqueue(due);

@@ -28,9 +28,10 @@ public:
     void tick(const QDateTime& now) override;
     void setPrivate(bool hidden) override;
 
-    // Today's list, as LoadAlarms read it: reminder IDs and their times.
-    QList<qint64> AlarmIDs;
-    QStringList AlarmTimes;
+    // Today's list, as LoadAlarms read it: reminder IDs and their times,
+    // entry k of both belonging to the same reminder.
+    QList<qint64> AlarmIDs() const;
+    QStringList AlarmTimes() const;
 
     // The alarm window on the screen, if any.
     frmAlarm* window() const { return window_; }
@@ -56,8 +57,7 @@ private:
     const ToolContext& context_;
     AlarmStore store_;
     QDate listDay_;
-    QList<QDateTime> moments_; // parallel to AlarmTimes; invalid: never rings
-    QStringList texts_;        // parallel to AlarmTimes
+    QList<AlarmStore::Entry> today_; // in the order the database gave them
     QDateTime listRead_;       // when the list was read (wall clock)
     QDateTime previous_;       // the wall-clock second last checked
     QDateTime saved_;          // when the record was last written

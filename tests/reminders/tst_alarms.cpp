@@ -34,7 +34,7 @@ struct Fixture : nwtest::WindowFixture {
     explicit Fixture(const QDateTime& now = QDateTime(kToday, QTime(9, 0))) : WindowFixture(now) {
         Sound::setPlayer([this](const QString& path) { played << path; });
         ticker.setInterval(1000);
-        QObject::connect(&ticker, &Timer::timeout, [this] { alarms->tick(Clock::now()); });
+        QObject::connect(&ticker, &Timer::timeout, &ticker, [this] { alarms->tick(Clock::now()); });
     }
     ~Fixture() override {
         alarms.reset();
@@ -140,8 +140,8 @@ void tst_alarms::ringsAtItsSecondAndMovesOn() {
     f.add(reminders::Once, QStringLiteral("12/13/2026"), QStringLiteral("09:00:05"),
           QStringLiteral("Tomorrow"));
     f.start();
-    QCOMPARE(f.alarms->AlarmIDs, QList<qint64>({call, hourly, passed, wholeDay}));
-    QCOMPARE(f.alarms->AlarmTimes,
+    QCOMPARE(f.alarms->AlarmIDs(), QList<qint64>({call, hourly, passed, wholeDay}));
+    QCOMPARE(f.alarms->AlarmTimes(),
              QStringList({QStringLiteral("09:00:05"), QStringLiteral("09:00:30"),
                           QStringLiteral("08:59:00"), QString()}));
 
@@ -163,7 +163,7 @@ void tst_alarms::ringsAtItsSecondAndMovesOn() {
     QVERIFY(window);
     f.run(1);
     QVERIFY(!f.alarm());
-    QVERIFY(!f.alarms->AlarmIDs.contains(call));
+    QVERIFY(!f.alarms->AlarmIDs().contains(call));
 
     // The hourly one rings and comes back an hour later the same day.
     f.run(10);
@@ -310,7 +310,7 @@ void tst_alarms::theListFollowsTheDate() {
     f.closeAlarm();
     // Past midnight the new day's reminders are listed and ring.
     f.run(2);
-    QCOMPARE(f.alarms->AlarmIDs, QList<qint64>({morning, breakfast}));
+    QCOMPARE(f.alarms->AlarmIDs(), QList<qint64>({morning, breakfast}));
     f.run(5);
     QCOMPARE(f.rang, QStringList({QStringLiteral("Last thing"), QStringLiteral("First thing")}));
     f.closeAlarm();
@@ -555,7 +555,7 @@ void tst_alarms::clocksApartRingTogether() {
     QStringList kitchenRang;
     Timer kitchenTicker;
     kitchenTicker.setInterval(1000);
-    QObject::connect(&kitchenTicker, &Timer::timeout, [&] {
+    QObject::connect(&kitchenTicker, &Timer::timeout, &kitchenTicker, [&] {
         kitchen.tick(Clock::now().addSecs(-kitchenBehind));
         if (kitchen.window() && kitchenRang.isEmpty())
             kitchenRang << find<QLabel>(kitchen.window(), "lblReminder")->text();
