@@ -151,11 +151,11 @@ private Q_SLOTS:
             d.setUndoRedoEnabled(false);
             QTextCursor c(&d);
             c.beginEditBlock();
-            for (const auto& [text, format] : runs) {
-                if (text.isEmpty())
+            for (const auto& [run, format] : runs) {
+                if (run.isEmpty())
                     c.insertBlock();
                 else
-                    c.insertText(text, format);
+                    c.insertText(run, format);
             }
             c.endEditBlock();
         });

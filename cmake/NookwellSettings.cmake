@@ -4,10 +4,30 @@
 add_library(nookwell_settings INTERFACE)
 add_library(nookwell::settings ALIAS nookwell_settings)
 
+# The language level, here and nowhere else: plain C++20, no GNU dialect.
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
 target_compile_features(nookwell_settings INTERFACE cxx_std_20)
 
+option(NOOKWELL_WERROR "Treat compiler warnings as errors (CI builds so)" OFF)
+set(NOOKWELL_SANITIZE "" CACHE STRING
+    "Build with these sanitizers, e.g. address,undefined (the sanitized test run)")
+
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    target_compile_options(nookwell_settings INTERFACE -Wall -Wextra -Wpedantic)
+    target_compile_options(nookwell_settings INTERFACE
+        -Wall -Wextra -Wpedantic
+        -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor -Wcast-qual -Wshadow)
+    if(NOOKWELL_WERROR)
+        target_compile_options(nookwell_settings INTERFACE -Werror)
+    endif()
+    if(NOOKWELL_SANITIZE)
+        # Any finding ends the test, so a sanitizer report is a failure.
+        set(sanitize -fsanitize=${NOOKWELL_SANITIZE} -fno-sanitize-recover=all
+            -fno-omit-frame-pointer)
+        target_compile_options(nookwell_settings INTERFACE ${sanitize})
+        target_link_options(nookwell_settings INTERFACE ${sanitize})
+    endif()
 endif()
 
 target_compile_definitions(nookwell_settings INTERFACE
@@ -17,6 +37,8 @@ target_compile_definitions(nookwell_settings INTERFACE
     QT_NO_CAST_FROM_BYTEARRAY
     QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    # A connection to a lambda names the object whose life bounds it.
+    QT_NO_CONTEXTLESS_CONNECT
     QT_USE_QSTRINGBUILDER
     QT_NO_KEYWORDS
     QT_NO_FOREACH

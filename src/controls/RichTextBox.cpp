@@ -163,13 +163,13 @@ QMimeData* RichTextBox::createMimeDataFromSelection() const {
     // QTextEdit's own mime data lists a fixed set of formats, so its formats
     // go into a plain QMimeData that can list RTF too.
     const std::unique_ptr<QMimeData> base(QTextEdit::createMimeDataFromSelection());
-    auto* data = new QMimeData;
+    auto* mime = new QMimeData;
     const QStringList formats = base->formats();
     for (const QString& format : formats)
-        data->setData(format, base->data(format));
+        mime->setData(format, base->data(format));
     // Our own RTF keeps pictures and formatting between the diary's pages.
-    data->setData(rtfFormats().constFirst(), rtf::writeSelection(textCursor()).toLatin1());
-    return data;
+    mime->setData(rtfFormats().constFirst(), rtf::writeSelection(textCursor()).toLatin1());
+    return mime;
 }
 
 } // namespace nw

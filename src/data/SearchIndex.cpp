@@ -178,8 +178,8 @@ void mergeAtCommit(Database& db, const QStringList& words, bool all = false) {
     db.atCommit(
         QStringLiteral("search: merge"),
         [&db] {
-            const Removed pending = removed().take(&db);
-            if (anyGone(db, pending))
+            const Removed taken = removed().take(&db);
+            if (anyGone(db, taken))
                 db.execScript(QStringLiteral(
                     "INSERT INTO \"SearchIndex\" (\"SearchIndex\") VALUES ('optimize');"));
         },

@@ -133,10 +133,10 @@ frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
     // program's end saves whatever is still open without asking.
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
         const bool canAsk = manager.allowsInteraction();
-        const bool left = endSession(canAsk);
+        const bool ended = endSession(canAsk);
         if (canAsk)
             manager.release();
-        if (!left)
+        if (!ended)
             manager.cancel();
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this,

@@ -58,11 +58,11 @@ struct Diary : nwtest::WindowFixture {
         }
         return folders.join(QStringLiteral(" | "));
     }
-    qint64 folder(const QString& name, qint64 owner = 0) {
-        return UserData(data.db(), owner ? owner : user).add(F::table, {{F::FolderName, name}});
+    qint64 folder(const QString& name, qint64 of = 0) {
+        return UserData(data.db(), of ? of : user).add(F::table, {{F::FolderName, name}});
     }
-    qint64 item(qint64 folderId, const QString& name, const QString& entry = {}, qint64 owner = 0) {
-        return UserData(data.db(), owner ? owner : user)
+    qint64 item(qint64 folderId, const QString& name, const QString& entry = {}, qint64 of = 0) {
+        return UserData(data.db(), of ? of : user)
             .add(I::table, {{I::FolderID, folderId}, {I::ItemName, name}, {I::Entry, entry}});
     }
     // The stored folders and items, in the form of shape(); an item whose

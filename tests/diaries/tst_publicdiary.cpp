@@ -39,8 +39,8 @@ struct Fixture : nwtest::WindowFixture {
     void logIn(qint64 id, const QString& name) { data.session().logIn(id, name); }
     QWidget* open() { return WindowFixture::open(windows::frmPublicDiary, {760, 480}); }
     // An entry written straight into the table, as another user left it.
-    qint64 addEntry(qint64 user, const QString& name, const QString& date, const QString& text) {
-        return UserData(data.db(), user)
+    qint64 addEntry(qint64 by, const QString& name, const QString& date, const QString& text) {
+        return UserData(data.db(), by)
             .add(P::table, {{P::UserName, name}, {P::Date, date}, {P::Entry, text}});
     }
     QTreeView* list() const { return nwtest::find<QTreeView>(window.get(), "lstPublicList"); }

@@ -145,7 +145,7 @@ void tst_editorbindings::newRecordTakesEveryField() {
         nwtest::find<QPushButton>(w, "cmdSave")->click();
     });
     qint64 saved = 0;
-    QObject::connect(&editor, &RecordEditor::saved, [&](qint64 id) { saved = id; });
+    QObject::connect(&editor, &RecordEditor::saved, &editor, [&](qint64 id) { saved = id; });
     editor.open(QString());
     QVERIFY(saved != 0);
     const Record row = f.stored(T::table, saved);

@@ -130,8 +130,8 @@ struct Fixture : nwtest::WindowFixture {
         return member.titleLabel.isEmpty() ? QLatin1Char(' ') + member.caption : member.titleLabel;
     }
     void select(int row) { list()->setCurrentIndex(list()->model()->index(row, 0)); }
-    qint64 addRow(qint64 owner, const QString& title) {
-        return UserData(data.db(), owner).add(*member.table, {{member.title, title}});
+    qint64 addRow(qint64 of, const QString& title) {
+        return UserData(data.db(), of).add(*member.table, {{member.title, title}});
     }
     QList<Record> stored() { return data.session().data().list(*member.table); }
 

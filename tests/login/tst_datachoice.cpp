@@ -137,10 +137,10 @@ void tst_datachoice::aRestartHandsThePasswordOverOutsideTheEnvironment() {
     // keeps the environment it was started with.
     QTemporaryDir dir;
     const QString got = dir.filePath(u"got"_s);
-    const QString environ = dir.filePath(u"environ"_s);
+    const QString environFile = dir.filePath(u"environ"_s);
     const QString script =
         uR"(cat <&"$NOOKWELL_PASSWORD_FD" > '%1'; tr '\0' '\n' < /proc/$$/environ > '%2')"_s.arg(
-            got, environ);
+            got, environFile);
     const QByteArray password("s3cret: typed \xc3\xa9");
     qputenv("PGPASSWORD", "the user's own");
     const pid_t child = ::fork();
@@ -156,7 +156,7 @@ void tst_datachoice::aRestartHandsThePasswordOverOutsideTheEnvironment() {
     QCOMPARE(WEXITSTATUS(status), 0);
 
     QCOMPARE(contentOf(got), password);
-    const QByteArray environment = '\n' + contentOf(environ);
+    const QByteArray environment = '\n' + contentOf(environFile);
     QVERIFY2(!environment.contains("s3cret"), environment.constData());
     // The pipe's number only; a PGPASSWORD of the user's own stays libpq's.
     QVERIFY2(QRegularExpression(u"\nNOOKWELL_PASSWORD_FD=[0-9]+\n"_s)

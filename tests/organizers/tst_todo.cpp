@@ -391,7 +391,7 @@ void tst_todo::theRoadOfOneTask() {
     alarms.LoadAlarms();
     Timer ticker;
     ticker.setInterval(1000);
-    QObject::connect(&ticker, &Timer::timeout, [&] { alarms.tick(Clock::now()); });
+    QObject::connect(&ticker, &Timer::timeout, &ticker, [&] { alarms.tick(Clock::now()); });
     ticker.start();
     f.clock.advance(1000);
     f.inEditor(0, [](QWidget* editor) {

@@ -46,8 +46,8 @@ struct Fixture : nwtest::WindowFixture {
             texts << model->index(r, 0).data().toString();
         return texts;
     }
-    qint64 entry(qint64 owner, const QString& title, const QVariant& password) {
-        return UserData(data.db(), owner)
+    qint64 entry(qint64 of, const QString& title, const QVariant& password) {
+        return UserData(data.db(), of)
             .add(Pw::table, {{Pw::Title, title}, {Pw::Password, password}});
     }
     Record stored(qint64 id) const { return *data.session().data().load(Pw::table, id); }

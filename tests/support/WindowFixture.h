@@ -25,8 +25,8 @@ struct WindowFixture {
 
     // Opens the window afresh, as the side bar does.
     QWidget* open(const char* window, const QSize& size = QSize(900, 600));
-    template <class W> W* open(const char* window, const QSize& size = QSize(900, 600)) {
-        return qobject_cast<W*>(open(window, size));
+    template <class W> W* open(const char* name, const QSize& size = QSize(900, 600)) {
+        return qobject_cast<W*>(open(name, size));
     }
     // A child of the window by objectName; fails the test if none.
     template <class W> W* get(const char* name) const { return find<W>(window.get(), name); }
