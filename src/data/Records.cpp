@@ -178,7 +178,7 @@ Columns withVersion(const Table& table, Columns columns) {
 
 // A checked write changes the row only at the version its window read.
 void requireVersion(const Table& table, QString& condition, QVariantList& values,
-                    const qint64* seen) {
+                    std::optional<qint64> seen) {
     if (!seen || !table.versioned())
         return;
     condition += QStringLiteral(" AND ") + quoted(kRowVersion) + QStringLiteral(" = ?");
@@ -353,14 +353,20 @@ std::optional<Record> UserData::find(const Table& table, const Fields& where, co
                         withVersion(table, columns)));
 }
 
-qint64 UserData::save(const Table& table, qint64 id, const Fields& fields, qint64* seen) const {
+qint64 UserData::save(const Table& table, qint64 id, const Fields& fields) const {
+    return saveRow(table, id, fields, std::nullopt).value;
+}
+
+Versioned<qint64> UserData::save(const Table& table, qint64 id, const Fields& fields,
+                                 qint64 seen) const {
+    return saveRow(table, id, fields, seen);
+}
+
+Versioned<qint64> UserData::saveRow(const Table& table, qint64 id, const Fields& fields,
+                                    std::optional<qint64> seen) const {
     userTable(table);
-    if (id == 0) {
-        id = add(table, fields);
-        if (seen)
-            *seen = 1;
-        return id;
-    }
+    if (id == 0)
+        return {add(table, fields), 1};
     Transaction tx(db_);
     holdOwner();
     QVariantList values;
@@ -382,9 +388,9 @@ qint64 UserData::save(const Table& table, qint64 id, const Fields& fields, qint6
     }
     search::rowsWritten(db_, table, byId(table, id), userId_);
     tx.commit();
-    if (seen && !fields.isEmpty() && table.versioned())
-        ++*seen;
-    return id;
+    if (!seen)
+        return {id, 0};
+    return {id, !fields.isEmpty() && table.versioned() ? *seen + 1 : *seen};
 }
 
 int UserData::updateWhere(const Table& table, const Fields& where, const Fields& fields) const {
@@ -404,8 +410,8 @@ int UserData::updateWhere(const Table& table, const Fields& where, const Fields&
     return changed;
 }
 
-void UserData::savePage(const Table& table, const Fields& where, const Fields& fields,
-                        qint64* seen) const {
+qint64 UserData::savePage(const Table& table, const Fields& where, const Fields& fields,
+                          std::optional<qint64> seen) const {
     userTable(table);
     Transaction tx(db_);
     holdOwner();
@@ -447,8 +453,7 @@ void UserData::savePage(const Table& table, const Fields& where, const Fields& f
     }
     search::rowsWritten(db_, table, where, userId_);
     tx.commit();
-    if (seen)
-        *seen = wrote;
+    return wrote;
 }
 
 void UserData::holdOwner() const {
@@ -508,7 +513,15 @@ std::optional<Record> UserData::loadPublic(qint64 id, const Columns& columns) co
                         withVersion(tbl::PublicDiary::table, columns)));
 }
 
-void UserData::savePublic(qint64 id, const QString& entry, qint64* seen) const {
+void UserData::savePublic(qint64 id, const QString& entry) const {
+    writePublic(id, entry, std::nullopt);
+}
+
+qint64 UserData::savePublic(qint64 id, const QString& entry, qint64 seen) const {
+    return writePublic(id, entry, seen);
+}
+
+qint64 UserData::writePublic(qint64 id, const QString& entry, std::optional<qint64> seen) const {
     namespace P = tbl::PublicDiary;
     QVariantList values;
     const QString condition = whereClause(P::table, {{P::ID, id}}, values, std::nullopt);
@@ -523,8 +536,7 @@ void UserData::savePublic(qint64 id, const QString& entry, qint64* seen) const {
     }
     search::rowsWritten(db_, P::table, {{P::ID, id}}, std::nullopt);
     tx.commit();
-    if (seen)
-        ++*seen;
+    return seen ? *seen + 1 : 0;
 }
 
 bool UserData::removePublic(qint64 id) const {

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Tables.h"
+#include "data/Versioned.h"
 
 #include <QList>
 #include <QString>
@@ -116,14 +117,16 @@ public:
     // First row that matches (per-user or per-day pages), with its version.
     std::optional<Record> find(const Table& table, const Fields& where, const Order& order = {},
                                const Columns& columns = {}) const;
-    // The saves below take `seen`, the version of the row when its window
-    // read it (0: no row then). Given one, a save throws RowChanged when the
-    // row's version is another now, and leaves in it the version it wrote.
-    // Without one the row is written whatever happened to it meanwhile.
+    // The checked saves below take `seen`, the version of the row when its
+    // window read it (0: no row then). They throw RowChanged when the row's
+    // version is another now, and give back the version they wrote. The
+    // others write the row whatever happened to it meanwhile.
 
     // Save an editor: id 0 adds a row, any other id changes that row. Returns
     // the row's ID. Throws when the row to change is gone.
-    qint64 save(const Table& table, qint64 id, const Fields& fields, qint64* seen = nullptr) const;
+    qint64 save(const Table& table, qint64 id, const Fields& fields) const;
+    // Checked: the row's ID at the version written.
+    Versioned<qint64> save(const Table& table, qint64 id, const Fields& fields, qint64 seen) const;
     // Change the user's rows that match `where`; how many were changed (none
     // when another computer changed or deleted them first).
     int updateWhere(const Table& table, const Fields& where, const Fields& fields) const;
@@ -131,9 +134,10 @@ public:
     // looks for a page of this user before making it waits (one day's
     // page is never made twice).
     void holdOwner() const;
-    // Save or insert a page found by `where` (the user is always part of it).
-    void savePage(const Table& table, const Fields& where, const Fields& fields,
-                  qint64* seen = nullptr) const;
+    // Save or insert a page found by `where` (the user is always part of it);
+    // the page's version now. Checked when `seen` is given.
+    qint64 savePage(const Table& table, const Fields& where, const Fields& fields,
+                    std::optional<qint64> seen = std::nullopt) const;
     // Add a row and learn its ID.
     qint64 add(const Table& table, const Fields& fields) const;
     // Delete a row by ID; true when a row was deleted.
@@ -146,11 +150,17 @@ public:
     std::optional<Record> loadPublic(qint64 id, const Columns& columns = {}) const;
     // Any user may rewrite or delete any entry of it. A rewrite changes the
     // text alone: author and date stay. Throws DbError when the row is gone.
-    void savePublic(qint64 id, const QString& entry, qint64* seen = nullptr) const;
+    void savePublic(qint64 id, const QString& entry) const;
+    // Checked: the version written.
+    qint64 savePublic(qint64 id, const QString& entry, qint64 seen) const;
     // True when a row was deleted.
     bool removePublic(qint64 id) const;
 
 private:
+    Versioned<qint64> saveRow(const Table& table, qint64 id, const Fields& fields,
+                              std::optional<qint64> seen) const;
+    qint64 writePublic(qint64 id, const QString& entry, std::optional<qint64> seen) const;
+
     Database& db_;
     qint64 userId_;
 };

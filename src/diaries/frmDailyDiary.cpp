@@ -12,7 +12,6 @@
 #include "data/Session.h"
 #include "diaries/store/DailyDiaryStore.h"
 #include "diaries/PageLayout.h"
-#include "kit/SaveChecked.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
@@ -48,7 +47,7 @@ QColor ratingColour(int index) {
 } // namespace
 
 frmDailyDiary::frmDailyDiary(const ToolContext& context, QWidget* parent)
-    : PageWindow(parent), context_(context) {
+    : PageWindow(parent), context_(context), session_(this, [this] { showPage(session_.key()); }) {
     setObjectName(QLatin1String(windows::frmDailyDiary));
     setWindowTitle(QStringLiteral("Daily Diary"));
 
@@ -153,22 +152,22 @@ void frmDailyDiary::setShownDate(const QDate& day) {
         return;
     // The page on show is left first: its changes are saved or dropped as
     // the user says, or the day stays.
-    if (shown_.isValid() && !leave(Leaving::Window)) {
-        MonthView1->setSelectedDate(shown_);
+    if (session_.key().isValid() && !leave(Leaving::Window)) {
+        MonthView1->setSelectedDate(session_.key());
         return;
     }
-    if (!showPage(day) && shown_.isValid())
-        MonthView1->setSelectedDate(shown_);
+    if (!showPage(day) && session_.key().isValid())
+        MonthView1->setSelectedDate(session_.key());
 }
 
 bool frmDailyDiary::showPage(const QDate& day) {
-    std::optional<DayPage> page;
+    Versioned<std::optional<DayPage>> read;
     // A page that cannot be read leaves the page on show as it was.
     if (!guarded(this, QStringLiteral("The page of this day could not be read."),
-                 [&] { page = DailyDiaryStore(context_.session.data()).page(day); }))
+                 [&] { read = DailyDiaryStore(context_.session.data()).readPage(day); }))
         return false;
-    shown_ = day;
-    seen_ = page ? page->version : 0;
+    session_.open(day, read);
+    const std::optional<DayPage>& page = session_.loaded();
     lblDateValue->setText(QLocale().toString(day, QLocale::ShortFormat));
     if (page) {
         rtfDailyDiary->setRtf(page->entry);
@@ -216,10 +215,9 @@ bool frmDailyDiary::Save() {
         return false;
     const DayPage page{rtfDailyDiary->rtf(), txtNotes->toPlainText(), cboRating->currentIndex()};
     const SaveOutcome outcome =
-        saveChecked(this, QStringLiteral("The page could not be saved."), seen_,
-                    [&] { DailyDiaryStore(context_.session.data()).save(shown_, page, &seen_); });
-    if (outcome == SaveOutcome::TakeTheirs)
-        showPage(shown_);
+        session_.save(QStringLiteral("The page could not be saved."), page, [&](qint64 seen) {
+            return DailyDiaryStore(context_.session.data()).save(session_.key(), page, seen);
+        });
     if (outcome != SaveOutcome::Saved)
         return false;
     lblTitle->setSaved(true);
@@ -234,13 +232,13 @@ RecordShown frmDailyDiary::showRecord(const RecordRef& record) {
     if (!day.isValid())
         return RecordShown::Missing;
     setShownDate(day);
-    return shown_ == day ? RecordShown::Shown : RecordShown::Stayed;
+    return session_.key() == day ? RecordShown::Shown : RecordShown::Stayed;
 }
 
 void frmDailyDiary::NextDay() {
     std::optional<QDate> day;
     if (guarded(this, QStringLiteral("The list of days could not be read."),
-                [&] { day = DailyDiaryStore(context_.session.data()).next(shown_); }) &&
+                [&] { day = DailyDiaryStore(context_.session.data()).next(session_.key()); }) &&
         day)
         setShownDate(*day);
 }
@@ -248,7 +246,7 @@ void frmDailyDiary::NextDay() {
 void frmDailyDiary::PreviousDay() {
     std::optional<QDate> day;
     if (guarded(this, QStringLiteral("The list of days could not be read."),
-                [&] { day = DailyDiaryStore(context_.session.data()).previous(shown_); }) &&
+                [&] { day = DailyDiaryStore(context_.session.data()).previous(session_.key()); }) &&
         day)
         setShownDate(*day);
 }

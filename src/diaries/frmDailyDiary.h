@@ -1,5 +1,7 @@
 #pragma once
 
+#include "diaries/store/DailyDiaryStore.h"
+#include "kit/EditSession.h"
 #include "kit/PageWindow.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
@@ -30,7 +32,7 @@ public:
     explicit frmDailyDiary(const ToolContext& context, QWidget* parent = nullptr);
 
     // The day shown: every change loads that day's page; Save writes to it.
-    QDate shownDate() const { return shown_; }
+    QDate shownDate() const { return session_.key(); }
     void setShownDate(const QDate& day);
 
     // False when nothing was written (a blank page, or a failed write,
@@ -56,10 +58,9 @@ private:
     bool showPage(const QDate& day);
 
     const ToolContext& context_;
-    QDate shown_;
+    // The day on show and its page as read (version 0: no page).
+    EditSession<QDate, std::optional<DayPage>> session_;
     int loadedRating_ = -1;
-    // The shown page's version when it was read (0: no page).
-    qint64 seen_ = 0;
 
     TitleLabel* lblTitle;
     ToolBar* ToolBar1;

@@ -11,7 +11,6 @@
 #include "data/Twips.h"
 #include "diaries/store/FreeFormStore.h"
 #include "diaries/PageLayout.h"
-#include "kit/SaveChecked.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
@@ -62,7 +61,7 @@ qint64 idOf(const QTreeWidgetItem* node) {
 } // namespace
 
 frmFreeForm::frmFreeForm(const ToolContext& context, QWidget* parent)
-    : PageWindow(parent), context_(context) {
+    : PageWindow(parent), context_(context), session_(this, [this] { openPage(session_.key()); }) {
     setObjectName(QLatin1String(windows::frmFreeForm));
     setWindowTitle(QStringLiteral("Free Form Diary"));
     lblTitle = makeTitleLabel(kTitle, this);
@@ -196,10 +195,11 @@ RecordShown frmFreeForm::showRecord(const RecordRef& record) {
 void frmFreeForm::nodeChosen(QTreeWidgetItem* node) {
     if (building_)
         return;
-    if (openItem_ != 0 && !(isItem(node) && idOf(node) == openItem_) && !leave(Leaving::Window)) {
+    if (session_.key() != 0 && !(isItem(node) && idOf(node) == session_.key()) &&
+        !leave(Leaving::Window)) {
         // The user stays on the open item: the tree says so too.
         building_ = true;
-        if (QTreeWidgetItem* open = nodeOf(QStringLiteral("ITM%1").arg(openItem_)))
+        if (QTreeWidgetItem* open = nodeOf(QStringLiteral("ITM%1").arg(session_.key())))
             TreeView1->setCurrentItem(open);
         building_ = false;
         return;
@@ -213,20 +213,17 @@ void frmFreeForm::nodeChosen(QTreeWidgetItem* node) {
 }
 
 void frmFreeForm::openPage(qint64 item) {
-    std::optional<QString> entry;
-    qint64 version = 0;
+    std::optional<Versioned<QString>> entry;
     if (!guarded(this, QStringLiteral("The item could not be read."),
-                 [&] { entry = FreeFormStore(context_.session.data()).entry(item, &version); }))
+                 [&] { entry = FreeFormStore(context_.session.data()).readEntry(item); }))
         return;
     if (!entry) {
         closeItem();
         return;
     }
-    rtfFreeForm->setRtf(*entry);
+    rtfFreeForm->setRtf(entry->value);
     rtfFreeForm->document()->setModified(false);
-    openItem_ = item;
-    loadedEntry_ = *entry;
-    seen_ = version;
+    session_.open(item, *entry);
     ToolBar1->setEnabled(true);
     rtfFreeForm->setEnabled(true);
     lblTitle->setSaved(false);
@@ -323,10 +320,10 @@ void frmFreeForm::Delete() {
         return;
     const qint64 id = idOf(node);
     const bool folder = isFolder(node);
-    bool holdsOpenItem = !folder && id == openItem_;
+    bool holdsOpenItem = !folder && id == session_.key();
     if (folder)
         for (int i = 0; i < node->childCount(); ++i)
-            holdsOpenItem = holdsOpenItem || idOf(node->child(i)) == openItem_;
+            holdsOpenItem = holdsOpenItem || idOf(node->child(i)) == session_.key();
     if (!guarded(this, QStringLiteral("It could not be deleted."), [&] {
             const FreeFormStore store(context_.session.data());
             if (folder)
@@ -337,7 +334,7 @@ void frmFreeForm::Delete() {
         return;
     if (holdsOpenItem) {
         // The page is gone: nothing is left to save.
-        openItem_ = 0;
+        session_.close();
         rtfFreeForm->clear();
         rtfFreeForm->document()->setModified(false);
         closeItem();
@@ -349,32 +346,32 @@ void frmFreeForm::Delete() {
 }
 
 bool frmFreeForm::Save() {
-    if (openItem_ == 0)
+    if (session_.key() == 0)
         return false;
     const QString entry = rtfFreeForm->rtf();
     // A rename changes the row too: only a page written meanwhile is asked about.
-    const SaveOutcome outcome = saveChecked(
-        this, QStringLiteral("The item could not be saved."), seen_,
-        [&] { FreeFormStore(context_.session.data()).saveEntry(openItem_, entry, &seen_); },
+    const SaveOutcome outcome = session_.save(
+        QStringLiteral("The item could not be saved."), entry,
+        [&](qint64 seen) {
+            return FreeFormStore(context_.session.data()).saveEntry(session_.key(), entry, seen);
+        },
         [&] {
             try {
-                return FreeFormStore(context_.session.data()).entry(openItem_) != loadedEntry_;
+                return FreeFormStore(context_.session.data()).entry(session_.key()) !=
+                       session_.loaded();
             } catch (const std::exception&) {
                 return true; // unknown: the user decides
             }
         });
-    if (outcome == SaveOutcome::TakeTheirs)
-        openPage(openItem_);
     if (outcome != SaveOutcome::Saved)
         return false;
-    loadedEntry_ = entry;
     lblTitle->setSaved(true);
     rtfFreeForm->document()->setModified(false);
     return true;
 }
 
 bool frmFreeForm::hasChanges() const {
-    return openItem_ != 0 && rtfFreeForm->document()->isModified();
+    return session_.key() != 0 && rtfFreeForm->document()->isModified();
 }
 
 void frmFreeForm::forgetChanges() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/EditSession.h"
 #include "kit/PageWindow.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
@@ -57,9 +58,9 @@ private:
     QTreeWidgetItem* nodeOf(const QString& key) const;
 
     const ToolContext& context_;
-    qint64 openItem_ = 0; // the item whose text the box holds; 0: none
-    QString loadedEntry_; // its page as read or last saved
-    qint64 seen_ = 0;     // its version then
+    // The item whose text the box holds (0: none), its page as read or
+    // last saved.
+    EditSession<qint64, QString> session_;
     bool building_ = false;
 
     TitleLabel* lblTitle;

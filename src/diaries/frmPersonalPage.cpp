@@ -8,7 +8,6 @@
 #include "data/Twips.h"
 #include "diaries/PageLayout.h"
 #include "diaries/store/PageStores.h"
-#include "kit/SaveChecked.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
@@ -22,7 +21,8 @@ constexpr int kMarginTwips = 10;
 
 PersonalPage::PersonalPage(const PersonalPageDesign& design, const ToolContext& context,
                            QWidget* parent)
-    : PageWindow(parent), design_(design), context_(context) {
+    : PageWindow(parent), design_(design), context_(context),
+      session_(this, [this] { showPage(); }) {
     setObjectName(QLatin1String(design.name));
     setWindowTitle(design.caption);
     lblTitle = makeTitleLabel(design.title, this);
@@ -45,16 +45,14 @@ PersonalPage::PersonalPage(const PersonalPageDesign& design, const ToolContext& 
 }
 
 void PersonalPage::showPage() {
-    std::optional<QString> page;
-    qint64 version = 0;
+    Versioned<std::optional<QString>> page;
     if (!guarded(this, QStringLiteral("The page could not be read."), [&] {
-            page = PersonalPageStore(context_.session.data(), *design_.table, design_.entry)
-                       .load(&version);
+            page = PersonalPageStore(context_.session.data(), *design_.table, design_.entry).read();
         }))
         return; // what the box holds stays, and stays unsaved
-    seen_ = version;
-    if (page)
-        box_->setRtf(*page);
+    session_.open({}, page);
+    if (page.value)
+        box_->setRtf(*page.value);
     box_->document()->setModified(false);
 }
 
@@ -65,12 +63,10 @@ RecordShown PersonalPage::showRecord(const RecordRef& record) {
 bool PersonalPage::Save() {
     const QString entry = box_->rtf();
     const SaveOutcome outcome =
-        saveChecked(this, QStringLiteral("The page could not be saved."), seen_, [&] {
-            PersonalPageStore(context_.session.data(), *design_.table, design_.entry)
-                .save(entry, &seen_);
+        session_.save(QStringLiteral("The page could not be saved."), entry, [&](qint64 seen) {
+            return PersonalPageStore(context_.session.data(), *design_.table, design_.entry)
+                .save(entry, seen);
         });
-    if (outcome == SaveOutcome::TakeTheirs)
-        showPage();
     if (outcome != SaveOutcome::Saved)
         return false;
     lblTitle->setSaved(true);

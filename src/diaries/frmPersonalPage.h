@@ -1,11 +1,15 @@
 #pragma once
 
 #include "data/Tables.h"
+#include "kit/EditSession.h"
 #include "kit/PageWindow.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 
 #include <QWidget>
+
+#include <optional>
+#include <variant>
 
 class QPushButton;
 
@@ -53,7 +57,8 @@ private:
 
     PersonalPageDesign design_;
     const ToolContext& context_;
-    qint64 seen_ = 0; // the page's version when it was read
+    // The user's one page (no key), as read: none until its first save.
+    EditSession<std::monostate, std::optional<QString>> session_;
     TitleLabel* lblTitle;
     ToolBar* ToolBar1;
     QPushButton* cmdSave;

@@ -8,7 +8,6 @@
 #include "data/Session.h"
 #include "data/Twips.h"
 #include "kit/RecordList.h"
-#include "kit/SaveChecked.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
@@ -66,7 +65,7 @@ QString publicDiaryDateShown(const std::optional<QString>& stored, const QLocale
 }
 
 frmPublicDiary::frmPublicDiary(const ToolContext& context, QWidget* parent)
-    : PageWindow(parent), context_(context) {
+    : PageWindow(parent), context_(context), session_(this, [this] { showText(session_.key()); }) {
     setObjectName(QLatin1String(windows::frmPublicDiary));
     setWindowTitle(QStringLiteral("Public Diary"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/nookwell.svg")));
@@ -165,7 +164,7 @@ RecordShown frmPublicDiary::showRecord(const RecordRef& record) {
     const QModelIndex index = model_->index(row, 0);
     lstPublicList->setCurrentIndex(index);
     lstPublicList->scrollTo(index);
-    return shownId_ == id ? RecordShown::Shown : RecordShown::Stayed;
+    return session_.key() == id ? RecordShown::Shown : RecordShown::Stayed;
 }
 
 qint64 frmPublicDiary::currentId() const {
@@ -194,31 +193,29 @@ void frmPublicDiary::ShowEntry(const QModelIndex& current) {
         lstPublicList->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
                                                              QItemSelectionModel::Rows);
     };
-    if (id == shownId_) {
+    if (id == session_.key()) {
         highlight(); // another cell of the entry on show: it stays as typed
         return;
     }
     // The entry on show is left first: its changes are saved or dropped as
     // the user says, or it stays on show.
     if (!leave(Leaving::Window)) {
-        selectQuietly(shownId_);
+        selectQuietly(session_.key());
         return;
     }
     highlight();
     if (!showText(id))
-        selectQuietly(shownId_); // the box still holds the entry it showed: so does the list
+        selectQuietly(session_.key()); // the box still holds the entry it showed: so does the list
 }
 
 bool frmPublicDiary::showText(qint64 id) {
-    std::optional<QString> text;
-    qint64 version = 0;
+    std::optional<Versioned<QString>> text;
     if (!guarded(this, QStringLiteral("The entry could not be read."),
-                 [&] { text = PublicDiaryStore(context_.session.data()).text(id, &version); }))
+                 [&] { text = PublicDiaryStore(context_.session.data()).readText(id); }))
         return false;
     // An entry deleted meanwhile shows empty, and "Save" then says it is gone.
-    shownId_ = id;
-    seen_ = version;
-    rtfPublic->setPlainText(text.value_or(QString()));
+    session_.open(id, text.value_or(Versioned<QString>{}));
+    rtfPublic->setPlainText(session_.loaded());
     rtfPublic->document()->setModified(false);
     return true;
 }
@@ -235,8 +232,7 @@ void frmPublicDiary::Add() {
         return;
     appendRow(id, user, publicDiaryDateShown(publicDiaryDateText(today)));
     selectQuietly(id);
-    shownId_ = id;
-    seen_ = 1; // as it was made
+    session_.open(id, {newEntryText(), 1}); // as it was made
     rtfPublic->setPlainText(newEntryText());
     rtfPublic->document()->setModified(false);
     // Typing replaces the placeholder.
@@ -258,28 +254,26 @@ void frmPublicDiary::Delete() {
     lstPublicList->selectionModel()->clear();
     quiet_ = false;
     // Nothing is selected now, so no later "Save" can put this text anywhere.
-    shownId_ = 0;
+    session_.close();
     rtfPublic->clear();
     rtfPublic->document()->setModified(false);
 }
 
 bool frmPublicDiary::Save() {
     // Only the entry the box shows, and only while it is the highlighted row.
-    if (currentId() != shownId_)
+    if (currentId() != session_.key())
         return false;
     return writeShown();
 }
 
 bool frmPublicDiary::writeShown() {
-    if (shownId_ == 0)
+    if (session_.key() == 0)
         return false;
     const QString text = rtfPublic->toPlainText();
     const SaveOutcome outcome =
-        saveChecked(this, QStringLiteral("The entry could not be saved."), seen_, [&] {
-            PublicDiaryStore(context_.session.data()).save(shownId_, text, &seen_);
+        session_.save(QStringLiteral("The entry could not be saved."), text, [&](qint64 seen) {
+            return PublicDiaryStore(context_.session.data()).save(session_.key(), text, seen);
         });
-    if (outcome == SaveOutcome::TakeTheirs)
-        showText(shownId_);
     if (outcome != SaveOutcome::Saved)
         return false;
     lblTitle->setSaved(true);
@@ -292,7 +286,7 @@ void frmPublicDiary::Clear() {
 }
 
 bool frmPublicDiary::hasChanges() const {
-    return shownId_ != 0 && rtfPublic->document()->isModified();
+    return session_.key() != 0 && rtfPublic->document()->isModified();
 }
 
 void frmPublicDiary::forgetChanges() {

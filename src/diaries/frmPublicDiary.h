@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diaries/store/PageStores.h"
+#include "kit/EditSession.h"
 #include "kit/PageWindow.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
@@ -91,10 +92,9 @@ private:
     QAction* mnuAdd = nullptr;
     QAction* mnuDelete = nullptr;
 
-    // The entry whose text the box holds; 0 for none. "Save" writes here
-    // only while it is still the current row.
-    qint64 shownId_ = 0;
-    qint64 seen_ = 0; // the shown entry's version when it was read
+    // The entry whose text the box holds (0 for none), as read. "Save"
+    // writes here only while it is still the current row.
+    EditSession<qint64, QString> session_;
     // Set while the window moves the current row itself, so that the move
     // does not read the entry again.
     bool quiet_ = false;

@@ -8,7 +8,6 @@
 #include "data/Session.h"
 #include "data/Twips.h"
 #include "desktop/WindowPlacement.h"
-#include "kit/SaveChecked.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -30,7 +29,10 @@ RecordEditor::RecordEditor(const EditorDesign& design, const Table& table,
                            const ToolContext& context)
     : QDialog(context.owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                                  Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      design_(design), table_(table), context_(context) {
+      design_(design), table_(table), context_(context), session_(this, [this] {
+          if (loadRow())
+              takeSnapshot();
+      }) {
     setObjectName(QLatin1String(design.name));
     setWindowTitle(design.caption);
     // Only the main window waits for it: a ringing alarm stays in reach.
@@ -229,7 +231,7 @@ void RecordEditor::focusInScreenOrder() {
 }
 
 bool RecordEditor::loadRow() {
-    stored_.clear();
+    session_.close();
     if (id_.isEmpty())
         return true;
     bool ok = false;
@@ -244,21 +246,18 @@ bool RecordEditor::loadRow() {
         Dialogs::error(this, QStringLiteral("This entry no longer exists."));
         return false;
     }
+    QList<std::optional<QVariant>> stored;
+    for (const Binding& b : std::as_const(bindings_))
+        stored << (row->contains(b.column) ? std::optional(row->value(b.column)) : std::nullopt);
+    session_.open(id, {stored, row->version()});
     loadRecord(*row);
-    seen_ = row->version();
     return true;
 }
 
 void RecordEditor::loadRecord(const Record& row) {
-    stored_.clear();
-    for (const Binding& b : std::as_const(bindings_)) {
-        if (!row.contains(b.column)) {
-            stored_ << std::nullopt;
-            continue;
-        }
-        stored_ << row.value(b.column);
-        b.load(stored_.last().value());
-    }
+    for (const Binding& b : std::as_const(bindings_))
+        if (row.contains(b.column))
+            b.load(row.value(b.column));
 }
 
 Fields RecordEditor::fieldsToSave() const {
@@ -270,7 +269,8 @@ Fields RecordEditor::fieldsToSave() const {
         // (NULL, a value no control can show), also when something else
         // changed it meanwhile (an alarm that rang moved its date).
         const bool unchanged = i < snapshot_.size() && now == snapshot_.at(i);
-        if (unchanged && i < stored_.size() && stored_.at(i))
+        const auto& stored = session_.loaded();
+        if (unchanged && i < stored.size() && stored.at(i))
             continue;
         fields << Field{b.column, now};
     }
@@ -293,8 +293,8 @@ bool RecordEditor::isModified() const {
     return false;
 }
 
-qint64 RecordEditor::saveRecord(qint64 id, const Fields& fields) {
-    return context_.session.data().save(table_, id, fields, &seen_);
+Versioned<qint64> RecordEditor::saveRecord(qint64 id, const Fields& fields, qint64 seen) {
+    return context_.session.data().save(table_, id, fields, seen);
 }
 
 bool RecordEditor::storedDiffers(qint64 id, const Fields& fields) const {
@@ -309,10 +309,11 @@ bool RecordEditor::storedDiffers(qint64 id, const Fields& fields) const {
     }
     if (!now)
         return true;
+    const auto& stored = session_.loaded();
     for (const Field& f : fields)
         for (qsizetype i = 0; i < bindings_.size(); ++i)
             if (bindings_.at(i).column == f.column &&
-                (i >= stored_.size() || !stored_.at(i) || *stored_.at(i) != now->value(f.column)))
+                (i >= stored.size() || !stored.at(i) || *stored.at(i) != now->value(f.column)))
                 return true;
     return false;
 }
@@ -338,16 +339,17 @@ bool RecordEditor::write() {
     // Changed elsewhere meanwhile (another computer, or an alarm here that
     // moved the date on): only the fields changed here are written, so
     // the user is asked only when the change touched one of them.
-    const SaveOutcome outcome = saveChecked(
-        this, QStringLiteral("The entry could not be saved."), seen_,
-        [&] {
+    // The values as read stay: a field left as loaded keeps what is stored.
+    const SaveOutcome outcome = session_.save(
+        QStringLiteral("The entry could not be saved."), session_.loaded(),
+        [&](qint64 seen) {
             Transaction unit(context_.session.db());
-            savedId = saveRecord(id, values);
+            const Versioned<qint64> saved = saveRecord(id, values, seen);
             unit.commit();
+            savedId = saved.value;
+            return saved.version;
         },
         [&] { return storedDiffers(id, values); });
-    if (outcome == SaveOutcome::TakeTheirs && loadRow())
-        takeSnapshot();
     if (outcome != SaveOutcome::Saved)
         return false; // the editor stays, with everything typed or theirs
     id_.clear();

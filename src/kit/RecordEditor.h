@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "kit/EditSession.h"
 #include "kit/ToolContext.h"
 #include "kit/Leavable.h"
 
@@ -146,9 +147,10 @@ protected:
     virtual Fields fieldsToSave() const;
     // False (after telling the user) keeps the editor open.
     virtual bool validate() { return true; }
-    // Writes the row; returns its ID. Runs inside one transaction, so a
-    // member that writes more rows saves them all or none.
-    virtual qint64 saveRecord(qint64 id, const Fields& fields);
+    // Writes the row naming `seen`, the version read; returns its ID and the
+    // version written. Runs inside one transaction, so a member that writes
+    // more rows saves them all or none.
+    virtual Versioned<qint64> saveRecord(qint64 id, const Fields& fields, qint64 seen);
     // A member with state outside its bindings reports its changes here.
     void setModified(bool modified) { memberModified_ = modified; }
 
@@ -184,10 +186,9 @@ private:
     int frameColumn_ = 0;
     QList<Binding> bindings_;
     QVariantList snapshot_;
-    // The stored value of each binding's column (none for a new record).
-    QList<std::optional<QVariant>> stored_;
-    // The row's version when it was loaded, for the save.
-    qint64 seen_ = 0;
+    // The row by ID, with the stored value of each binding's column (none
+    // for a new record).
+    EditSession<qint64, QList<std::optional<QVariant>>> session_;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdClose = nullptr;
     bool memberModified_ = false;

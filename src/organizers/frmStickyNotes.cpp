@@ -50,18 +50,18 @@ QString frmAddNote::typed() const {
     return findChild<QPlainTextEdit*>(QStringLiteral("txtNote"))->toPlainText();
 }
 
-qint64 frmAddNote::saveRecord(qint64 id, const Fields& fields) {
+Versioned<qint64> frmAddNote::saveRecord(qint64 id, const Fields& fields, qint64 seen) {
     if (!blank(typed())) {
         // Deleted elsewhere while open: the pad's text becomes a new note
         // rather than nowhere to go.
         if (id != 0 && !context().session.data().load(N::table, id, {N::ID}))
             id = 0;
-        return RecordEditor::saveRecord(id, fields);
+        return RecordEditor::saveRecord(id, fields, seen);
     }
     // Emptied: the note goes. Blank and new: nothing is made.
     if (id != 0)
         context().session.data().remove(N::table, id);
-    return id;
+    return {id, seen};
 }
 
 frmStickyNotes::frmStickyNotes(const ToolContext& context)

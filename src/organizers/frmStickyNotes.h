@@ -14,7 +14,7 @@ public:
     QString& NoteID;
 
 protected:
-    qint64 saveRecord(qint64 id, const Fields& fields) override;
+    Versioned<qint64> saveRecord(qint64 id, const Fields& fields, qint64 seen) override;
 
 private:
     QString typed() const;

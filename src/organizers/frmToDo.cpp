@@ -117,12 +117,12 @@ bool frmAddToDo::validate() {
     return true;
 }
 
-qint64 frmAddToDo::saveRecord(qint64 id, const Fields& fields) {
+Versioned<qint64> frmAddToDo::saveRecord(qint64 id, const Fields& fields, qint64 seen) {
     // The task and its reminder are one unit: the editor's transaction.
     const ToDoStore store(context().session.data());
     const std::optional<ToDoStore::Due> before = id == 0 ? std::nullopt : store.dueOf(id);
-    const qint64 task = RecordEditor::saveRecord(id, fields);
-    store.remind(task, before);
+    const Versioned<qint64> task = RecordEditor::saveRecord(id, fields, seen);
+    store.remind(task.value, before);
     return task;
 }
 

@@ -44,7 +44,7 @@ QLabel* totalLabel(const QString& caption, const char* name, QWidget* parent) {
 } // namespace
 
 frmExpences::frmExpences(const ToolContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+    : QWidget(parent), context_(context), session_(this, [this] { LoadExpenses(session_.key()); }) {
     setObjectName(QLatin1String(windows::frmExpences));
     setWindowTitle(QStringLiteral("Daily Expenses"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/nookwell.svg")));
@@ -140,25 +140,22 @@ frmExpences::frmExpences(const ToolContext& context, QWidget* parent)
 
 void frmExpences::LoadExpenses(const QDate& day) {
     const ExpensesStore store(context_.session.data());
-    std::optional<ExpenseList> stored;
-    qint64 version = 0;
+    Versioned<std::optional<ExpenseList>> stored;
     // Read first, show after: a failed read leaves the day on show as it was.
     if (!guarded(this, QStringLiteral("The expenses of that day could not be read."),
-                 [&] { stored = store.day(day, &version); })) {
-        if (day_.isValid())
-            MonthView1->setSelectedDate(day_);
+                 [&] { stored = store.readDay(day); })) {
+        if (session_.key().isValid())
+            MonthView1->setSelectedDate(session_.key());
         return;
     }
-    if (!stored) {
+    if (!stored.value) {
         // The day is shown even when its row cannot be made now: it has no
         // entries to lose, and the first save makes the row.
         if (guarded(this, QStringLiteral("The expenses of that day could not be stored."),
                     [&] { store.makeDay(day); }))
-            version = 1;
+            stored.version = 1;
     }
-    day_ = day;
-    seen_ = version;
-    list_ = stored.value_or(ExpenseList());
+    session_.open(day, {stored.value.value_or(ExpenseList()), stored.version});
     showList();
     lblTitle->setCaption(QStringLiteral("Expenses on ") +
                          QLocale().toString(day, QLocale::LongFormat));
@@ -172,7 +169,7 @@ RecordShown frmExpences::showRecord(const RecordRef& record) {
         return RecordShown::Missing;
     LoadExpenses(record.date);
     // A day that could not be read was told of; the window stays where it was.
-    return day_ == record.date ? RecordShown::Shown : RecordShown::Stayed;
+    return session_.key() == record.date ? RecordShown::Shown : RecordShown::Stayed;
 }
 
 void frmExpences::refuse(const QString& message, QLineEdit* box) {
@@ -200,13 +197,11 @@ void frmExpences::Save() {
     }
 
     // The boxes keep their text, so the same entry can be added again.
-    list_.add({name, amount});
-    const SaveOutcome outcome = storeDay(QStringLiteral("The expense could not be saved."));
-    if (outcome != SaveOutcome::Saved)
-        list_.removeAt(list_.size() - 1);
-    if (outcome == SaveOutcome::TakeTheirs)
-        LoadExpenses(day_); // the boxes keep the entry, to add it to theirs
-    else
+    ExpenseList added = session_.loaded();
+    added.add({name, amount});
+    // Take Theirs shows their list; the boxes keep the entry, to add it to theirs.
+    const SaveOutcome outcome = storeDay(added, QStringLiteral("The expense could not be saved."));
+    if (outcome != SaveOutcome::TakeTheirs)
         showList();
     if (outcome == SaveOutcome::Saved)
         lstExpense->scrollToBottom();
@@ -216,32 +211,31 @@ void frmExpences::Delete() {
     const int row = selectedRow();
     if (row < 0)
         return;
-    const Expense removed = list_.at(row);
-    list_.removeAt(row);
-    const SaveOutcome outcome = storeDay(QStringLiteral("The expense could not be deleted."));
+    ExpenseList rest = session_.loaded();
+    rest.removeAt(row);
+    const SaveOutcome outcome = storeDay(rest, QStringLiteral("The expense could not be deleted."));
     if (outcome != SaveOutcome::Saved) {
-        list_.insert(row, removed);
-        if (outcome == SaveOutcome::TakeTheirs)
-            LoadExpenses(day_);
-        else
+        // Take Theirs shows their list; otherwise the entry stays, selected.
+        if (outcome != SaveOutcome::TakeTheirs)
             showList(row);
         return;
     }
     // The next entry is selected, so several can go one after another.
-    showList(list_.isEmpty() ? -1 : std::min(row, int(list_.size()) - 1));
+    showList(rest.isEmpty() ? -1 : std::min(row, int(rest.size()) - 1));
 }
 
-SaveOutcome frmExpences::storeDay(const QString& failure) {
-    if (!day_.isValid())
+SaveOutcome frmExpences::storeDay(const ExpenseList& list, const QString& failure) {
+    if (!session_.key().isValid())
         return SaveOutcome::Failed;
-    return saveChecked(this, failure, seen_,
-                       [&] { ExpensesStore(context_.session.data()).save(day_, list_, &seen_); });
+    return session_.save(failure, list, [&](qint64 seen) {
+        return ExpensesStore(context_.session.data()).save(session_.key(), list, seen);
+    });
 }
 
 void frmExpences::showList(int selectRow) {
     lstExpense->clear();
     QList<QTreeWidgetItem*> items;
-    for (const Expense& entry : list_.entries())
+    for (const Expense& entry : session_.loaded().entries())
         items << new QTreeWidgetItem(QStringList{entry.name, entry.amount});
     lstExpense->addTopLevelItems(items);
     if (selectRow >= 0 && selectRow < items.size())
@@ -251,7 +245,7 @@ void frmExpences::showList(int selectRow) {
 }
 
 void frmExpences::UpdateTotal() {
-    lblTotalVal->setText(list_.totalText());
+    lblTotalVal->setText(session_.loaded().totalText());
 }
 
 int frmExpences::selectedRow() const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/SaveChecked.h"
+#include "kit/EditSession.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 #include "safe/store/ExpenseList.h"
@@ -32,7 +32,7 @@ public:
     // read leaves the window on the day it showed.
     void LoadExpenses(const QDate& day);
     // The day on show; invalid until one could be read.
-    QDate shownDay() const { return day_; }
+    QDate shownDay() const { return session_.key(); }
 
     // The day of the record.
     RecordShown showRecord(const RecordRef& record) override;
@@ -44,21 +44,20 @@ protected:
 private:
     void Save();
     void Delete();
-    // Writes the list as the row of the day on show, making the row again
-    // if it has gone. False (after telling the user) when it could not.
-    SaveOutcome storeDay(const QString& failure);
+    // Writes `list` as the row of the day on show, making the row again if
+    // it has gone; once saved it is the list on show.
+    SaveOutcome storeDay(const ExpenseList& list, const QString& failure);
     void refuse(const QString& message, QLineEdit* box);
     void showList(int selectRow = -1);
     void UpdateTotal();
     // The day's list in its stored form.
-    QString BuildExpenseList() const { return list_.text(); }
+    QString BuildExpenseList() const { return session_.loaded().text(); }
     int selectedRow() const;
     void layoutParts();
 
     const ToolContext context_;
-    QDate day_;
-    ExpenseList list_;
-    qint64 seen_ = 0; // the day's version when it was read
+    // The day on show (invalid until one could be read) and its list.
+    EditSession<QDate, ExpenseList> session_;
 
     TitleLabel* lblTitle;
     QCalendarWidget* MonthView1;

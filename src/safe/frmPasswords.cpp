@@ -103,7 +103,7 @@ void frmAddPwd::loadRecord(const Record& row) {
                              .arg(row.text(Pw::Title).value_or(QString())));
 }
 
-qint64 frmAddPwd::saveRecord(qint64 id, const Fields& fields) {
+Versioned<qint64> frmAddPwd::saveRecord(qint64 id, const Fields& fields, qint64 seen) {
     Fields sealed = fields;
     for (Field& field : sealed) {
         if (field.column != Pw::Password)
@@ -120,7 +120,7 @@ qint64 frmAddPwd::saveRecord(qint64 id, const Fields& fields) {
             throw DbError(QStringLiteral("Your password vault is locked, so no password can be "
                                          "saved in it."));
     }
-    return RecordEditor::saveRecord(id, sealed);
+    return RecordEditor::saveRecord(id, sealed, seen);
 }
 
 void frmAddPwd::sealTyped(const VaultKey& key) {

@@ -26,7 +26,7 @@ public:
 
 protected:
     void loadRecord(const Record& row) override;
-    qint64 saveRecord(qint64 id, const Fields& fields) override;
+    Versioned<qint64> saveRecord(qint64 id, const Fields& fields, qint64 seen) override;
 
 private:
     void openSite();

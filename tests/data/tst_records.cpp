@@ -180,19 +180,19 @@ void tst_records::aChangeMadeElsewhereSinceReadingIsNotOverwritten() {
     QCOMPARE(there.updateWhere(B::table, {{B::ID, id}}, {{B::Details, QStringLiteral("theirs")}}),
              1);
     QVERIFY(refusedAt(2, [&] {
-        here.save(B::table, id, {{B::Title, QStringLiteral("mine")}}, &seen);
+        seen = here.save(B::table, id, {{B::Title, QStringLiteral("mine")}}, seen).version;
     }));
     QCOMPARE(textOf(here.load(B::table, id), B::Title), QStringLiteral("draft"));
     seen = 2; // "Keep Mine"
-    here.save(B::table, id, {{B::Title, QStringLiteral("mine")}}, &seen);
+    seen = here.save(B::table, id, {{B::Title, QStringLiteral("mine")}}, seen).version;
     QCOMPARE(seen, 3);
     QCOMPARE(here.load(B::table, id)->version(), 3);
     // Saved again from the same window: its own save is no change elsewhere.
-    here.save(B::table, id, {{B::Title, QStringLiteral("mine, twice")}}, &seen);
+    seen = here.save(B::table, id, {{B::Title, QStringLiteral("mine, twice")}}, seen).version;
     // A record deleted there is gone, not changed.
     QVERIFY(there.remove(B::table, id));
-    QVERIFY_THROWS_EXCEPTION(DbError, here.save(B::table, id, {{B::Title, 1}}, &seen));
-    QVERIFY(!refusedAt(seen, [&] { here.save(B::table, id, {{B::Title, 1}}, &seen); }));
+    QVERIFY_THROWS_EXCEPTION(DbError, here.save(B::table, id, {{B::Title, 1}}, seen));
+    QVERIFY(!refusedAt(seen, [&] { here.save(B::table, id, {{B::Title, 1}}, seen); }));
 
     // A page: not there when read (0), made there meanwhile.
     namespace D = tbl::DailyDiary;
@@ -200,18 +200,18 @@ void tst_records::aChangeMadeElsewhereSinceReadingIsNotOverwritten() {
     qint64 page = 0;
     there.savePage(D::table, day, {{D::Notes, QStringLiteral("theirs")}});
     QVERIFY(refusedAt(1, [&] {
-        here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine")}}, &page);
+        page = here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine")}}, page);
     }));
     page = 1;
-    here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine")}}, &page);
+    page = here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine")}}, page);
     QCOMPARE(page, 2);
-    here.savePage(D::table, day, {}, &page); // nothing written, nothing raised
+    page = here.savePage(D::table, day, {}, page); // nothing written, nothing raised
     QCOMPARE(page, 2);
     QCOMPARE(textOf(there.find(D::table, day), D::Notes), QStringLiteral("mine"));
     QCOMPARE(nwtest::countRows(*db, QStringLiteral("DailyDiary")), 1);
     // Deleted there: the save makes it again, with what was typed here.
     there.removeWhere(D::table, day);
-    here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine again")}}, &page);
+    page = here.savePage(D::table, day, {{D::Notes, QStringLiteral("mine again")}}, page);
     QCOMPARE(page, 1);
     QCOMPARE(textOf(there.find(D::table, day), D::Notes), QStringLiteral("mine again"));
 
@@ -220,7 +220,7 @@ void tst_records::aChangeMadeElsewhereSinceReadingIsNotOverwritten() {
     qint64 shown = here.loadPublic(entry, {tbl::PublicDiary::Entry})->version();
     UserData(*db, UserAccounts(*db).add(QStringLiteral("Bob"), QStringLiteral("y")))
         .savePublic(entry, QStringLiteral("Bob's"));
-    QVERIFY(refusedAt(2, [&] { here.savePublic(entry, QStringLiteral("Ann's"), &shown); }));
+    QVERIFY(refusedAt(2, [&] { shown = here.savePublic(entry, QStringLiteral("Ann's"), shown); }));
     // Without a version read (a program's own write) nothing is asked.
     here.savePublic(entry, QStringLiteral("Ann's"));
     QCOMPARE(textOf(there.loadPublic(entry), tbl::PublicDiary::Entry), QStringLiteral("Ann's"));
@@ -363,8 +363,7 @@ void tst_records::aRemovedAccountTakesNoMoreSaves() {
         {"new record", [&] { here.save(N::table, 0, {{N::Note, QStringLiteral("orphan")}}); }},
         {"record save",
          [&] {
-             qint64 seen = 1;
-             here.save(N::table, note, {{N::Note, QStringLiteral("orphan")}}, &seen);
+             here.save(N::table, note, {{N::Note, QStringLiteral("orphan")}}, qint64(1));
          }},
         {"update",
          [&] { here.updateWhere(N::table, {{N::ID, note}}, {{N::Note, QStringLiteral("orphan")}}); }},
@@ -454,17 +453,17 @@ void tst_records::anEmptySaveKeepsItsVersion() {
     const UserData rows = data.session().data();
     const qint64 id = rows.add(B::table, {{B::Title, QStringLiteral("t")}});
     qint64 seen = 1;
-    rows.save(B::table, id, {}, &seen);
+    seen = rows.save(B::table, id, {}, seen).version;
     QCOMPARE(seen, 1);
     QCOMPARE(rows.load(B::table, id)->version(), 1);
-    rows.save(B::table, id, {{B::Title, QStringLiteral("u")}}, &seen);
+    seen = rows.save(B::table, id, {{B::Title, QStringLiteral("u")}}, seen).version;
     QCOMPARE(seen, 2);
 
     const Fields day{{D::Date, QStringLiteral("12/14/2026")}};
     qint64 page = 0;
-    rows.savePage(D::table, day, {{D::Notes, QStringLiteral("n")}}, &page);
+    page = rows.savePage(D::table, day, {{D::Notes, QStringLiteral("n")}}, page);
     QCOMPARE(page, 1);
-    rows.savePage(D::table, day, {}, &page);
+    page = rows.savePage(D::table, day, {}, page);
     QCOMPARE(page, 1);
     QCOMPARE(rows.find(D::table, day)->version(), 1);
 }

@@ -35,22 +35,26 @@ void DailyDiaryStore::ensurePage(const QDate& day) const {
 }
 
 std::optional<DayPage> DailyDiaryStore::page(const QDate& day) const {
+    return readPage(day).value;
+}
+
+Versioned<std::optional<DayPage>> DailyDiaryStore::readPage(const QDate& day) const {
     const std::optional<Record> row = data_.find(D::table, dayOf(day));
     if (!row)
-        return std::nullopt;
+        return {};
     DayPage page;
     page.entry = row->text(D::Entry).value_or(QString());
     page.notes = row->text(D::Notes).value_or(QString());
     // No rating stored reads as none of the three: the page keeps its choice.
     page.rating = row->isNull(D::Rating) ? -1 : int(row->value(D::Rating).toLongLong());
-    page.version = row->version();
-    return page;
+    return {page, row->version()};
 }
 
-void DailyDiaryStore::save(const QDate& day, const DayPage& page, qint64* seen) const {
-    data_.savePage(D::table, dayOf(day),
-                   {{D::Entry, page.entry}, {D::Rating, page.rating}, {D::Notes, page.notes}},
-                   seen);
+qint64 DailyDiaryStore::save(const QDate& day, const DayPage& page,
+                             std::optional<qint64> seen) const {
+    return data_.savePage(
+        D::table, dayOf(day),
+        {{D::Entry, page.entry}, {D::Rating, page.rating}, {D::Notes, page.notes}}, seen);
 }
 
 std::optional<QDate> DailyDiaryStore::next(const QDate& shown) const {

@@ -13,8 +13,7 @@ namespace nw {
 struct DayPage {
     QString entry; // RTF, or the plain text a new page starts with
     QString notes;
-    int rating = 1;     // 0 below average, 1 average, 2 above average; -1 none stored
-    qint64 version = 0; // as read, for the save
+    int rating = 1; // 0 below average, 1 average, 2 above average; -1 none stored
 };
 
 // The rules of the daily diary: one page per user and day, today's made
@@ -26,9 +25,12 @@ public:
     // Makes the day's page with the new-page texts if it has none yet.
     void ensurePage(const QDate& day) const;
     std::optional<DayPage> page(const QDate& day) const;
-    // Writes the page of the day, making its row when it has none;
-    // `seen` as UserData::savePage takes it.
-    void save(const QDate& day, const DayPage& page, qint64* seen = nullptr) const;
+    // The page with its version, for a later save (version 0: no page).
+    Versioned<std::optional<DayPage>> readPage(const QDate& day) const;
+    // Writes the page of the day, making its row when it has none; `seen`
+    // and the version returned as UserData::savePage has them.
+    qint64 save(const QDate& day, const DayPage& page,
+                std::optional<qint64> seen = std::nullopt) const;
     // The nearest day after (before) `shown` that has a page, in date order.
     std::optional<QDate> next(const QDate& shown) const;
     std::optional<QDate> previous(const QDate& shown) const;

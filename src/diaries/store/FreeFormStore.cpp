@@ -61,17 +61,26 @@ void FreeFormStore::removeItem(qint64 id) const {
     data_.remove(I::table, id);
 }
 
-std::optional<QString> FreeFormStore::entry(qint64 item, qint64* version) const {
-    const std::optional<Record> row = data_.load(I::table, item, {I::Entry});
-    if (version)
-        *version = row ? row->version() : 0;
-    if (!row)
+std::optional<QString> FreeFormStore::entry(qint64 item) const {
+    std::optional<Versioned<QString>> read = readEntry(item);
+    if (!read)
         return std::nullopt;
-    return row->text(I::Entry).value_or(QString());
+    return read->value;
 }
 
-void FreeFormStore::saveEntry(qint64 item, const QString& entry, qint64* seen) const {
-    data_.save(I::table, item, {{I::Entry, entry}}, seen);
+std::optional<Versioned<QString>> FreeFormStore::readEntry(qint64 item) const {
+    const std::optional<Record> row = data_.load(I::table, item, {I::Entry});
+    if (!row)
+        return std::nullopt;
+    return Versioned<QString>{row->text(I::Entry).value_or(QString()), row->version()};
+}
+
+void FreeFormStore::saveEntry(qint64 item, const QString& entry) const {
+    data_.save(I::table, item, {{I::Entry, entry}});
+}
+
+qint64 FreeFormStore::saveEntry(qint64 item, const QString& entry, qint64 seen) const {
+    return data_.save(I::table, item, {{I::Entry, entry}}, seen).version;
 }
 
 } // namespace nw

@@ -37,10 +37,13 @@ public:
     // A folder goes with its items, all or nothing.
     void removeFolder(qint64 id) const;
     void removeItem(qint64 id) const;
-    // The item's page; std::nullopt when the item is gone. `version` gets
-    // the row's version, for the save (`seen` as UserData::save takes it).
-    std::optional<QString> entry(qint64 item, qint64* version = nullptr) const;
-    void saveEntry(qint64 item, const QString& entry, qint64* seen = nullptr) const;
+    // The item's page; std::nullopt when the item is gone.
+    std::optional<QString> entry(qint64 item) const;
+    // The same with the row's version, for a later save.
+    std::optional<Versioned<QString>> readEntry(qint64 item) const;
+    void saveEntry(qint64 item, const QString& entry) const;
+    // Checked as UserData::save is; the version written.
+    qint64 saveEntry(qint64 item, const QString& entry, qint64 seen) const;
 
     static const QString& newEntry();
 

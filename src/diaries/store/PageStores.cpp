@@ -6,17 +6,19 @@ namespace nw {
 
 namespace P = tbl::PublicDiary;
 
-std::optional<QString> PersonalPageStore::load(qint64* version) const {
-    const std::optional<Record> row = data_.find(table_, {}, {}, {entry_});
-    if (version)
-        *version = row ? row->version() : 0;
-    if (!row)
-        return std::nullopt;
-    return row->text(entry_).value_or(QString());
+std::optional<QString> PersonalPageStore::load() const {
+    return read().value;
 }
 
-void PersonalPageStore::save(const QString& entry, qint64* seen) const {
-    data_.savePage(table_, {}, {{entry_, entry}}, seen);
+Versioned<std::optional<QString>> PersonalPageStore::read() const {
+    const std::optional<Record> row = data_.find(table_, {}, {}, {entry_});
+    if (!row)
+        return {};
+    return {row->text(entry_).value_or(QString()), row->version()};
+}
+
+qint64 PersonalPageStore::save(const QString& entry, std::optional<qint64> seen) const {
+    return data_.savePage(table_, {}, {{entry_, entry}}, seen);
 }
 
 QList<PublicEntry> PublicDiaryStore::list() const {
@@ -29,13 +31,18 @@ QList<PublicEntry> PublicDiaryStore::list() const {
     return entries;
 }
 
-std::optional<QString> PublicDiaryStore::text(qint64 id, qint64* version) const {
+std::optional<QString> PublicDiaryStore::text(qint64 id) const {
+    std::optional<Versioned<QString>> read = readText(id);
+    if (!read)
+        return std::nullopt;
+    return read->value;
+}
+
+std::optional<Versioned<QString>> PublicDiaryStore::readText(qint64 id) const {
     const std::optional<Record> row = data_.loadPublic(id, {P::Entry});
-    if (version)
-        *version = row ? row->version() : 0;
     if (!row)
         return std::nullopt;
-    return row->text(P::Entry).value_or(QString());
+    return Versioned<QString>{row->text(P::Entry).value_or(QString()), row->version()};
 }
 
 qint64 PublicDiaryStore::add(const QString& user, const QDate& day, const QString& text) const {
@@ -43,8 +50,12 @@ qint64 PublicDiaryStore::add(const QString& user, const QDate& day, const QStrin
                      {{P::UserName, user}, {P::Date, publicDiaryDateText(day)}, {P::Entry, text}});
 }
 
-void PublicDiaryStore::save(qint64 id, const QString& text, qint64* seen) const {
-    data_.savePublic(id, text, seen);
+void PublicDiaryStore::save(qint64 id, const QString& text) const {
+    data_.savePublic(id, text);
+}
+
+qint64 PublicDiaryStore::save(qint64 id, const QString& text, qint64 seen) const {
+    return data_.savePublic(id, text, seen);
 }
 
 bool PublicDiaryStore::remove(qint64 id) const {

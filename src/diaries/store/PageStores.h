@@ -17,10 +17,12 @@ public:
     PersonalPageStore(UserData data, const Table& table, const Column& entry)
         : data_(data), table_(table), entry_(entry) {}
 
-    // The page; std::nullopt when the user has none yet. `version` gets the
-    // page's version (0: none), for the save.
-    std::optional<QString> load(qint64* version = nullptr) const;
-    void save(const QString& entry, qint64* seen = nullptr) const;
+    // The page; std::nullopt when the user has none yet.
+    std::optional<QString> load() const;
+    // The same with the page's version (0: none), for a later save.
+    Versioned<std::optional<QString>> read() const;
+    // `seen` and the version returned as UserData::savePage has them.
+    qint64 save(const QString& entry, std::optional<qint64> seen = std::nullopt) const;
 
 private:
     UserData data_;
@@ -41,12 +43,16 @@ public:
 
     // Every user's entries, oldest first, without their texts.
     QList<PublicEntry> list() const;
-    // The text; std::nullopt when the entry is gone. `version` as above.
-    std::optional<QString> text(qint64 id, qint64* version = nullptr) const;
+    // The text; std::nullopt when the entry is gone.
+    std::optional<QString> text(qint64 id) const;
+    // The same with the entry's version, for a later save.
+    std::optional<Versioned<QString>> readText(qint64 id) const;
     // A new entry by `user` on `day`; returns its ID.
     qint64 add(const QString& user, const QDate& day, const QString& text) const;
     // Changes the text alone; throws when the entry is gone.
-    void save(qint64 id, const QString& text, qint64* seen = nullptr) const;
+    void save(qint64 id, const QString& text) const;
+    // Checked as UserData::savePublic is; the version written.
+    qint64 save(qint64 id, const QString& text, qint64 seen) const;
     bool remove(qint64 id) const;
 
 private:

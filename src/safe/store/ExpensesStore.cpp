@@ -13,13 +13,15 @@ Fields dayOf(const QDate& day) {
 }
 } // namespace
 
-std::optional<ExpenseList> ExpensesStore::day(const QDate& day, qint64* version) const {
+std::optional<ExpenseList> ExpensesStore::day(const QDate& day) const {
+    return readDay(day).value;
+}
+
+Versioned<std::optional<ExpenseList>> ExpensesStore::readDay(const QDate& day) const {
     const std::optional<Record> row = data_.find(E::table, dayOf(day), {{E::ID}}, {E::ExpenseList});
-    if (version)
-        *version = row ? row->version() : 0;
     if (!row)
-        return std::nullopt;
-    return ExpenseList::fromText(row->text(E::ExpenseList).value_or(QString()));
+        return {};
+    return {ExpenseList::fromText(row->text(E::ExpenseList).value_or(QString())), row->version()};
 }
 
 void ExpensesStore::makeDay(const QDate& day) const {
@@ -30,11 +32,12 @@ void ExpensesStore::makeDay(const QDate& day) const {
     unit.commit();
 }
 
-void ExpensesStore::save(const QDate& day, const ExpenseList& list, qint64* seen) const {
+qint64 ExpensesStore::save(const QDate& day, const ExpenseList& list,
+                           std::optional<qint64> seen) const {
     // Found by owner and day rather than by a remembered ID: a row that has
     // gone since the day was shown is made again, with its owner and date.
-    data_.savePage(E::table, dayOf(day),
-                   {{E::ExpenseList, list.text()}, {E::Total, list.totalText()}}, seen);
+    return data_.savePage(E::table, dayOf(day),
+                          {{E::ExpenseList, list.text()}, {E::Total, list.totalText()}}, seen);
 }
 
 } // namespace nw

@@ -16,13 +16,15 @@ public:
     explicit ExpensesStore(UserData data) : data_(data) {}
 
     // The day's list; std::nullopt when the day has no row yet.
-    // `version` gets the row's version (0: none), for the save.
-    std::optional<ExpenseList> day(const QDate& day, qint64* version = nullptr) const;
+    std::optional<ExpenseList> day(const QDate& day) const;
+    // The same with the row's version (0: none), for a later save.
+    Versioned<std::optional<ExpenseList>> readDay(const QDate& day) const;
     // Makes the day's empty row.
     void makeDay(const QDate& day) const;
     // Writes the day's list and total, making the row again if it has gone.
-    // `seen` as UserData::savePage takes it.
-    void save(const QDate& day, const ExpenseList& list, qint64* seen = nullptr) const;
+    // `seen` and the version returned as UserData::savePage has them.
+    qint64 save(const QDate& day, const ExpenseList& list,
+                std::optional<qint64> seen = std::nullopt) const;
 
 private:
     UserData data_;

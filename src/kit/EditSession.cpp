@@ -1,7 +1,9 @@
-#include "kit/SaveChecked.h"
+#include "kit/EditSession.h"
 
-#include "desktop/Dialogs.h"
 #include "data/Records.h"
+#include "desktop/Dialogs.h"
+
+#include <optional>
 
 namespace nw {
 
@@ -26,36 +28,41 @@ ChangedAnswer askChangedElsewhere(QWidget* parent) {
     }
 }
 
-SaveOutcome saveChecked(QWidget* parent, const QString& failure, qint64& seen,
-                        const std::function<void()>& save, const std::function<bool()>& matters) {
+SaveOutcome EditSessionBase::run(const QString& failure, const Write& write,
+                                 const Matters& matters) {
     for (;;) {
         std::optional<qint64> now;
-        const bool saved = guarded(parent, failure, [&] {
+        std::optional<qint64> written;
+        const bool saved = guarded(parent_, failure, [&] {
             try {
-                save();
+                written = write(version_);
             } catch (const RowChanged& changed) {
                 now = changed.now();
             }
         });
         if (!saved)
             return SaveOutcome::Failed;
-        if (!now)
+        if (written) {
+            version_ = *written;
             return SaveOutcome::Saved;
-        if (*now == seen) {
+        }
+        if (*now == version_) {
             // Refused at the very version it was written for: not a change
             // elsewhere, so asking again would go round for ever.
-            Dialogs::error(parent, failure);
+            Dialogs::error(parent_, failure);
             return SaveOutcome::Failed;
         }
         if (matters && !matters()) {
-            seen = *now;
+            version_ = *now;
             continue;
         }
-        switch (askChangedElsewhere(parent)) {
+        switch (askChangedElsewhere(parent_)) {
         case ChangedAnswer::KeepMine:
-            seen = *now; // and again: asked anew if it changed once more
+            version_ = *now; // and again: asked anew if it changed once more
             break;
         case ChangedAnswer::TakeTheirs:
+            if (reread_)
+                reread_();
             return SaveOutcome::TakeTheirs;
         case ChangedAnswer::Cancel:
             return SaveOutcome::Cancelled;
