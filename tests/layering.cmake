@@ -1,7 +1,7 @@
 # Each library includes only the libraries below it: a feature never reaches
 # into the frame or into another feature, the kit never into either, and
 # the data layer and the feature stores include nothing from Qt Gui or
-# Qt Widgets.
+# Qt Widgets. Only the backend files name a backend.
 # Run: cmake -DSRC=<src folder> -DQT_HEADERS=<Qt's include folder> -P layering.cmake
 cmake_minimum_required(VERSION 3.24)
 
@@ -35,6 +35,20 @@ if(NOT gui_headers OR NOT widget_headers)
     message(FATAL_ERROR "No Qt Gui or Widgets headers under '${QT_HEADERS}'")
 endif()
 
+# The two backends behind the data layer's Database: only these files name
+# a backend's class or include its header; everything else asks the
+# Database (or what it makes) and never which backend it is.
+set(backend_files
+    data/Database.cpp data/SqliteDatabase.h data/SqliteBackup.cpp data/SqliteSchema.cpp
+    data/SqliteSearch.cpp
+    data/PgDatabase.cpp data/PgDatabase.h data/PgBackup.cpp data/PgSchema.cpp
+    data/PgSearch.cpp)
+foreach(file ${backend_files})
+    if(NOT EXISTS "${SRC}/${file}")
+        message(FATAL_ERROR "The backend file '${file}' is gone; update the list")
+    endif()
+endforeach()
+
 set(faults "")
 file(GLOB_RECURSE everything RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.cpp")
 if(NOT everything)
@@ -42,6 +56,13 @@ if(NOT everything)
 endif()
 foreach(source ${everything})
     get_filename_component(lib "${source}" DIRECTORY)
+    if(NOT source IN_LIST backend_files)
+        file(STRINGS "${SRC}/${source}" named REGEX "PgDatabase|SqliteDatabase|Backend::")
+        foreach(line ${named})
+            string(STRIP "${line}" line)
+            list(APPEND faults "${source}: ${line} (only the backend files name a backend)")
+        endforeach()
+    endif()
     if(lib STREQUAL "app")
         continue()
     endif()
@@ -67,5 +88,6 @@ endforeach()
 
 if(faults)
     list(JOIN faults "\n" text)
-    message(FATAL_ERROR "Includes across the layers:\n${text}")
+    message(FATAL_ERROR "Includes across the layers, or a backend named outside its own "
+                        "files:\n${text}")
 endif()

@@ -2,7 +2,7 @@
 #include "data/DataChoice.h"
 #include "data/DataFile.h"
 #include "desktop/Dialogs.h"
-#include "data/PgDatabase.h"
+#include "data/ServerAddress.h"
 #include "data/Session.h"
 #include "data/Settings.h"
 #include "login/frmLogin.h"

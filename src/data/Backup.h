@@ -34,9 +34,6 @@ public:
     QString target() const { return target_; }
 
 private:
-    bool copyInto(const QString& temporary);
-    bool dumpInto(const QString& temporary);
-
     Database& db_;
     QString target_;
     Progress progress_;

@@ -1,9 +1,10 @@
 #include "data/DataChoice.h"
 
 #include "data/Database.h"
-#include "data/PgDatabase.h"
+#include "data/ServerAddress.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
+#include "data/Tables.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,7 +75,8 @@ ServerCheck check(const QString& uri, const QString& password) {
         if (facts.appId == 0)
             return {true, QStringLiteral("Connected. The database is empty: Nookwell will make "
                                          "it its own.")};
-        auto users = db->prepare(QStringLiteral("SELECT COUNT(*) FROM \"Users\""));
+        auto users = db->prepare(QStringLiteral("SELECT COUNT(*) FROM \"%1\"")
+                                     .arg(tbl::Users::table.text()));
         const qint64 count = users.next() ? users.value(0).toLongLong() : 0;
         return {true, count == 1
                           ? QStringLiteral("Connected. The household has 1 user.")
@@ -255,13 +257,13 @@ QString rememberPassword(const QString& uri, const QString& password) {
         // The values libpq looks the password up by are those a connection
         // resolves (defaults and environment included), but a host the text
         // does not name is looked up as "localhost".
-        const PgDatabase server(uri, password);
+        const auto server = Database::connect(uri, password);
         PasswordEntry entry{address->host.isEmpty() ? QStringLiteral("localhost") : QString(),
                             {},
                             {},
                             {},
                             password};
-        for (const auto& [name, value] : server.clientVariables()) {
+        for (const auto& [name, value] : server->clientVariables()) {
             if (name == QLatin1String("PGHOST") && entry.host.isEmpty())
                 entry.host = value;
             else if (name == QLatin1String("PGPORT"))

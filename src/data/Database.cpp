@@ -35,13 +35,29 @@ DbError::Kind kindOf(int code) {
     }
 }
 
+// True when what follows a statement holds no other: SQLite makes no
+// statement of blanks, comments and lone semicolons.
+bool onlyBlanks(sqlite3* db, const char* tail) {
+    sqlite3_stmt* next = nullptr;
+    const int rc = sqlite3_prepare_v2(db, tail, -1, &next, nullptr);
+    const bool empty = rc == SQLITE_OK && !next;
+    sqlite3_finalize(next);
+    return empty;
+}
+
 class SqliteStatement final : public StatementBackend {
 public:
     SqliteStatement(SqliteDatabase& db, const QString& sql) : db_(db) {
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt_, nullptr) !=
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db.handle(), text.constData(), int(text.size()), &stmt_, &tail) !=
             SQLITE_OK) {
             db.fail(QStringLiteral("preparing a statement"));
+        }
+        if (tail && *tail && !onlyBlanks(db.handle(), tail)) {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            refuseSecondStatement(sql);
         }
     }
     ~SqliteStatement() override {
@@ -150,20 +166,32 @@ Bound boundAs(const QVariant& value) {
     }
 }
 
+void StatementBackend::refuseSecondStatement(const QString& sql) {
+    throw DbError(QStringLiteral("A statement may hold one command only; this holds more: %1")
+                      .arg(sql.simplified()));
+}
+
 Statement::Statement(Database& db, const QString& sql) : db_(&db), impl_(db.statement(sql)) {}
+
+StatementBackend& Statement::impl() const {
+    if (!impl_)
+        throw DbError(QStringLiteral("A statement was used after it had been moved away."));
+    return *impl_;
+}
 
 Statement::~Statement() = default;
 
 Statement::Statement(Statement&& other) noexcept : db_(other.db_), impl_(std::move(other.impl_)) {}
 
 Statement& Statement::bind(int index, const QVariant& value) {
-    impl_->bind(index, value);
+    impl().bind(index, value);
     return *this;
 }
 
 Statement& Statement::bindAll(const QVariantList& values) {
+    StatementBackend& backend = impl();
     for (int i = 0; i < values.size(); ++i)
-        impl_->bind(i + 1, values.at(i));
+        backend.bind(i + 1, values.at(i));
     return *this;
 }
 
@@ -175,7 +203,8 @@ void Statement::run() {
                                      "Nookwell was running; nothing more can be saved into it.")
                           .arg(db_->path()),
                       DbError::Kind::FileGone);
-    while (impl_->next()) {
+    StatementBackend& backend = impl();
+    while (backend.next()) {
     }
 }
 
@@ -265,6 +294,18 @@ bool SqliteDatabase::fileIntact() const {
     struct stat st {};
     return ::stat(QFile::encodeName(path()).constData(), &st) == 0 &&
            quint64(st.st_dev) == device_ && quint64(st.st_ino) == inode_;
+}
+
+ConnectionMaker SqliteDatabase::readerMaker() const {
+    // The same wait for a writer as the program's own connection.
+    constexpr int kBusyMs = 5000;
+    const QString file = path();
+    return [file] {
+        auto other = Database::open(file, false);
+        other->setBusyTimeout(kBusyMs);
+        other->execScript(QStringLiteral("PRAGMA query_only = ON;"));
+        return other;
+    };
 }
 
 void SqliteDatabase::setBusyTimeout(int ms) {

@@ -2,13 +2,16 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace nw {
@@ -44,9 +47,57 @@ private:
 };
 
 class Database;
+namespace search {
+class Engine;
+}
 
-// Where the data lives: the embedded file, or a household's server.
-enum class Backend { SQLite, PostgreSQL };
+// Opens one more connection to the data a connection reaches (see
+// SecondConnection.h).
+using ConnectionMaker = std::function<std::unique_ptr<Database>()>;
+
+// How a database names what it makes itself, so that the schema tells its
+// objects from another program's, and how it takes the schema's steps.
+// One lasting object per backend: facts read from a database keep it.
+class SchemaNaming {
+public:
+    virtual ~SchemaNaming() = default;
+    // Where a step gives statements for a server of its own, whether they
+    // are the ones run here.
+    virtual bool takesServerStatements() const = 0;
+    // A step's statement in this database's own types.
+    virtual QString inOwnTypes(const QString& sql) const { return sql; }
+    // The object the database keeps the marks in.
+    virtual bool keepsMarksIn(const QString& type, const QString& name) const {
+        Q_UNUSED(type);
+        Q_UNUSED(name);
+        return false;
+    }
+    // An object the database made and named itself for the object
+    // `madeType` `madeName` that `statement` made.
+    virtual bool comesWith(const QString& type, const QString& name, const QString& madeType,
+                           const QString& madeName, std::string_view statement) const {
+        Q_UNUSED(type);
+        Q_UNUSED(name);
+        Q_UNUSED(madeType);
+        Q_UNUSED(madeName);
+        Q_UNUSED(statement);
+        return false;
+    }
+};
+
+// A backup's copy of the data, written into a file (Backup.cpp).
+struct CopyOrder {
+    QString file;
+    // Pages copied between two progress reports, where there are pages.
+    int pagesPerStep = 256;
+    // Done and in all (0, 0 where nothing is counted); false cancels.
+    std::function<bool(qint64 done, qint64 total)> progress;
+};
+struct CopyOutcome {
+    bool ok = false;
+    bool cancelled = false;
+    QString error; // why not, when not ok
+};
 
 // How a bound value is stored, whatever the backend: numbers of Qt's
 // integer types as 64-bit integers, QByteArray as bytes, anything else as
@@ -54,7 +105,7 @@ enum class Backend { SQLite, PostgreSQL };
 enum class Bound { Null, Integer, Real, Bytes, Text };
 Bound boundAs(const QVariant& value);
 
-// What one backend does with one statement (Database.cpp, PgDatabase.cpp).
+// What one backend does with one statement.
 class StatementBackend {
 public:
     virtual ~StatementBackend() = default;
@@ -64,6 +115,11 @@ public:
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;
     virtual QVariant value(int column) const = 0;
+
+protected:
+    // Every backend refuses SQL holding more than one statement alike: a
+    // second one would otherwise be dropped unseen or run unbound.
+    [[noreturn]] static void refuseSecondStatement(const QString& sql);
 };
 
 // One prepared statement. Values only ever travel as bound parameters,
@@ -81,16 +137,19 @@ public:
     Statement& bindAll(const QVariantList& values);
 
     // Advances to the next row; false once the statement has run to its end.
-    bool next() { return impl_->next(); }
+    bool next() { return impl().next(); }
     // Runs a statement that returns no rows.
     void run();
-    void reset() { impl_->reset(); }
+    void reset() { impl().reset(); }
 
-    int columnCount() const { return impl_->columnCount(); }
-    QString columnName(int column) const { return impl_->columnName(column); }
-    QVariant value(int column) const { return impl_->value(column); }
+    int columnCount() const { return impl().columnCount(); }
+    QString columnName(int column) const { return impl().columnName(column); }
+    QVariant value(int column) const { return impl().value(column); }
 
 private:
+    // Throws once the statement has been moved away.
+    StatementBackend& impl() const;
+
     Database* db_;
     std::unique_ptr<StatementBackend> impl_;
 };
@@ -112,7 +171,9 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    virtual Backend backend() const = 0;
+    // True for a household's server that several computers share; false
+    // for this computer's own file.
+    virtual bool isShared() const = 0;
     Statement prepare(const QString& sql) { return Statement(*this, sql); }
     // Runs one or more statements without parameters (schema work only).
     virtual void execScript(const QString& sql) = 0;
@@ -154,6 +215,40 @@ public:
     virtual bool fileIntact() const { return true; }
 
     [[noreturn]] virtual void fail(const QString& what) const = 0;
+
+    // The schema as this database keeps it (Schema.cpp runs the steps).
+    // The mark that the data is Nookwell's and its data version, or zeros.
+    virtual std::pair<qint64, qint64> storedMarks() = 0;
+    virtual void storeMarks(qint64 application, qint64 version) = 0;
+    // Type and name of every object the data holds.
+    virtual QList<std::pair<QString, QString>> storedObjects() = 0;
+    virtual const SchemaNaming& schemaNaming() const = 0;
+    // Settings for everyday use, made before the schema is looked at.
+    virtual void settle() {}
+    // Taken inside the upgrade's transaction, held until it ends: two
+    // computers upgrading at once upgrade one after the other.
+    virtual void lockForUpgrade(qint64 key) { Q_UNUSED(key); }
+
+    // The full-text index's own kind of table (SearchEngine.h).
+    virtual const search::Engine& searchEngine() const = 0;
+
+    // A maker of read-only connections to the same data, taken on this
+    // connection's thread and callable on any.
+    virtual ConnectionMaker readerMaker() const = 0;
+    // libpq's variables that reach the same server database from a child
+    // program (never the password); empty for a file.
+    virtual QList<std::pair<QString, QString>> clientVariables() const { return {}; }
+    // Why no backup copy can be made here, or empty when one can.
+    virtual QString copyUnavailable() const { return {}; }
+    // Writes a consistent copy of the data into `order.file`.
+    virtual CopyOutcome copyInto(const CopyOrder& order) = 0;
+    // After rows were moved in with their own IDs: the auto-numbered
+    // `column` of `table` goes on after its highest ID and after `given`.
+    virtual void numberAfter(const QString& table, const QString& column, qint64 given) {
+        Q_UNUSED(table);
+        Q_UNUSED(column);
+        Q_UNUSED(given);
+    }
 
     // Work the outermost transaction does once, however often it is asked
     // for under the same name: `before` inside it, just before it commits

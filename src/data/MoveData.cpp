@@ -73,8 +73,11 @@ struct Texts {
 QStringList accountsInOldForm(Database& from) {
     std::map<qint64, QString> names;
     std::map<qint64, bool> old;
-    auto users =
-        from.prepare(QStringLiteral("SELECT \"ID\", \"Name\", \"Password\" FROM \"Users\""));
+    namespace U = tbl::Users;
+    namespace P = tbl::Passwords;
+    auto users = from.prepare(QStringLiteral("SELECT %1, %2, %3 FROM %4")
+                                  .arg(quoted(U::ID.name), quoted(U::Name.name),
+                                       quoted(U::Password.name), quoted(U::kName)));
     while (users.next()) {
         const qint64 id = users.value(0).toLongLong();
         names[id] = users.value(1).toString();
@@ -82,8 +85,9 @@ QStringList accountsInOldForm(Database& from) {
         if (!stored.isEmpty() && !passwords::isHash(stored))
             old[id] = true;
     }
-    auto entries = from.prepare(QStringLiteral(
-        "SELECT \"UserID\", \"Password\" FROM \"Passwords\" WHERE \"Password\" IS NOT NULL"));
+    auto entries = from.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 IS NOT NULL")
+                                    .arg(quoted(P::UserID.name), quoted(P::Password.name),
+                                         quoted(P::kName)));
     while (entries.next()) {
         const QString stored = entries.value(1).toString();
         if (!stored.isEmpty() && !vault::isSealed(stored) && vault::isOldForm(stored))
@@ -161,14 +165,8 @@ void moveToServer(Database& from, Database& to,
         // deleted rows' too: a removed user's ID (and the public entries
         // still under it) never passes to somebody new.
         for (const Column& c : table.columns)
-            if (c.kind == ColumnKind::AutoNumber && to.backend() == Backend::PostgreSQL) {
-                auto next = to.prepare(
-                    QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
-                                   "GREATEST(COALESCE((SELECT MAX(%1) FROM %2), 0), ?) + 1, false)")
-                        .arg(quoted(c.name), quoted(table.name)));
-                next.bindAll({quoted(table.name), c.text(), from.highestIdGiven(table.text())});
-                next.run();
-            }
+            if (c.kind == ColumnKind::AutoNumber)
+                to.numberAfter(table.text(), c.text(), from.highestIdGiven(table.text()));
     }
     search::rebuild(to);
     done = total;

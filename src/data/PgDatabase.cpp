@@ -67,9 +67,63 @@ QString shownName(PGconn* conn) {
              QString::fromUtf8(PQdb(conn)));
 }
 
+// True when `sql` holds a second statement: something other than blanks,
+// comments and semicolons after a semicolon outside quotes and comments.
+// The server would refuse it only once it runs; this refuses it at once,
+// as SQLite's preparation does.
+bool holdsSecondStatement(QStringView sql) {
+    bool ended = false;
+    qsizetype i = 0;
+    while (i < sql.size()) {
+        const QChar c = sql[i];
+        if (c == u'-' && i + 1 < sql.size() && sql[i + 1] == u'-') {
+            while (i < sql.size() && sql[i] != u'\n')
+                ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
+            int depth = 0; // the server's block comments nest
+            while (i < sql.size()) {
+                if (sql[i] == u'/' && i + 1 < sql.size() && sql[i + 1] == u'*') {
+                    ++depth;
+                    i += 2;
+                } else if (sql[i] == u'*' && i + 1 < sql.size() && sql[i + 1] == u'/') {
+                    i += 2;
+                    if (--depth == 0)
+                        break;
+                } else {
+                    ++i;
+                }
+            }
+            continue;
+        }
+        if (c == u';') {
+            ended = true;
+            ++i;
+            continue;
+        }
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (ended)
+            return true;
+        if (c == u'\'' || c == u'"') {
+            const qsizetype close = sql.indexOf(c, i + 1);
+            i = close < 0 ? sql.size() : close + 1;
+            continue;
+        }
+        ++i;
+    }
+    return false;
+}
+
 class PgStatement final : public StatementBackend {
 public:
-    PgStatement(PgDatabase& db, const QString& sql) : db_(db), sql_(numberedParameters(sql)) {}
+    PgStatement(PgDatabase& db, const QString& sql) : db_(db), sql_(numberedParameters(sql)) {
+        if (holdsSecondStatement(sql))
+            refuseSecondStatement(sql);
+    }
     ~PgStatement() override { clear(); }
 
     void bind(int index, const QVariant& value) override {
@@ -525,6 +579,50 @@ QList<std::pair<QString, QString>> PgDatabase::clientVariables() const {
     add("PGUSER", PQuser(conn()));
     add("PGDATABASE", PQdb(conn()));
     return variables;
+}
+
+namespace {
+
+// A connection string value: quoted, its quotes and backslashes escaped.
+QString quotedValue(const char* value) {
+    QString text = QString::fromUtf8(value);
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+} // namespace
+
+QString PgDatabase::connectionString() const {
+    QStringList parts;
+    if (PQconninfoOption* options = PQconninfo(conn())) {
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (o->val && *o->val)
+                parts << QString::fromLatin1(o->keyword) + QLatin1Char('=') + quotedValue(o->val);
+        PQconninfoFree(options);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+ConnectionMaker PgDatabase::readerMaker() const {
+    const QString info = connectionString();
+    return [info] {
+        auto other = Database::connect(info);
+        other->execScript(QStringLiteral("SET default_transaction_read_only = on"));
+        return other;
+    };
+}
+
+void PgDatabase::numberAfter(const QString& table, const QString& column, qint64 given) {
+    const auto quoted = [](const QString& name) -> QString {
+        return QLatin1Char('"') + name + QLatin1Char('"');
+    };
+    auto next = prepare(
+        QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                       "GREATEST(COALESCE((SELECT MAX(%1) FROM %2), 0), ?) + 1, false)")
+            .arg(quoted(column), quoted(table)));
+    next.bindAll({quoted(table), column, given});
+    next.run();
 }
 
 QString PgDatabase::usedPassword() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Database.h"
+#include "data/ServerAddress.h"
 
 #include <QByteArray>
 
@@ -25,7 +26,7 @@ public:
     explicit PgDatabase(const QString& uri, const QString& password = {});
     ~PgDatabase() override;
 
-    Backend backend() const override { return Backend::PostgreSQL; }
+    bool isShared() const override { return true; }
     void execScript(const QString& sql) override;
     qint64 lastInsertId() override;
     void setBusyTimeout(int ms) override;
@@ -44,13 +45,26 @@ public:
     // this same database from a child program, so nothing of it shows on a
     // command line. Never the password: a program's environment stays
     // readable while it runs.
-    QList<std::pair<QString, QString>> clientVariables() const;
+    QList<std::pair<QString, QString>> clientVariables() const override;
     // The password this connection logged in with; empty when it used none.
     QString usedPassword() const;
     // Every setting of the connection (the password too), as a connection
-    // string that reaches the same database as the same user
-    // (SecondConnection.cpp).
+    // string that reaches the same database as the same user.
     QString connectionString() const;
+    std::pair<qint64, qint64> storedMarks() override;
+    void storeMarks(qint64 application, qint64 version) override;
+    QList<std::pair<QString, QString>> storedObjects() override;
+    const SchemaNaming& schemaNaming() const override;
+    void lockForUpgrade(qint64 key) override;
+    // The server's own full-text search (PgSearch.cpp).
+    const search::Engine& searchEngine() const override;
+    ConnectionMaker readerMaker() const override;
+    // The server's own dump (pg_dump's custom format), where pg_dump is
+    // installed (PgBackup.cpp).
+    QString copyUnavailable() const override;
+    CopyOutcome copyInto(const CopyOrder& order) override;
+    // Sets the column's sequence (PostgreSQL's serial).
+    void numberAfter(const QString& table, const QString& column, qint64 given) override;
 
     // Runs `sql` with `values` (text, or binary where `binary` says so);
     // throws DbError for anything but success. The caller owns the result.
@@ -93,22 +107,6 @@ private:
     bool stalled_ = false;
     QString lastError_;
 };
-
-// A server as the user gave it (a libpq URI or connection string), read
-// without connecting.
-struct ServerAddress {
-    // "user@host:port/database", the same for every spelling of it.
-    QString identity;
-    // The connection string without any password, fit to be kept.
-    QString withoutPassword;
-    bool hasPassword = false;
-    // The host as the text names it (empty: libpq's default) and the
-    // password it holds, if any.
-    QString host;
-    QString password;
-};
-// std::nullopt, with `error` set, for a text libpq cannot read.
-std::optional<ServerAddress> parseServer(const QString& uri, QString* error = nullptr);
 
 // "?" marks as PostgreSQL numbers them ($1, $2, ...), leaving quoted text
 // and quoted names as they are.

@@ -34,12 +34,13 @@ constexpr bool isYes(qint64 stored) {
 struct SchemaObject {
     QString type; // table, index, view, trigger (and a server's sequence)
     QString name;
-    Backend backend = Backend::SQLite;
+    // How the database that holds it names its own objects; none: only
+    // what the steps make by name is ours.
+    const SchemaNaming* naming = nullptr;
 };
 
 // What decides whether a file is ours to open, read without changing it.
 struct FileFacts {
-    Backend backend = Backend::SQLite;
     qint64 appId = 0;
     qint64 version = 0;
     QList<SchemaObject> objects;

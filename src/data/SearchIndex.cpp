@@ -1,6 +1,6 @@
 #include "data/SearchIndex.h"
 
-#include "data/Database.h"
+#include "data/SearchEngine.h"
 
 #include <QHash>
 #include <QSet>
@@ -8,6 +8,19 @@
 namespace nw::search {
 
 namespace {
+
+namespace R = tbl::SearchRows;
+namespace I = tbl::SearchIndex;
+namespace S = tbl::SearchState;
+
+// A declared name, quoted as statements spell it.
+QString q(std::string_view name) {
+    return QLatin1Char('"') + QString::fromLatin1(name.data(), qsizetype(name.size())) +
+           QLatin1Char('"');
+}
+QString q(const Column& column) {
+    return q(column.name);
+}
 
 QList<Kind>& kinds() {
     static QList<Kind> all;
@@ -26,21 +39,11 @@ QString withoutMarks(QString text) {
     return text;
 }
 
-bool onServer(Database& db) {
-    return db.backend() == Backend::PostgreSQL;
-}
-
-// The column that ties an index entry to its row in SearchRows.
-QString indexKey(Database& db) {
-    return onServer(db) ? QStringLiteral("\"ID\"") : QStringLiteral("rowid");
-}
-
-// The server's text search configuration (made by the schema).
-constexpr auto kServerWords = "'\"NookwellWords\"'";
-
 bool isWordCharacter(QChar c) {
     return c.isLetterOrNumber() || c.isMark();
 }
+
+} // namespace
 
 // The words of a text as the program finds them, the same in what is
 // indexed and in what is searched for: a server's own parser reads "12.50"
@@ -78,6 +81,8 @@ QString folded(QStringView word) {
     return kept.toCaseFolded().normalized(QString::NormalizationForm_C);
 }
 
+namespace {
+
 QString firstLine(const QString& body) {
     constexpr qsizetype kLongest = 120;
     for (const QStringView line : QStringView(body).split(u'\n')) {
@@ -112,8 +117,9 @@ QList<Record> rowsOf(Database& db, const Kind& kind, const Fields& where,
 
 std::optional<qint64> entryOf(Database& db, const QString& source, const QString& key,
                               qint64 owner) {
-    auto st = db.prepare(QStringLiteral("SELECT \"ID\" FROM \"SearchRows\" WHERE \"Source\" = ? "
-                                        "AND \"RowKey\" = ? AND \"UserID\" = ?"));
+    auto st = db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = ? AND %5 = ?")
+                             .arg(q(R::ID), q(R::kName), q(R::Source), q(R::RowKey),
+                                  q(R::UserID)));
     st.bindAll({source, key, owner});
     if (!st.next())
         return std::nullopt;
@@ -123,86 +129,26 @@ std::optional<qint64> entryOf(Database& db, const QString& source, const QString
 // Whether the entry already holds this text and date: a save that changed
 // nothing the index keeps leaves it alone.
 bool holds(Database& db, qint64 entry, const Text& text, const QString& date) {
-    auto st = db.prepare(QStringLiteral("SELECT i.\"Title\", i.\"Body\", r.\"Date\" FROM "
-                                        "\"SearchIndex\" i JOIN \"SearchRows\" r ON r.\"ID\" = i.") +
-                         indexKey(db) + QStringLiteral(" WHERE r.\"ID\" = ?"));
+    auto st = db.prepare(
+        QStringLiteral("SELECT i.%1, i.%2, r.%3 FROM %4 i JOIN %5 r ON r.%6 = i.%7 WHERE r.%6 = ?")
+            .arg(q(I::Title), q(I::Body), q(R::Date), q(I::kName), q(R::kName), q(R::ID),
+                 db.searchEngine().indexKey()));
     st.bind(1, entry);
     return st.next() && st.value(0).toString() == text.title &&
            st.value(1).toString() == text.body && st.value(2).toString() == date;
 }
 
-// Words whose rows were taken out of the index in the transaction under
-// way, by connection; every word when all is set.
-struct Removed {
-    QSet<QString> words;
-    bool all = false;
-};
-QHash<const Database*, Removed>& removed() {
-    static QHash<const Database*, Removed> all;
-    return all;
-}
-
-// Whether a word of `removed` is in no row of the index any more.
-bool anyGone(Database& db, const Removed& removed) {
-    if (removed.all)
-        return true;
-    db.execScript(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.\"SearchWords\" USING "
-                                 "fts5vocab(main, 'SearchIndex', 'row');"));
-    auto st = db.prepare(QStringLiteral("SELECT \"doc\" FROM temp.\"SearchWords\" WHERE "
-                                        "\"term\" = ?"));
-    for (const QString& word : removed.words) {
-        st.bind(1, word);
-        const bool there = st.next() && st.value(0).toLongLong() > 0;
-        st.reset();
-        if (!there)
-            return true;
-    }
-    return false;
-}
-
-// A removed row's words stay in the index's pages (its old segments and
-// the marks that delete from them) until every segment is merged into
-// one. Merged before the write commits when a word of the removed rows is
-// in no other row (else nothing of them is left to read but what the file
-// holds anyway; a merge costs a rewrite of the whole index), the log
-// emptied after it (the old pages of the rows and the index sit in it), so
-// the words leave the file with the row. A server's rows leave with its
-// own vacuum.
-void mergeAtCommit(Database& db, const QStringList& words, bool all = false) {
-    if (onServer(db))
-        return;
-    Removed& pending = removed()[&db];
-    pending.all = pending.all || all;
-    for (const QString& word : words)
-        pending.words.insert(folded(word));
-    db.atCommit(
-        QStringLiteral("search: merge"),
-        [&db] {
-            const Removed taken = removed().take(&db);
-            if (anyGone(db, taken))
-                db.execScript(QStringLiteral(
-                    "INSERT INTO \"SearchIndex\" (\"SearchIndex\") VALUES ('optimize');"));
-        },
-        [&db] { db.checkpoint(); });
-}
-
 void drop(Database& db, qint64 entry) {
-    QStringList words;
-    if (!onServer(db)) {
-        auto old = db.prepare(
-            QStringLiteral("SELECT \"Title\", \"Body\" FROM \"SearchIndex\" WHERE rowid = ?"));
-        old.bind(1, entry);
-        if (old.next())
-            words = wordsOf(old.value(0).toString()) + wordsOf(old.value(1).toString());
-    }
-    auto text = db.prepare(QStringLiteral("DELETE FROM \"SearchIndex\" WHERE ") + indexKey(db) +
-                           QStringLiteral(" = ?"));
+    const Engine& engine = db.searchEngine();
+    const QStringList words = engine.wordsKept(db, entry);
+    auto text = db.prepare(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(I::kName), engine.indexKey()));
     text.bind(1, entry);
     text.run();
-    auto row = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\" WHERE \"ID\" = ?"));
+    auto row = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(R::kName), q(R::ID)));
     row.bind(1, entry);
     row.run();
-    mergeAtCommit(db, words);
+    engine.forgetAtCommit(db, words, false);
 }
 
 void put(Database& db, const Kind& kind, const Record& row, bool fresh) {
@@ -219,26 +165,12 @@ void put(Database& db, const Kind& kind, const Record& row, bool fresh) {
                 return;
             drop(db, *old);
         }
-    auto add = db.prepare(QStringLiteral("INSERT INTO \"SearchRows\" (\"UserID\", \"Source\", "
-                                         "\"RowKey\", \"Date\") VALUES (?, ?, ?, ?)"));
+    auto add = db.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (?, ?, ?, ?)")
+                              .arg(q(R::kName), q(R::UserID), q(R::Source), q(R::RowKey),
+                                   q(R::Date)));
     add.bindAll({owner, source, key, date});
     add.run();
-    const qint64 entry = db.lastInsertId();
-    if (onServer(db)) {
-        auto index = db.prepare(
-            QStringLiteral("INSERT INTO \"SearchIndex\" (\"ID\", \"Title\", \"Body\", \"Words\") "
-                           "VALUES (?, ?, ?, setweight(to_tsvector(%1, ?), 'A') || "
-                           "to_tsvector(%1, ?))")
-                .arg(QLatin1String(kServerWords)));
-        index.bindAll({entry, text.title, text.body, wordsOf(text.title).join(QLatin1Char(' ')),
-                       wordsOf(text.body).join(QLatin1Char(' '))});
-        index.run();
-        return;
-    }
-    auto index = db.prepare(QStringLiteral(
-        "INSERT INTO \"SearchIndex\" (rowid, \"Title\", \"Body\") VALUES (?, ?, ?)"));
-    index.bindAll({entry, text.title, text.body});
-    index.run();
+    db.searchEngine().insert(db, db.lastInsertId(), text.title, text.body);
 }
 
 } // namespace
@@ -328,39 +260,33 @@ void forgetOwner(Database& db, qint64 owner) {
         marks << QStringLiteral("?");
         values << source;
     }
-    const QString theirs = QStringLiteral(" WHERE \"UserID\" = ? AND \"Source\" NOT IN (") +
-                           marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString theirs = QStringLiteral(" WHERE %1 = ? AND %2 NOT IN (%3)")
+                               .arg(q(R::UserID), q(R::Source), marks.join(QStringLiteral(", ")));
     Transaction tx(db);
-    auto text = db.prepare(QStringLiteral("DELETE FROM \"SearchIndex\" WHERE ") + indexKey(db) +
-                           QStringLiteral(" IN (SELECT \"ID\" FROM \"SearchRows\"") + theirs +
-                           QLatin1Char(')'));
+    auto text = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %3 FROM %4%5)")
+                               .arg(q(I::kName), db.searchEngine().indexKey(), q(R::ID),
+                                    q(R::kName), theirs));
     text.bindAll(values).run();
-    auto entries = db.prepare(QStringLiteral("DELETE FROM \"SearchRows\"") + theirs);
+    auto entries = db.prepare(QStringLiteral("DELETE FROM ") + q(R::kName) + theirs);
     entries.bindAll(values).run();
-    mergeAtCommit(db, {}, true);
+    db.searchEngine().forgetAtCommit(db, {}, true);
     tx.commit();
 }
 
 void mergeNow(Database& db) {
-    if (onServer(db))
-        return;
-    // What the merge frees is zeroed, on any connection.
-    db.execScript(QStringLiteral("PRAGMA secure_delete = ON;"));
-    Transaction tx(db);
-    mergeAtCommit(db, {}, true);
-    tx.commit();
+    db.searchEngine().mergeNow(db);
 }
 
 bool isBuilt(Database& db) {
-    auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM \"SearchState\""));
+    auto st = db.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + q(S::kName));
     return st.next() && st.value(0).toLongLong() > 0;
 }
 
 void rebuild(Database& db, const std::function<void(int, int)>& progress) {
     const LongWork longWork(db);
     Transaction tx(db);
-    db.execScript(QStringLiteral("DELETE FROM \"SearchIndex\"; DELETE FROM \"SearchRows\"; "
-                                 "DELETE FROM \"SearchState\";"));
+    db.execScript(QStringLiteral("DELETE FROM %1; DELETE FROM %2; DELETE FROM %3;")
+                      .arg(q(I::kName), q(R::kName), q(S::kName)));
     int total = 0;
     for (const Kind& kind : std::as_const(kinds())) {
         auto count =
@@ -377,22 +303,15 @@ void rebuild(Database& db, const std::function<void(int, int)>& progress) {
                 progress(done, total);
         }
     }
-    // Merged into one structure, the index answers fastest.
-    if (!onServer(db))
-        db.execScript(
-            QStringLiteral("INSERT INTO \"SearchIndex\" (\"SearchIndex\") VALUES ('optimize');"));
-    db.execScript(QStringLiteral("INSERT INTO \"SearchState\" (\"Built\") VALUES (1);"));
+    db.searchEngine().filled(db);
+    db.execScript(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (1);").arg(q(S::kName), q(S::Built)));
     tx.commit();
     if (progress)
         progress(total, total);
 }
 
 namespace {
-
-struct QueryPart {
-    QString text;
-    bool phrase = false;
-};
 
 // What a part looks for, the same for every spelling of it.
 QString partKey(const QString& text, bool phrase) {
@@ -460,29 +379,6 @@ QueryParts queryParts(const QString& typed) {
     return query;
 }
 
-// The same parts as a server's query: each part's words in a row, the
-// last found by its beginning unless the part was quoted; every part
-// required. Each word is a quoted literal, so nothing typed is an operator.
-QString serverQuery(const QString& typed) {
-    QStringList parts;
-    for (const QueryPart& part : queryParts(typed).parts) {
-        QStringList words;
-        for (QString word : wordsOf(part.text))
-            words << QLatin1Char('\'') +
-                         word.replace(u'\\', QStringLiteral("\\\\"))
-                             .replace(u'\'', QStringLiteral("''")) +
-                         QLatin1Char('\'');
-        if (words.isEmpty())
-            continue;
-        if (!part.phrase)
-            words.last() += QStringLiteral(":*");
-        parts << (words.size() > 1
-                      ? QLatin1Char('(') + words.join(QStringLiteral(" <-> ")) + QLatin1Char(')')
-                      : words.front());
-    }
-    return parts.join(QStringLiteral(" & "));
-}
-
 // Shared kinds' rows are found by every user: " OR r."Source" IN (?, ...)".
 QString sharedRows(QVariantList& values) {
     QStringList shared;
@@ -492,7 +388,7 @@ QString sharedRows(QVariantList& values) {
             values << kind.table->text();
         }
     return shared.isEmpty() ? QString()
-                            : QStringLiteral(" OR r.\"Source\" IN (") +
+                            : QStringLiteral(" OR r.") + q(R::Source) + QStringLiteral(" IN (") +
                                   shared.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
@@ -512,37 +408,11 @@ QList<Hit> hitsOf(Statement& st) {
     return hits;
 }
 
-QList<Hit> findOnServer(Database& db, qint64 user, const QString& typed, int limit) {
-    const QString query = serverQuery(typed);
-    if (query.isEmpty())
-        return {};
-    QVariantList values{query, user};
-    const QString shared = sharedRows(values);
-    values << limit
-           << QStringLiteral("StartSel=\"%1\", StopSel=\"%2\", MaxWords=20, MinWords=8, "
-                             "ShortWord=0, MaxFragments=1, FragmentDelimiter=\"\u2026\"")
-                  .arg(kMatchStart)
-                  .arg(kMatchEnd);
-    auto st = db.prepare(
-        QStringLiteral("WITH q AS (SELECT to_tsquery(%1, ?) AS query), "
-                       "best AS (SELECT i.\"ID\" AS id, ts_rank(i.\"Words\", q.query) AS rank "
-                       "FROM \"SearchIndex\" i CROSS JOIN q "
-                       "JOIN \"SearchRows\" r ON r.\"ID\" = i.\"ID\" "
-                       "WHERE i.\"Words\" @@ q.query AND (r.\"UserID\" = ?")
-            .arg(QLatin1String(kServerWords)) +
-        shared +
-        QStringLiteral(") ORDER BY rank DESC, r.\"Date\" DESC, r.\"ID\" DESC LIMIT ?) "
-                       "SELECT r.\"Source\", r.\"RowKey\", r.\"UserID\", r.\"Date\", i.\"Title\", "
-                       "ts_headline(%1, i.\"Body\", q.query, ?) "
-                       "FROM best b JOIN \"SearchIndex\" i ON i.\"ID\" = b.id "
-                       "JOIN \"SearchRows\" r ON r.\"ID\" = b.id CROSS JOIN q "
-                       "ORDER BY b.rank DESC, r.\"Date\" DESC, r.\"ID\" DESC")
-            .arg(QLatin1String(kServerWords)));
-    st.bindAll(values);
-    return hitsOf(st);
-}
-
 } // namespace
+
+QList<QueryPart> queryPartsOf(const QString& typed) {
+    return queryParts(typed).parts;
+}
 
 int wordsLeftOut(const QString& typed) {
     return queryParts(typed).wordsLeftOut;
@@ -562,29 +432,13 @@ QString matchExpression(const QString& typed) {
 }
 
 QList<Hit> find(Database& db, qint64 user, const QString& typed, int limit) {
-    if (onServer(db))
-        return findOnServer(db, user, typed, limit);
-    const QString expression = matchExpression(typed);
-    if (expression.isEmpty())
+    const Engine& engine = db.searchEngine();
+    const QString query = engine.query(typed);
+    if (query.isEmpty())
         return {};
-    QVariantList values{expression, user};
-    const QString shared = sharedRows(values);
-    values << limit << QString(kMatchStart) << QString(kMatchEnd) << expression;
-    // The best rows are picked first; only they pay for their title and
-    // snippet.
-    auto st = db.prepare(
-        QStringLiteral("WITH best AS (SELECT i.rowid AS id, i.rank AS rank FROM \"SearchIndex\" i "
-                       "JOIN \"SearchRows\" r ON r.\"ID\" = i.rowid "
-                       "WHERE \"SearchIndex\" MATCH ? AND (r.\"UserID\" = ?") +
-        shared +
-        QStringLiteral(") ORDER BY i.rank, r.\"Date\" DESC, r.\"ID\" DESC LIMIT ?) "
-                       "SELECT r.\"Source\", r.\"RowKey\", r.\"UserID\", r.\"Date\", i.\"Title\", "
-                       "snippet(\"SearchIndex\", 1, ?, ?, '\u2026', 12) "
-                       "FROM best b JOIN \"SearchIndex\" i ON i.rowid = b.id "
-                       "JOIN \"SearchRows\" r ON r.\"ID\" = b.id "
-                       "WHERE \"SearchIndex\" MATCH ? "
-                       "ORDER BY b.rank, r.\"Date\" DESC, r.\"ID\" DESC"));
-    st.bindAll(values);
+    QVariantList sharedValues;
+    const QString shared = sharedRows(sharedValues);
+    auto st = engine.finder(db, query, user, shared, sharedValues, limit);
     return hitsOf(st);
 }
 

@@ -12,7 +12,6 @@ namespace nw {
 // data.mdb, or the same server database as the same user. The maker is
 // taken on `db`'s thread and may be called on any; what it opens only
 // reads. Throws DbError when the data cannot be reached.
-using ConnectionMaker = std::function<std::unique_ptr<Database>()>;
 ConnectionMaker secondConnection(const Database& db);
 
 } // namespace nw

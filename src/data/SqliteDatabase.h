@@ -6,13 +6,13 @@ struct sqlite3;
 
 namespace nw {
 
-// data.mdb through SQLite. Only the backup needs to know it is this one.
+// data.mdb through SQLite.
 class SqliteDatabase final : public Database {
 public:
     SqliteDatabase(sqlite3* db, QString path);
     ~SqliteDatabase() override;
 
-    Backend backend() const override { return Backend::SQLite; }
+    bool isShared() const override { return false; }
     void execScript(const QString& sql) override;
     qint64 lastInsertId() override;
     qint64 highestIdGiven(const QString& table) override;
@@ -24,6 +24,16 @@ public:
     void rememberFile() override;
     bool fileIntact() const override;
     [[noreturn]] void fail(const QString& what) const override;
+    std::pair<qint64, qint64> storedMarks() override;
+    void storeMarks(qint64 application, qint64 version) override;
+    QList<std::pair<QString, QString>> storedObjects() override;
+    const SchemaNaming& schemaNaming() const override;
+    void settle() override;
+    // FTS5 (SqliteSearch.cpp).
+    const search::Engine& searchEngine() const override;
+    ConnectionMaker readerMaker() const override;
+    // SQLite's online backup (SqliteBackup.cpp).
+    CopyOutcome copyInto(const CopyOrder& order) override;
 
     sqlite3* handle() const { return db_; }
 

@@ -313,6 +313,38 @@ inline constexpr Column kColumns[] = {ID, UserID, Source, RowKey, Date};
 inline constexpr Table table{kName, kColumns};
 } // namespace SearchRows
 
+// The full-text index of those rows (each backend's own kind of table):
+// an entry's text, kept under the ID of its SearchRows row. A file's
+// index ties them by its rowid instead of ID, and has no Words column.
+namespace SearchIndex {
+inline constexpr std::string_view kName = "SearchIndex";
+inline constexpr Column ID{kName, "ID", K::Long};
+inline constexpr Column Title{kName, "Title", K::Text};
+inline constexpr Column Body{kName, "Body", K::Text};
+inline constexpr Column Words{kName, "Words", K::Text}; // a server's weighted words
+inline constexpr Column kColumns[] = {ID, Title, Body, Words};
+inline constexpr Table table{kName, kColumns};
+} // namespace SearchIndex
+
+// One row once the index has been filled from every row.
+namespace SearchState {
+inline constexpr std::string_view kName = "SearchState";
+inline constexpr Column Built{kName, "Built", K::Long};
+inline constexpr Column kColumns[] = {Built};
+inline constexpr Table table{kName, kColumns};
+} // namespace SearchState
+
+// Where a household server keeps what SQLite keeps in a file's header:
+// the mark that the data is Nookwell's and its data version. Not one of
+// the tables the steps make (kAll).
+namespace NookwellSchema {
+inline constexpr std::string_view kName = "NookwellSchema";
+inline constexpr Column Application{kName, "Application", K::Long};
+inline constexpr Column Version{kName, "Version", K::Long};
+inline constexpr Column kColumns[] = {Application, Version};
+inline constexpr Table table{kName, kColumns};
+} // namespace NookwellSchema
+
 // In the order the schema creates them.
 inline constexpr Table kAll[] = {
     Users::table,       Reminders::table,  ToDo::table,           Notes::table,

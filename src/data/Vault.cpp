@@ -1,6 +1,7 @@
 #include "data/Vault.h"
 
 #include "data/Database.h"
+#include "data/Tables.h"
 #include "data/modCrypt.h"
 
 #include <QRegularExpression>
@@ -10,6 +11,15 @@
 namespace nw {
 
 namespace {
+
+// A declared name, quoted as every statement spells it.
+QString quotedName(std::string_view name) {
+    return QLatin1Char('"') + QString::fromLatin1(name.data(), qsizetype(name.size())) +
+           QLatin1Char('"');
+}
+QString quotedName(const Column& column) {
+    return quotedName(column.name);
+}
 
 // The forms this version writes; a later form takes the next number. The
 // mark (U+2731) is no Windows-1252 character, so no old cipher text starts
@@ -186,8 +196,11 @@ std::optional<QString> reveal(const VaultKey* key, const QVariant& stored) {
 int sealOldEntries(Database& db, qint64 userId, const VaultKey& key) {
     Transaction unit(db);
     QList<std::pair<qint64, QString>> old;
-    auto read = db.prepare(QStringLiteral("SELECT \"ID\", \"Password\" FROM \"Passwords\" WHERE "
-                                          "\"UserID\" = ? AND \"Password\" IS NOT NULL"));
+    namespace P = tbl::Passwords;
+    auto read = db.prepare(
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %2 IS NOT NULL")
+            .arg(quotedName(P::ID), quotedName(P::Password), quotedName(P::kName),
+                 quotedName(P::UserID)));
     read.bindAll({userId});
     while (read.next()) {
         // Only what the old cipher wrote: anything else is left for the
@@ -196,8 +209,9 @@ int sealOldEntries(Database& db, qint64 userId, const VaultKey& key) {
         if (!isSealed(stored) && isOldForm(stored))
             old.append({read.value(0).toLongLong(), stored});
     }
-    auto write = db.prepare(QStringLiteral(
-        "UPDATE \"Passwords\" SET \"Password\" = ? WHERE \"ID\" = ? AND \"UserID\" = ?"));
+    auto write = db.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ?")
+                                .arg(quotedName(P::kName), quotedName(P::Password),
+                                     quotedName(P::ID), quotedName(P::UserID)));
     const QString cipherKey = modCrypt::cipherKey();
     for (const auto& [id, stored] : std::as_const(old)) {
         write.bindAll({key.seal(modCrypt::Decrypt(stored, cipherKey)), id, userId}).run();

@@ -133,7 +133,7 @@ frmLogin::frmLogin(Session& session, QWidget* parent)
 
 void frmLogin::chooseServer() {
     Database& db = session_.db();
-    frmServer dialog(db.backend() == Backend::SQLite ? &db : nullptr, this);
+    frmServer dialog(db.isShared() ? nullptr : &db, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     serverPassword = dialog.password();

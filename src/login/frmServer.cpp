@@ -6,7 +6,7 @@
 #include "data/Database.h"
 #include "desktop/Dialogs.h"
 #include "data/MoveData.h"
-#include "data/PgDatabase.h"
+#include "data/ServerAddress.h"
 #include "data/Settings.h"
 
 #include <QCheckBox>

@@ -12,7 +12,7 @@
 namespace nw {
 
 void backupDatabase(QWidget* parent, Database& db) {
-    const bool server = db.backend() == Backend::PostgreSQL;
+    const bool server = db.isShared();
     if (server) {
         // The server's own backup keeps a household's data; a copy for this
         // person is made by it where it is installed.

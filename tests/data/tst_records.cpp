@@ -45,6 +45,9 @@ private Q_SLOTS:
     void aRemovedAccountTakesNoMoreSaves();
     void twoComputersMakeOneNewPage();
     void anEmptySaveKeepsItsVersion();
+    void aStatementHoldsOneCommand_data();
+    void aStatementHoldsOneCommand();
+    void aMovedFromStatementRefusesWork();
 };
 
 void tst_records::typedTextRoundTripsUnchanged() {
@@ -466,6 +469,85 @@ void tst_records::anEmptySaveKeepsItsVersion() {
     page = rows.savePage(D::table, day, {}, page);
     QCOMPARE(page, 1);
     QCOMPARE(rows.find(D::table, day)->version(), 1);
+}
+
+
+void tst_records::aStatementHoldsOneCommand_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("one") << QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES (?)") << false;
+    QTest::newRow("closing semicolon")
+        << QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES (?); ") << false;
+    QTest::newRow("comments after")
+        << QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES (?); -- done\n/* really */ ;")
+        << false;
+    QTest::newRow("semicolon in text")
+        << QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES ('a; DELETE FROM \"Ideas\"')") << false;
+    QTest::newRow("semicolon in a comment")
+        << QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES (?) -- a; DELETE FROM \"Ideas\"") << false;
+    QTest::newRow("second after text")
+        << QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES ('it''s'); DELETE FROM \"Ideas\"") << true;
+    QTest::newRow("second statement")
+        << QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES (?); DELETE FROM \"Ideas\"") << true;
+    QTest::newRow("second after comment")
+        << QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES (?); /* x */ DELETE FROM \"Ideas\"")
+        << true;
+    QTest::newRow("second without blanks")
+        << QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES (?);DELETE FROM \"Ideas\"") << true;
+}
+
+void tst_records::aStatementHoldsOneCommand() {
+    QFETCH(QString, sql);
+    QFETCH(bool, refused);
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    data.db().prepare(QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES ('kept')")).run();
+    const auto write = [&] {
+        auto st = data.db().prepare(sql);
+        if (sql.contains(QLatin1Char('?')))
+            st.bind(1, QStringLiteral("new"));
+        st.run();
+    };
+    if (!refused) {
+        write();
+        QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Ideas")), 2);
+        return;
+    }
+    // Refused at once, the same way on every backend, and nothing of it ran.
+    try {
+        write();
+        QFAIL("a second command was taken");
+    } catch (const DbError& e) {
+        QVERIFY2(e.message().startsWith(QLatin1String("A statement may hold one command only")),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Ideas")), 1);
+}
+
+void tst_records::aMovedFromStatementRefusesWork() {
+    nwtest::TempData data;
+    Statement first = data.db().prepare(QStringLiteral("SELECT 1"));
+    Statement second(std::move(first));
+    QVERIFY(second.next());
+    QCOMPARE(second.value(0).toLongLong(), 1);
+    const std::vector<std::pair<const char*, std::function<void()>>> uses{
+        {"next", [&] { first.next(); }},
+        {"run", [&] { first.run(); }},
+        {"reset", [&] { first.reset(); }},
+        {"bind", [&] { first.bind(1, 1); }},
+        {"bindAll", [&] { first.bindAll({1}); }},
+        {"columnCount", [&] { first.columnCount(); }},
+        {"columnName", [&] { first.columnName(0); }},
+        {"value", [&] { first.value(0); }},
+    };
+    for (const auto& [name, use] : uses) {
+        try {
+            use();
+            QFAIL(name);
+        } catch (const DbError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("moved away")), name);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_records)

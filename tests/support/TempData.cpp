@@ -121,7 +121,7 @@ bool StoppedServer::freed() {
 RefusedWrites::RefusedWrites(nw::Database& db, const QString& write, const QString& table,
                              const QString& when, const QString& reason)
     : db_(db), table_(table) {
-    if (db.backend() == nw::Backend::PostgreSQL) {
+    if (db.isShared()) {
         db.execScript(QStringLiteral(
             "CREATE OR REPLACE FUNCTION nwtest_refuse() RETURNS trigger LANGUAGE plpgsql AS "
             "$$BEGIN RAISE EXCEPTION '%', TG_ARGV[0]; END$$"));
@@ -140,7 +140,7 @@ RefusedWrites::RefusedWrites(nw::Database& db, const QString& write, const QStri
 }
 
 RefusedWrites::~RefusedWrites() {
-    db_.execScript(db_.backend() == nw::Backend::PostgreSQL
+    db_.execScript(db_.isShared()
                        ? QStringLiteral("DROP TRIGGER nwtest_refuse ON \"%1\"").arg(table_)
                        : QStringLiteral("DROP TRIGGER nwtest_refuse"));
 }

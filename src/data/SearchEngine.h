@@ -1,0 +1,72 @@
+#pragma once
+
+// How one backend keeps and searches the full-text index; SearchIndex.cpp
+// does the rest, the same for both. Each database gives its own
+// (Database::searchEngine): FTS5 in a file (SqliteSearch.cpp), the
+// server's full-text search on a server (PgSearch.cpp).
+
+#include "data/Database.h"
+#include "data/SearchIndex.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVariantList>
+
+namespace nw::search {
+
+// The words of a text as the program finds them, the same in what is
+// indexed and in what is searched for.
+QStringList wordsOf(QStringView text);
+// A word as the index compares it (case and accents folded).
+QString folded(QStringView word);
+
+// What was typed, as words and "quoted phrases", each once, no more than
+// kMostWords words in all.
+struct QueryPart {
+    QString text;
+    bool phrase = false;
+};
+QList<QueryPart> queryPartsOf(const QString& typed);
+
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    // The index's column that ties an entry to its SearchRows row.
+    virtual QString indexKey() const = 0;
+    // Puts an entry's text into the index.
+    virtual void insert(Database& db, qint64 entry, const QString& title,
+                        const QString& body) const = 0;
+    // The words of an entry about to leave the index whose traces the
+    // engine must see to (merged); empty where none stay behind.
+    virtual QStringList wordsKept(Database& db, qint64 entry) const {
+        Q_UNUSED(db);
+        Q_UNUSED(entry);
+        return {};
+    }
+    // Entries holding `words` (every word, with `all`) left the index in
+    // the transaction under way: what stays of them goes before it commits.
+    virtual void forgetAtCommit(Database& db, const QStringList& words, bool all) const {
+        Q_UNUSED(db);
+        Q_UNUSED(words);
+        Q_UNUSED(all);
+    }
+    // The same, now, in a transaction of its own.
+    virtual void mergeNow(Database& db) const { Q_UNUSED(db); }
+    // The index was filled anew from every row (inside that transaction).
+    virtual void filled(Database& db) const { Q_UNUSED(db); }
+
+    // `typed` in the engine's own query language; empty: nothing to find.
+    virtual QString query(const QString& typed) const = 0;
+    // Reads the best `limit` entries for `query` among the user's own and
+    // those `shared` adds (" OR r."Source" IN (?, ...)", bound by
+    // `sharedValues`), best first and newest first among equals: source,
+    // key, owner, date, title and snippet.
+    virtual Statement finder(Database& db, const QString& query, qint64 user,
+                             const QString& shared, const QVariantList& sharedValues,
+                             int limit) const = 0;
+};
+
+} // namespace nw::search
