@@ -1,6 +1,7 @@
 #include "data/Database.h"
 #include "data/Passwords.h"
 #include "data/Records.h"
+#include "data/SecondConnection.h"
 #include "support/TempData.h"
 
 #include <QTest>
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void aStatementHoldsOneCommand_data();
     void aStatementHoldsOneCommand();
     void aMovedFromStatementRefusesWork();
+    void aSecondConnectionReadsTheSameDataOnly();
 };
 
 void tst_records::typedTextRoundTripsUnchanged() {
@@ -548,6 +550,19 @@ void tst_records::aMovedFromStatementRefusesWork() {
             QVERIFY2(e.message().contains(QLatin1String("moved away")), name);
         }
     }
+}
+
+void tst_records::aSecondConnectionReadsTheSameDataOnly() {
+    nwtest::TempData data;
+    QCOMPARE(data.db().isShared(), nwtest::onServer());
+    data.db().prepare(QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES ('mine')")).run();
+    const auto reader = secondConnection(data.db())();
+    QCOMPARE(reader->isShared(), data.db().isShared());
+    QCOMPARE(nwtest::countRows(*reader, QStringLiteral("Ideas")), 1);
+    QVERIFY_THROWS_EXCEPTION(
+        DbError,
+        reader->prepare(QStringLiteral("INSERT INTO \"Ideas\" (\"Entry\") VALUES ('x')")).run());
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Ideas")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_records)
