@@ -8,9 +8,10 @@ namespace nw {
 
 class Database;
 
-// Copies the open database into a file of the user's choice. The copy is
-// taken with SQLite's online backup, so it is consistent even while the
-// database is in use, and it only replaces the target once it is complete.
+// Copies the open database into a file of the user's choice. The backend
+// takes the copy (a data file's online backup, a server's dump), so it is
+// consistent even while the database is in use; it only replaces the
+// target once it is complete.
 class Backup {
 public:
     // Pages copied so far and in all; returning false cancels the copy.
