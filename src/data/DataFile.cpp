@@ -117,21 +117,37 @@ schema::FileFacts readFactsOf(Database& db, const QString& path) {
     }
 }
 
+QString uriOf(const QString& path, const char* query) {
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QLatin1String(query);
+}
+
 // Reads what decides about the file without changing a byte of it or of
-// its journals. With journals to replay, they are replayed into a copy.
+// its journals.
 schema::FileFacts inspect(const QString& path) {
     checkHeader(path);
-    const bool pending =
-        sizeOf(path + QStringLiteral("-wal")) > 0 || sizeOf(path + QStringLiteral("-journal")) > 0;
-    if (!pending) {
+    const bool log = sizeOf(path + QStringLiteral("-wal")) > 0;
+    const bool journal = sizeOf(path + QStringLiteral("-journal")) > 0;
+    if (!log && !journal) {
         // Nothing to replay: the file alone is the whole database, and an
         // immutable connection neither writes nor makes journal files.
-        const QString uri =
-            QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-            QStringLiteral("?immutable=1");
-        auto db = Database::openUri(uri, path);
+        auto db = Database::openUri(uriOf(path, "?immutable=1"), path);
         return readFactsOf(*db, path);
     }
+    if (!journal && stateOf(path + QStringLiteral("-shm"), false).exists) {
+        // A log left by a crash is read where it lies: a read-only
+        // connection that may not write the shared-memory index rebuilds
+        // it in its own memory and replays the log there.
+        try {
+            auto db = Database::openUri(uriOf(path, "?mode=ro&readonly_shm=1"), path);
+            return schema::readFacts(*db);
+        } catch (const DbError&) {
+            // Read the slow way below, which also words the reason.
+        }
+    }
+    // A rollback journal can only be replayed by writing, and without its
+    // index file SQLite cannot read a log read-only: both are replayed
+    // into a copy.
     QTemporaryDir scratch;
     if (!scratch.isValid())
         refuse(path, QStringLiteral("no room to check it (%1).").arg(scratch.errorString()));

@@ -2,6 +2,7 @@
 #include "data/Schema.h"
 #include "data/Session.h"
 
+#include <string_view>
 #include <vector>
 
 #include <QDir>
@@ -368,15 +369,19 @@ void sqlScript(const QString& path, const QString& script) {
 }
 
 // Leaves `path` (and its journal) as a writer killed half-way would: the
-// writer keeps its connection open while its files are copied.
-void crashCopy(const QString& path, const QString& setup, const QString& pending) {
+// writer keeps its connection open while its files are copied, with the
+// log's shared-memory index (as a crash leaves it) or without (as a copy
+// of the files to another computer does).
+void crashCopy(const QString& path, const QString& setup, const QString& pending,
+               bool withIndex = false) {
     QTemporaryDir scratch;
     const QString live = scratch.filePath(QStringLiteral("live.db"));
     auto db = Database::open(live);
     db->execScript(setup);
     db->execScript(pending);
-    for (const char* suffix : {"", "-wal", "-journal"})
-        if (QFile::exists(live + QLatin1String(suffix)))
+    for (const char* suffix : {"", "-wal", "-journal", "-shm"})
+        if ((withIndex || suffix != std::string_view("-shm")) &&
+            QFile::exists(live + QLatin1String(suffix)))
             QFile::copy(live + QLatin1String(suffix), path + QLatin1String(suffix));
 }
 
@@ -437,6 +442,17 @@ void tst_schema::foreignFilesAreRefusedUntouched_data() {
                       .arg(schema::kApplicationId)
                       .arg(schema::kVersion + 1));
     }) << false << QStringLiteral("newer version") << QString();
+    QTest::newRow("newer Nookwell crashed with an unsaved WAL") << Maker([](const QString& p) {
+        crashCopy(p, kWalWriter + QStringLiteral("CREATE TABLE Users (ID)"),
+                  QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
+                      .arg(schema::kApplicationId)
+                      .arg(schema::kVersion + 1),
+                  true);
+    }) << false << QStringLiteral("newer version") << QString();
+    QTest::newRow("another program crashed with a WAL") << Maker([](const QString& p) {
+        crashCopy(p, kWalWriter + QStringLiteral("CREATE TABLE Users (ID)"),
+                  QStringLiteral("CREATE TABLE accounts (id)"), true);
+    }) << false << QStringLiteral("accounts") << QString();
     QTest::newRow("another program's WAL database") << Maker([](const QString& p) {
         crashCopy(p, kWalWriter + QStringLiteral("CREATE TABLE accounts (id)"),
                   QStringLiteral("INSERT INTO accounts VALUES (1)"));
@@ -475,6 +491,15 @@ void tst_schema::foreignFilesAreRefusedUntouched_data() {
         db->execScript(QStringLiteral("PRAGMA wal_autocheckpoint = 0;"
                                       "INSERT INTO Users (Name) VALUES ('Ann')"));
         for (const char* suffix : {"", "-wal"})
+            QFile::copy(live + QLatin1String(suffix), p + QLatin1String(suffix));
+    }) << true << QString() << QString();
+    QTest::newRow("our own after a crash, with the log's index") << Maker([](const QString& p) {
+        QTemporaryDir scratch;
+        const QString live = scratch.filePath(QStringLiteral("live.db"));
+        auto db = openDataFile(live);
+        db->execScript(QStringLiteral("PRAGMA wal_autocheckpoint = 0;"
+                                      "INSERT INTO Users (Name) VALUES ('Ann')"));
+        for (const char* suffix : {"", "-wal", "-shm"})
             QFile::copy(live + QLatin1String(suffix), p + QLatin1String(suffix));
     }) << true << QString() << QString();
     QTest::newRow("journal open to others") << Maker([](const QString& p) {
