@@ -67,9 +67,6 @@ RecordListWindow::RecordListWindow(const RecordListDesign& design, const ToolCon
 
     lblTitle = makeTitleLabel(design.title, this);
     model_ = new RecordModel(design_, this);
-    // Only a list that sorts needs the sorting layer between it and its rows.
-    if (design.sortable)
-        proxy_ = new RecordSortProxy(model_, this);
 
     if (design.columns.isEmpty()) {
         auto* icons = new HintedView<QListView>(this);
@@ -97,10 +94,10 @@ RecordListWindow::RecordListWindow(const RecordListDesign& design, const ToolCon
                     [this](int column) { sortBy(column); });
         view_ = report;
     }
-    view_->setModel(proxy_ ? static_cast<QAbstractItemModel*>(proxy_) : model_);
+    view_->setModel(model_);
     sortColumn_ = design.sortColumn;
-    if (proxy_)
-        proxy_->sort(sortColumn_, Qt::AscendingOrder);
+    if (design.sortable)
+        model_->sort(sortColumn_, Qt::AscendingOrder);
     view_->setObjectName(QLatin1String(design.list));
     view_->setAccessibleName(design.caption);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -172,8 +169,7 @@ void RecordListWindow::selectId(qint64 id) {
         view_->clearSelection();
         return;
     }
-    const QModelIndex source = model_->index(row, 0);
-    const QModelIndex index = proxy_ ? proxy_->mapFromSource(source) : source;
+    const QModelIndex index = model_->index(row, 0);
     view_->setCurrentIndex(index);
     view_->scrollTo(index);
 }
@@ -249,14 +245,14 @@ void RecordListWindow::Delete() {
 }
 
 void RecordListWindow::sortBy(int column) {
-    if (!proxy_)
+    if (!design_.sortable)
         return;
     // One direction for the whole list: every click flips it.
     sortColumn_ = column;
     descending_ = !descending_;
     model_->showArrow(column, descending_ ? QStringLiteral(":/icons/down.svg")
                                           : QStringLiteral(":/icons/up.svg"));
-    proxy_->sort(sortColumn_, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    model_->sort(sortColumn_, descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
     const QModelIndex current = view_->currentIndex();
     if (current.isValid() && view_->selectionModel()->isSelected(current))
         view_->scrollTo(current);

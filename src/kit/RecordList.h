@@ -19,7 +19,6 @@ namespace nw {
 
 class RecordEditor;
 class RecordModel;
-class RecordSortProxy;
 class TitleLabel;
 
 // One column of a list in report view.
@@ -152,7 +151,6 @@ private:
     TitleLabel* lblTitle = nullptr;
     QAbstractItemView* view_ = nullptr;
     RecordModel* model_ = nullptr;
-    RecordSortProxy* proxy_ = nullptr;
     QWidget* pane_ = nullptr;
     QMenu* menu_ = nullptr;
     QAction* mnuAdd = nullptr;

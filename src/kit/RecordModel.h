@@ -7,10 +7,12 @@
 #include <QFont>
 #include <QHash>
 #include <QIcon>
-#include <QSortFilterProxyModel>
 
-// The rows behind a record list and the layer that sorts them; used by the
-// list window alone.
+#include <numeric>
+#include <vector>
+
+// The rows behind a record list, in the order shown; used by the list
+// window alone.
 namespace nw {
 
 // The rows of a list window, kept as plain values: filling ten thousand of
@@ -71,20 +73,45 @@ public:
         return {};
     }
 
+    // Takes the rows as the member arranged them, shown in the list's order.
     void setRows(QList<RecordRow> rows) {
         beginResetModel();
         rows_ = std::move(rows);
         keys_.clear();
+        putInOrder();
         endResetModel();
     }
 
     void removeRowAt(int row) {
         beginRemoveRows({}, row, row);
         rows_.removeAt(row);
-        for (auto& column : keys_)
-            if (column.size() > row)
-                column.removeAt(row);
+        if (!keys_.empty())
+            keys_.erase(keys_.begin() + row);
         endRemoveRows();
+    }
+
+    // Rows sort by the typed keys of one column; equal keys keep their
+    // order (after a load, the member's). The rows themselves move, and a
+    // selection with them.
+    void sort(int column, Qt::SortOrder order) override {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        if (column != sortColumn_)
+            keys_.clear();
+        sortColumn_ = column;
+        descending_ = order == Qt::DescendingOrder;
+        const QModelIndexList before = persistentIndexList();
+        const std::vector<int> from = putInOrder();
+        if (!from.empty()) {
+            std::vector<int> to(from.size());
+            for (size_t i = 0; i < from.size(); ++i)
+                to[size_t(from[i])] = int(i);
+            QModelIndexList after;
+            after.reserve(before.size());
+            for (const QModelIndex& index : before)
+                after << this->index(to[size_t(index.row())], index.column());
+            changePersistentIndexList(before, after);
+        }
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
     void showArrow(int column, const QString& picture) {
@@ -100,27 +127,52 @@ public:
         return -1;
     }
 
-    // Whether row `a` sorts before row `b` by `column`. The keys of a
-    // column are made once, at its first sort.
-    bool less(int a, int b, int column) const {
-        const QList<SortKey>& keys = keysOf(column);
-        return keys.at(a) < keys.at(b);
+private:
+    bool before(size_t a, size_t b) const {
+        const int order = keys_[a].compare(keys_[b]);
+        if (order != 0)
+            return descending_ ? order > 0 : order < 0;
+        return a < b;
     }
 
-private:
-    const QList<SortKey>& keysOf(int column) const {
-        auto it = keys_.find(column);
-        if (it != keys_.end())
-            return *it;
-        const SortKind kind = column < columns_.size() ? columns_.at(column).kind : SortKind::Text;
-        const QCollator collator = textCollator();
-        QList<SortKey> keys;
-        keys.reserve(rows_.size());
-        for (const RecordRow& row : rows_) {
-            const QStringList& texts = row.sortCells.isEmpty() ? row.cells : row.sortCells;
-            keys.append(SortKey(texts.value(column), kind, collator));
+    // Sorts the rows by the sort column; rows that are in order already
+    // cost one pass. Returns where each row now shown came from, or
+    // nothing when none moved.
+    std::vector<int> putInOrder() {
+        if (sortColumn_ < 0 || rows_.size() < 2)
+            return {};
+        if (keys_.empty()) {
+            // Made once per column and load, kept beside their rows.
+            const SortKind kind =
+                sortColumn_ < columns_.size() ? columns_.at(sortColumn_).kind : SortKind::Text;
+            const QCollator collator = textCollator();
+            keys_.reserve(size_t(rows_.size()));
+            for (const RecordRow& row : std::as_const(rows_)) {
+                const QStringList& texts = row.sortCells.isEmpty() ? row.cells : row.sortCells;
+                keys_.emplace_back(texts.value(sortColumn_), kind, collator);
+            }
         }
-        return *keys_.insert(column, std::move(keys));
+        const size_t count = size_t(rows_.size());
+        size_t i = 1;
+        while (i < count && before(i - 1, i))
+            ++i;
+        if (i == count)
+            return {};
+        std::vector<int> from(count);
+        std::iota(from.begin(), from.end(), 0);
+        std::sort(from.begin(), from.end(),
+                  [this](int a, int b) { return before(size_t(a), size_t(b)); });
+        QList<RecordRow> rows;
+        rows.reserve(rows_.size());
+        std::vector<SortKey> keys;
+        keys.reserve(count);
+        for (int f : from) {
+            rows << std::move(rows_[f]);
+            keys.push_back(std::move(keys_[size_t(f)]));
+        }
+        rows_ = std::move(rows);
+        keys_ = std::move(keys);
+        return from;
     }
 
     QIcon iconOf(const QString& picture) const {
@@ -133,29 +185,14 @@ private:
     QList<ListColumnDesign> columns_;
     QString icon_;
     QList<RecordRow> rows_;
-    mutable QHash<int, QList<SortKey>> keys_;
+    // Beside each row, its key in the sort column (empty until the rows
+    // are sorted).
+    std::vector<SortKey> keys_;
+    int sortColumn_ = -1;
+    bool descending_ = false;
     mutable QHash<QString, QIcon> icons_;
     int arrowColumn_ = -1;
     QString arrow_;
-};
-
-// Orders the rows by the typed keys of the source; the rows themselves
-// never move, so the selection follows its record.
-class RecordSortProxy : public QSortFilterProxyModel {
-public:
-    RecordSortProxy(RecordModel* source, QObject* parent)
-        : QSortFilterProxyModel(parent), source_(source) {
-        setSourceModel(source);
-        setDynamicSortFilter(true);
-    }
-
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
-        return source_->less(left.row(), right.row(), left.column());
-    }
-
-private:
-    RecordModel* source_;
 };
 
 } // namespace nw

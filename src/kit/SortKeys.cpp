@@ -14,9 +14,13 @@ QCollator textCollator() {
 }
 
 SortKey::SortKey(const QString& cell, SortKind kind, const QCollator& collator) {
-    const QString text = cell.trimmed();
-    if (text.isEmpty())
+    const QStringView trimmed = QStringView(cell).trimmed();
+    if (trimmed.isEmpty())
         return;
+    // Most cells have no blanks around them: no copy for those.
+    const QString text = kind == SortKind::Text || trimmed.size() == cell.size()
+                             ? cell
+                             : trimmed.toString();
     switch (kind) {
     case SortKind::Text:
         text_ = collator.sortKey(cell);
@@ -43,14 +47,14 @@ SortKey::SortKey(const QString& cell, SortKind kind, const QCollator& collator) 
     }
 }
 
-bool operator<(const SortKey& a, const SortKey& b) {
-    if (a.readable_ != b.readable_)
-        return !a.readable_;
-    if (!a.readable_)
-        return false;
-    if (a.text_ && b.text_)
-        return a.text_->compare(*b.text_) < 0;
-    return a.value_ < b.value_;
+int SortKey::compare(const SortKey& other) const {
+    if (readable_ != other.readable_)
+        return readable_ ? 1 : -1;
+    if (!readable_)
+        return 0;
+    if (text_ && other.text_)
+        return text_->compare(*other.text_);
+    return value_ < other.value_ ? -1 : other.value_ < value_ ? 1 : 0;
 }
 
 } // namespace nw

@@ -23,7 +23,9 @@ public:
     // `collator` only serves text keys; make it with textCollator().
     SortKey(const QString& cell, SortKind kind, const QCollator& collator);
 
-    friend bool operator<(const SortKey& a, const SortKey& b);
+    // Below zero when `this` sorts first, zero when neither does.
+    int compare(const SortKey& other) const;
+    friend bool operator<(const SortKey& a, const SortKey& b) { return a.compare(b) < 0; }
 
 private:
     bool readable_ = false;

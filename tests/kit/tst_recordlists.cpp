@@ -675,6 +675,9 @@ void tst_recordlists::sortingKeepsTheSelectedRecord() {
     QVERIFY(f.order().endsWith(QStringLiteral("a")));
     QVERIFY(descending.startsWith(QStringLiteral("a")));
     QVERIFY(descending.endsWith(QStringLiteral("cbd")));
+    // Equal amounts keep the order they had (by company), either way.
+    QVERIFY(descending.contains(QStringLiteral("z000z001z002")));
+    QVERIFY(f.order().contains(QStringLiteral("z000z001z002")));
     // Dates in time order: no date and a broken one first, 2002 before 2003.
     f.clickHeader(2);
     f.clickHeader(2);
