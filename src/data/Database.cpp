@@ -75,8 +75,30 @@ public:
         return QString::fromUtf8(sqlite3_column_name(stmt_, column));
     }
     QVariant value(int column) const override;
+    std::optional<QString> text(int column) const override {
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_TEXT:
+            return textAt(column);
+        default:
+            return StatementBackend::text(column);
+        }
+    }
+    qint64 integer(int column) const override {
+        return sqlite3_column_type(stmt_, column) == SQLITE_INTEGER
+                   ? qint64(sqlite3_column_int64(stmt_, column))
+                   : StatementBackend::integer(column);
+    }
 
 private:
+    QString textAt(int column) const {
+        // Stored as UTF-8: Qt's own decoder is faster than SQLite's
+        // conversion, and embedded NULs stay (the length is given).
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
+    }
+
     SqliteDatabase& db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
@@ -131,12 +153,8 @@ QVariant SqliteStatement::value(int column) const {
         const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
         return QVariant(QByteArray(data, sqlite3_column_bytes(stmt_, column)));
     }
-    case SQLITE_TEXT: {
-        // Stored as UTF-8: Qt's own decoder is faster than SQLite's
-        // conversion, and embedded NULs stay (the length is given).
-        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return QVariant(QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)));
-    }
+    case SQLITE_TEXT:
+        return QVariant(textAt(column));
     default:
         return QVariant();
     }
@@ -164,6 +182,13 @@ Bound boundAs(const QVariant& value) {
     default:
         return Bound::Text;
     }
+}
+
+std::optional<QString> StatementBackend::text(int column) const {
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toString();
 }
 
 void StatementBackend::refuseSecondStatement(const QString& sql) {

@@ -115,6 +115,10 @@ public:
     virtual int columnCount() const = 0;
     virtual QString columnName(int column) const = 0;
     virtual QVariant value(int column) const = 0;
+    // The value as text (std::nullopt for NULL) and as a whole number, as
+    // value() would give them; a backend may skip the QVariant.
+    virtual std::optional<QString> text(int column) const;
+    virtual qint64 integer(int column) const { return value(column).toLongLong(); }
 
 protected:
     // Every backend refuses SQL holding more than one statement alike: a
@@ -145,6 +149,8 @@ public:
     int columnCount() const { return impl().columnCount(); }
     QString columnName(int column) const { return impl().columnName(column); }
     QVariant value(int column) const { return impl().value(column); }
+    std::optional<QString> text(int column) const { return impl().text(column); }
+    qint64 integer(int column) const { return impl().integer(column); }
 
 private:
     // Throws once the statement has been moved away.

@@ -239,24 +239,45 @@ bool Record::contains(const Column& column) const {
     return indexOf(column.name) >= 0;
 }
 
-const QVariant& Record::at(const Column& column) const {
+Record::Record(const Record& other) : header_(other.header_), values_(other.values_) {
+    if (other.live_)
+        for (qsizetype c = 0; c < values_.size(); ++c)
+            values_[c] = other.live_->value(int(c));
+}
+
+Record& Record::operator=(const Record& other) {
+    if (this != &other) {
+        Record copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+int Record::at(const Column& column) const {
     const int index = indexOf(column.name);
     if (index < 0)
         throw SchemaError(QStringLiteral("The row has no column %1.").arg(column.text()));
-    return values_.at(index);
+    return index;
+}
+
+QVariant Record::valueAt(int index) const {
+    return live_ ? live_->value(index) : values_.at(index);
 }
 
 QVariant Record::value(const Column& column) const {
-    return at(column);
+    return valueAt(at(column));
 }
 
 bool Record::isNull(const Column& column) const {
-    const QVariant& v = at(column);
+    const QVariant v = valueAt(at(column));
     return !v.isValid() || v.isNull();
 }
 
 std::optional<QString> Record::text(const Column& column) const {
-    const QVariant& v = at(column);
+    const int index = at(column);
+    if (live_)
+        return live_->text(index);
+    const QVariant& v = values_.at(index);
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return v.toString();
@@ -266,12 +287,14 @@ qint64 Record::id() const {
     const int at = indexOf("ID");
     if (at < 0)
         throw SchemaError(QStringLiteral("The row has no ID column."));
-    return values_.at(at).toLongLong();
+    return live_ ? live_->integer(at) : values_.at(at).toLongLong();
 }
 
 qint64 Record::version() const {
     const int at = indexOf(kRowVersion);
-    return at < 0 ? 0 : values_.at(at).toLongLong();
+    if (at < 0)
+        return 0;
+    return live_ ? live_->integer(at) : values_.at(at).toLongLong();
 }
 
 Record Record::headerOf(const Statement& st) {
@@ -320,15 +343,12 @@ QList<Record> UserData::listWhere(const Table& table, const Fields& where,
 void UserData::forEach(const Table& table, const Columns& columns, const Fields& where,
                        const Order& order, const std::function<void(const Record&)>& row) const {
     auto st = selectStatement(db_, userTable(table), columns, where, userId_, order);
-    // One record for the whole read: each row overwrites the values of the
-    // one before, so a long list costs no allocation per row beyond its text.
+    // One record for the whole read, on the statement's current row: a
+    // long list costs no allocation per row beyond the texts it keeps.
     Record r = Record::headerOf(st);
-    const int count = st.columnCount();
-    while (st.next()) {
-        for (int c = 0; c < count; ++c)
-            r.values_[c] = st.value(c);
+    r.live_ = &st;
+    while (st.next())
         row(r);
-    }
 }
 
 QList<QVariant> UserData::values(const Table& table, const Column& c) const {

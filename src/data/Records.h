@@ -48,6 +48,13 @@ using Columns = QList<Column>;
 class Record {
 public:
     Record() = default;
+    // A row read row by row lives on its statement: a copy keeps its values.
+    Record(const Record& other);
+    Record& operator=(const Record& other);
+    Record(Record&& other) noexcept = default;
+    Record& operator=(Record&& other) noexcept = default;
+    ~Record() = default;
+
     bool contains(const Column& column) const;
     // Null for NULL; throws SchemaError for a column the row does not have.
     QVariant value(const Column& column) const;
@@ -66,7 +73,9 @@ private:
     // An empty row with the statement's column names, values all null.
     static Record headerOf(const Statement& st);
     int indexOf(std::string_view name) const;
-    const QVariant& at(const Column& column) const;
+    // Where the column's value is; throws SchemaError when it is not read.
+    int at(const Column& column) const;
+    QVariant valueAt(int index) const;
 
     // The names of the columns read, shared by every row of one read. A
     // declared name, once found, is known by where its text lives.
@@ -76,6 +85,9 @@ private:
     };
     std::shared_ptr<const Header> header_;
     QVariantList values_;
+    // While a read hands out its rows one by one, the values are taken
+    // from the statement as they are asked for, without a QVariant each.
+    const Statement* live_ = nullptr;
 };
 
 struct Field {

@@ -35,6 +35,7 @@ class tst_records : public QObject {
 private Q_SLOTS:
     void typedTextRoundTripsUnchanged();
     void newRowIdAndExactDelete();
+    void rowsReadOneByOneReadAsLoadedAndCopyWhole();
     void otherUsersRowsNeverComeBack();
     void pageIsSavedOrInsertedOnce();
     void pageSaveNeverChangesItsOwner();
@@ -72,6 +73,37 @@ void tst_records::typedTextRoundTripsUnchanged() {
     QCOMPARE(textOf(row, B::Title), title);
     QCOMPARE(textOf(row, B::Details), details);
     QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Users")), 1);
+}
+
+// A list reads its rows one at a time off the statement: each value as
+// text, NULL and numbers alike, reads as a loaded row gives it, and a row
+// kept past its turn keeps its own values.
+void tst_records::rowsReadOneByOneReadAsLoadedAndCopyWhole() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const UserData rows = data.session().data();
+    rows.save(I::table, 0, {{I::Title, 7}, {I::Details, QStringLiteral("seven")}});
+    rows.save(I::table, 0, {{I::Title, 2.5}});
+    rows.save(I::table, 0, {{I::Title, QStringLiteral("caf\u00e9")}, {I::Details, QString()}});
+    QList<Record> kept;
+    QStringList seen;
+    rows.forEach(I::table, {I::Title, I::Details}, {}, {{I::ID}}, [&](const Record& r) {
+        const auto loaded = rows.load(I::table, r.id());
+        QVERIFY(loaded);
+        QCOMPARE(r.text(I::Title), loaded->text(I::Title));
+        QCOMPARE(r.text(I::Details), loaded->text(I::Details));
+        QCOMPARE(r.isNull(I::Details), loaded->isNull(I::Details));
+        seen << r.text(I::Title).value_or(QStringLiteral("<NULL>"));
+        kept << r;
+    });
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(kept.size(), 3);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        QCOMPARE(kept.at(i).id(), qint64(i + 1));
+        QCOMPARE(kept.at(i).text(I::Title).value_or(QStringLiteral("<NULL>")), seen.at(i));
+    }
+    QCOMPARE(kept.at(0).text(I::Details), std::optional<QString>(QStringLiteral("seven")));
+    QVERIFY(!kept.at(1).text(I::Details));
 }
 
 void tst_records::newRowIdAndExactDelete() {
