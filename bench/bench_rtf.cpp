@@ -78,9 +78,9 @@ long peakKilobytes() {
 }
 
 // The best of three runs, so the first one's fresh memory is not counted.
-double secondsFor(const std::function<void()>& work) {
+double secondsFor(const std::function<void()>& work, int runs = 3) {
     qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         work();
@@ -163,6 +163,7 @@ private Q_SLOTS:
               "its %lld runs put in through a cursor %.1f ms",
               ours * 1e3, fromHtml * 1e3, fromText * 1e3, static_cast<long long>(runs.size()),
               replay * 1e3);
+        qInfo("1 MB page: our reader takes %.2f times what putting in its runs takes", ours / replay);
     }
     // The text alone, for the search index.
     void plainTextOfLargePage() {
@@ -170,6 +171,18 @@ private Q_SLOTS:
             rtf::toPlainText(large_);
         }
         rate("text of 1 MB page", large_.size(), [this] { rtf::toPlainText(large_); });
+    }
+    // Against the floor: one look at every character, for the backslashes
+    // (a vectorised search, as memchr would be).
+    void plainTextAgainstScan() {
+        qsizetype backslashes = 0;
+        const double scan = secondsFor(
+            [this, &backslashes] { backslashes = QStringView(large_).count(u'\\'); }, 10);
+        const double text = secondsFor([this] { rtf::toPlainText(large_); }, 10);
+        const double mb = large_.size() / 1e6;
+        qInfo("text of 1 MB page: %.0f MB/s; a scan of it for its %lld backslashes %.0f MB/s "
+              "(%.1f times faster)",
+              mb / text, static_cast<long long>(backslashes), mb / scan, text / scan);
     }
     void plainTextOfTenYearsOfPages() {
         QBENCHMARK {

@@ -13,9 +13,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nw::rtf {
 
@@ -357,6 +363,39 @@ bool needsCare(QChar c) {
     return c.isSurrogate() || isStructural(c.unicode());
 }
 
+// The first character at or after `from` that is not printable ASCII or is
+// one of RTF's own (\, { and }). Most of a page's text goes through here, in
+// stretches of a few words: eight characters are looked at in one compare.
+qsizetype asciiTextEnd(QStringView in, qsizetype from) {
+    const char16_t* s = in.utf16();
+    const qsizetype size = in.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // c - 0x20 < 0x60 as a signed compare (SSE2 has no unsigned one): adding
+    // 0x8000 - 0x20 moves 0x20..0x7F to the bottom of the signed range.
+    const __m128i bias = _mm_set1_epi16(0x8000 - 0x20);
+    const __m128i last = _mm_set1_epi16(-0x8000 + 0x5F);
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i open = _mm_set1_epi16('{');
+    const __m128i close = _mm_set1_epi16('}');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i stop = _mm_or_si128(
+            _mm_or_si128(_mm_cmpgt_epi16(_mm_add_epi16(v, bias), last),
+                         _mm_cmpeq_epi16(v, backslash)),
+            _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close)));
+        if (const int mask = _mm_movemask_epi8(stop))
+            return i + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x20 || c >= 0x80 || c == u'\\' || c == u'{' || c == u'}')
+            break;
+    }
+    return i;
+}
+
 QString withoutLoneSurrogates(QString text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
@@ -427,12 +466,15 @@ private:
     Dest dest() const { return skipDepth_ ? Dest::Skip : stack_.back().dest; }
 
     // text
-    void appendText(QStringView text);
+    // `plain`: the caller has seen that the text holds no surrogate,
+    // structural character or line end.
+    void appendText(QStringView text, bool plain = false);
     void appendChar(char16_t c) { appendText(QStringView(&c, 1)); }
     void pushByte(uchar byte);
     void flushBytes();
     int codePage() const;
     int fontCodePage(int font) const;
+    void fontsChanged() { codePageFont_ = kNoFont; }
     void unicodeChar(int value);
     bool consumeFallback();
 
@@ -464,6 +506,10 @@ private:
     int documentCodePage_ = detail::kWestern;
     int defaultFont_ = 0;
     QHash<int, Font> fonts_;
+    // The code page of the last font asked for: bytes come one \' at a time.
+    static constexpr int kNoFont = std::numeric_limits<int>::min();
+    mutable int codePageFont_ = kNoFont;
+    mutable int codePageOfFont_ = 0;
     std::vector<std::optional<QColor>> colours_;
     detail::Decoder decoder_;
 
@@ -854,14 +900,17 @@ void Reader::dispatch(std::string_view name, bool hasParam, int param) {
             commitFontName();
             fontEntry_ = param;
             fonts_[param] = Font{};
+            fontsChanged();
             return;
         case Kw::FCharset:
             if (fontEntry_ >= 0 && fonts_.contains(fontEntry_))
                 fonts_[fontEntry_].charset = param;
+            fontsChanged();
             return;
         case Kw::Cpg:
             if (fontEntry_ >= 0 && fonts_.contains(fontEntry_))
                 fonts_[fontEntry_].codePage = param;
+            fontsChanged();
             return;
         case Kw::U:
         case Kw::Uc:
@@ -953,22 +1002,28 @@ void Reader::dispatch(std::string_view name, bool hasParam, int param) {
     switch (kw) {
     case Kw::Ansi:
         documentCodePage_ = detail::kWestern;
+        fontsChanged();
         break;
     case Kw::Mac:
         documentCodePage_ = 10000;
+        fontsChanged();
         break;
     case Kw::Pc:
         documentCodePage_ = 437;
+        fontsChanged();
         break;
     case Kw::Pca:
         documentCodePage_ = 850;
+        fontsChanged();
         break;
     case Kw::AnsiCpg:
         if (param > 0)
             documentCodePage_ = param;
+        fontsChanged();
         break;
     case Kw::Deff:
         defaultFont_ = param;
+        fontsChanged();
         break;
     case Kw::Uc:
         g.uc = std::clamp(param, 0, 255);
@@ -1127,15 +1182,17 @@ void Reader::text() {
             continue;
         }
         // A stretch of plain characters goes in at once.
+        bool plain = !needsCare(QChar(c));
         qsizetype end = pos_ + 1;
-        while (end < in_.size()) {
-            const char16_t e = in_[end].unicode();
-            if (e < 0x20 || e == '\\' || e == '{' || e == '}' || (bytes_ && e >= 0x80))
+        while ((end = asciiTextEnd(in_, end)) < in_.size()) {
+            const QChar e = in_[end];
+            if (e.unicode() < 0x80 || bytes_)
                 break;
+            plain = plain && !needsCare(e);
             ++end;
         }
         flushBytes();
-        appendText(in_.sliced(pos_, end - pos_));
+        appendText(in_.sliced(pos_, end - pos_), plain);
         pos_ = end;
     }
 }
@@ -1149,6 +1206,11 @@ bool Reader::consumeFallback() {
 
 void Reader::pushByte(uchar byte) {
     const int cp = codePage();
+    // A Western byte is one character: no need to gather a sequence.
+    if (cp == detail::kWestern && pending_.isEmpty()) {
+        appendChar(detail::fromWestern(byte));
+        return;
+    }
     if (!pending_.isEmpty() && cp != bytesCodePage_)
         flushBytes();
     bytesCodePage_ = cp;
@@ -1165,18 +1227,24 @@ void Reader::flushBytes() {
         return;
     QString decoded;
     decoder_.decode(bytesCodePage_, pending_, decoded);
-    pending_.clear();
+    pending_.resize(0); // keeps its capacity for the next sequence
     appendText(decoded);
 }
 
 int Reader::fontCodePage(int font) const {
+    if (font == codePageFont_)
+        return codePageOfFont_;
+    int cp = documentCodePage_;
     const auto it = fonts_.constFind(font < 0 ? defaultFont_ : font);
-    if (it == fonts_.constEnd())
-        return documentCodePage_;
-    if (it->codePage > 0)
-        return it->codePage;
-    return it->charset < 0 ? documentCodePage_
-                           : detail::codePageForCharset(it->charset, documentCodePage_);
+    if (it != fonts_.constEnd()) {
+        if (it->codePage > 0)
+            cp = it->codePage;
+        else if (it->charset >= 0)
+            cp = detail::codePageForCharset(it->charset, documentCodePage_);
+    }
+    codePageFont_ = font;
+    codePageOfFont_ = cp;
+    return cp;
 }
 
 int Reader::codePage() const {
@@ -1194,7 +1262,7 @@ void Reader::unicodeChar(int value) {
     appendChar(unit);
 }
 
-void Reader::appendText(QStringView text) {
+void Reader::appendText(QStringView text, bool plain) {
     if (text.isEmpty() || skipDepth_ || stack_.empty())
         return;
     const Group& g = top();
@@ -1230,7 +1298,8 @@ void Reader::appendText(QStringView text) {
     const auto simple = [this](QChar c) {
         return !needsCare(c) && !(plain_ && (c == u'\r' || c == u'\n'));
     };
-    if (!highSurrogate_ && !crPending_ && std::all_of(text.begin(), text.end(), simple)) {
+    if (!highSurrogate_ && !crPending_ &&
+        (plain || std::all_of(text.begin(), text.end(), simple))) {
         out += text;
         return;
     }
@@ -1485,11 +1554,12 @@ QString plainFromBytes(QByteArrayView data) {
 
 // What toPlainText() makes of the separators a document holds.
 void asDocumentText(QString& text) {
-    for (QChar& c : text) {
-        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u'\n';
-        else if (c == QChar::Nbsp)
-            c = u' ';
+    // Without a branch, so the compiler makes vector code of it.
+    char16_t* c = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t u = c[i];
+        const bool separator = u == QChar::LineSeparator || u == QChar::ParagraphSeparator;
+        c[i] = separator ? u'\n' : u == QChar::Nbsp ? u' ' : u;
     }
 }
 
