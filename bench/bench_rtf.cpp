@@ -77,8 +77,9 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
-// The best of three runs, so the first one's fresh memory is not counted.
-double secondsFor(const std::function<void()>& work, int runs = 3) {
+// The best of several runs, so the first one's fresh memory is not counted
+// and a figure to compare with another is not one that was interrupted.
+double secondsFor(const std::function<void()>& work, int runs = 7) {
     qint64 best = std::numeric_limits<qint64>::max();
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
@@ -125,10 +126,12 @@ private Q_SLOTS:
         rtf::read(large_, doc);
         const QString html = doc.toHtml();
         const QString text = doc.toPlainText();
-        const double fromHtml = secondsFor([&html] {
-            QTextDocument d;
-            d.setHtml(html);
-        });
+        const double fromHtml = secondsFor(
+            [&html] {
+                QTextDocument d;
+                d.setHtml(html);
+            },
+            2); // slow enough that a pause matters little
         const double fromText = secondsFor([&text] {
             QTextDocument d;
             d.setPlainText(text);

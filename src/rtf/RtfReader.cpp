@@ -543,6 +543,11 @@ private:
     int listItems_ = 0;
     bool lastWasBullet_ = false;
     QTextBlockFormat nextBlock_;
+    // The cursor's paragraph as this reader made it, so that it need not be
+    // asked each paragraph: its format (none until known), and whether text
+    // after the cursor came along into it (a paste into a paragraph).
+    std::optional<QTextBlockFormat> blockFormat_;
+    bool textAfterCursor_ = false;
 
     // pictures and objects
     Pict pict_;
@@ -559,6 +564,7 @@ ReadProblems Reader::run() {
             cursor_->removeSelectedText();
         applyFirstBlock_ = cursor_->block().length() <= 1;
         paragraphStart_ = cursor_->position();
+        textAfterCursor_ = !cursor_->atBlockEnd();
     }
     stack_.reserve(64);
     while (!atEnd()) {
@@ -1363,6 +1369,7 @@ void Reader::ensureParagraph() {
         return;
     }
     cursor_->insertBlock(nextBlock_, format(runState_));
+    blockFormat_ = nextBlock_;
     paragraphStart_ = cursor_->position();
 }
 
@@ -1432,7 +1439,9 @@ void Reader::endParagraph() {
         return;
     }
     firstParagraph_ = false;
-    if (cursor_->block().length() == 1 && !stack_.empty())
+    const bool empty = cursor_->position() == paragraphStart_ &&
+                       (!textAfterCursor_ || cursor_->block().length() == 1);
+    if (empty && !stack_.empty())
         cursor_->setBlockCharFormat(format(top().chr)); // the size of an empty line
     QTextBlockFormat block;
     if (para.alignment)
@@ -1443,8 +1452,12 @@ void Reader::endParagraph() {
     const bool joinsList = bullet && list_ && lastWasBullet_ && listItems_ < kListItems;
     if (joinsList)
         block.setObjectIndex(list_->objectIndex());
-    if (cursor_->blockFormat() != block)
+    if (!blockFormat_)
+        blockFormat_ = cursor_->blockFormat();
+    if (*blockFormat_ != block) {
         cursor_->setBlockFormat(block);
+        blockFormat_ = cursor_->blockFormat(); // as the document keeps it
+    }
     if (bullet && !joinsList) {
         listItems_ = 0;
         QTextListFormat lf;
@@ -1452,6 +1465,7 @@ void Reader::endParagraph() {
         lf.setIndent(1);
         list_ = cursor_->createList(lf);
         block = cursor_->blockFormat();
+        blockFormat_ = block;
     }
     listItems_ += bullet;
     lastWasBullet_ = bullet;
