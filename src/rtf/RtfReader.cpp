@@ -275,14 +275,25 @@ static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords),
 // than a search of the table.
 constexpr size_t kSlots = 512; // a power of two, over three times the table
 
-constexpr size_t slotOf(std::string_view name) {
-    quint32 h = 2166136261u;
-    for (const char c : name)
-        h = (h ^ quint8(c)) * 16777619u;
-    return h & (kSlots - 1);
+// FNV-1a, one character at a time: the reader hashes a word as it reads it.
+constexpr quint32 kHashStart = 2166136261u;
+constexpr quint32 hashStep(quint32 h, char c) {
+    return (h ^ quint8(c)) * 16777619u;
 }
 
-const KwEntry* lookup(std::string_view name) {
+constexpr quint32 hashOf(std::string_view name) {
+    quint32 h = kHashStart;
+    for (const char c : name)
+        h = hashStep(h, c);
+    return h;
+}
+
+constexpr size_t slotOf(std::string_view name) {
+    return hashOf(name) & (kSlots - 1);
+}
+
+// `hash` is hashOf(name).
+const KwEntry* lookup(std::string_view name, quint32 hash) {
     static const auto table = [] {
         std::array<const KwEntry*, kSlots> slots{};
         for (const KwEntry& e : kKeywords) {
@@ -293,7 +304,7 @@ const KwEntry* lookup(std::string_view name) {
         }
         return slots;
     }();
-    for (size_t s = slotOf(name);; s = (s + 1) & (kSlots - 1)) {
+    for (size_t s = hash & (kSlots - 1);; s = (s + 1) & (kSlots - 1)) {
         const KwEntry* e = table[s];
         if (!e)
             return nullptr;
@@ -456,7 +467,8 @@ private:
     bool atEnd() const { return pos_ >= in_.size(); }
     void controlWord();
     void controlSymbol(char16_t c);
-    void dispatch(std::string_view name, bool hasParam, int param);
+    // `hash` is hashOf(name).
+    void dispatch(std::string_view name, quint32 hash, bool hasParam, int param);
     void openGroup();
     void closeGroup();
     void text();
@@ -543,6 +555,14 @@ private:
     int listItems_ = 0;
     bool lastWasBullet_ = false;
     QTextBlockFormat nextBlock_;
+    // What nextBlock_ was made of: a paragraph like the one before takes
+    // that format as it is, with none to build.
+    struct BlockKey {
+        int alignment = 0;
+        int list = -1; // the object index of the list it joins
+        bool operator==(const BlockKey&) const = default;
+    };
+    BlockKey nextKey_;
     // The cursor's paragraph as this reader made it, so that it need not be
     // asked each paragraph: its format (none until known), and whether text
     // after the cursor came along into it (a paste into a paragraph).
@@ -744,7 +764,7 @@ void Reader::controlSymbol(char16_t c) {
         break;
     case '\r':
     case '\n':
-        dispatch("par", false, 0);
+        dispatch("par", hashOf("par"), false, 0);
         break;
     default:
         break;
@@ -754,12 +774,14 @@ void Reader::controlSymbol(char16_t c) {
 void Reader::controlWord() {
     std::array<char, 32> name{};
     size_t len = 0;
+    quint32 hash = kHashStart;
     while (!atEnd()) {
         const char16_t c = peek();
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
             break;
         if (len < name.size())
             name[len] = char(c);
+        hash = hashStep(hash, char(c));
         ++len;
         ++pos_;
     }
@@ -779,14 +801,16 @@ void Reader::controlWord() {
         ++pos_;
     const int param = int(std::clamp<qint64>(negative ? -value : value, -2147483647, 2147483647));
     flushBytes();
-    if (len > name.size())
+    if (len > name.size()) {
         len = 0; // too long to be a word we know
+        hash = kHashStart;
+    }
     const std::string_view word(name.data(), len);
     if (fallbackLeft_ > 0 && word != "bin") {
         --fallbackLeft_;
         return;
     }
-    dispatch(word, hasParam, param);
+    dispatch(word, hash, hasParam, param);
 }
 
 void Reader::skipBinary(int count) {
@@ -807,8 +831,8 @@ void Reader::skipBinary(int count) {
     pos_ += count;
 }
 
-void Reader::dispatch(std::string_view name, bool hasParam, int param) {
-    const KwEntry* entry = lookup(name);
+void Reader::dispatch(std::string_view name, quint32 hash, bool hasParam, int param) {
+    const KwEntry* entry = lookup(name, hash);
     const Kw kw = entry ? entry->kw : Kw::None;
     const bool ignorable = std::exchange(ignorable_, false);
 
@@ -1294,7 +1318,9 @@ void Reader::appendText(QStringView text, bool plain) {
         return;
     }
     ensureParagraph();
-    if (!(g.chr == runState_)) {
+    if (plain_ && !highSurrogate_ && !crPending_) {
+        runState_ = g.chr; // nothing a change of format would end
+    } else if (!(g.chr == runState_)) {
         flushRun();
         runState_ = g.chr;
     }
@@ -1443,15 +1469,19 @@ void Reader::endParagraph() {
                        (!textAfterCursor_ || cursor_->block().length() == 1);
     if (empty && !stack_.empty())
         cursor_->setBlockCharFormat(format(top().chr)); // the size of an empty line
-    QTextBlockFormat block;
-    if (para.alignment)
-        block.setAlignment(para.alignment);
     // Each paragraph added to a list costs as much as the list is long, so
     // a long run of bullets is kept as lists of a bounded length: bullets
     // carry no numbers, and they look and save the same.
     const bool joinsList = bullet && list_ && lastWasBullet_ && listItems_ < kListItems;
-    if (joinsList)
-        block.setObjectIndex(list_->objectIndex());
+    BlockKey key{int(para.alignment), joinsList ? list_->objectIndex() : -1};
+    QTextBlockFormat block = nextBlock_;
+    if (!(key == nextKey_)) {
+        block = QTextBlockFormat();
+        if (para.alignment)
+            block.setAlignment(para.alignment);
+        if (joinsList)
+            block.setObjectIndex(key.list);
+    }
     if (!blockFormat_)
         blockFormat_ = cursor_->blockFormat();
     if (*blockFormat_ != block) {
@@ -1466,12 +1496,14 @@ void Reader::endParagraph() {
         list_ = cursor_->createList(lf);
         block = cursor_->blockFormat();
         blockFormat_ = block;
+        key.list = list_->objectIndex();
     }
     listItems_ += bullet;
     lastWasBullet_ = bullet;
     // The next paragraph starts as this one did: in a run of like
     // paragraphs its format is then already right.
     nextBlock_ = block;
+    nextKey_ = key;
 }
 
 // The group as it will be written back: from its \pict or \object on, since
@@ -1568,13 +1600,29 @@ QString plainFromBytes(QByteArrayView data) {
 
 // What toPlainText() makes of the separators a document holds.
 void asDocumentText(QString& text) {
-    // Without a branch, so the compiler makes vector code of it.
     char16_t* c = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
-        const char16_t u = c[i];
-        const bool separator = u == QChar::LineSeparator || u == QChar::ParagraphSeparator;
-        c[i] = separator ? u'\n' : u == QChar::Nbsp ? u' ' : u;
+    const qsizetype n = text.size();
+    const auto fix = [](char16_t& u) {
+        if (u == QChar::LineSeparator || u == QChar::ParagraphSeparator)
+            u = u'\n';
+        else if (u == QChar::Nbsp)
+            u = u' ';
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters below the no-break space at a time need nothing.
+    const __m128i belowNbsp = _mm_set1_epi16(QChar::Nbsp - 1);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, belowNbsp), zero)) != 0xFFFF) {
+            for (qsizetype k = i; k < i + 8; ++k)
+                fix(c[k]);
+        }
     }
+#endif
+    for (; i < n; ++i)
+        fix(c[i]);
 }
 
 QString plainOf(QStringView text, bool bytes) {
