@@ -90,6 +90,24 @@ double secondsFor(const std::function<void()>& work, int runs = 7) {
     return best / 1e9;
 }
 
+// Two things to compare, run in turn so that both meet the same load on a
+// shared machine: the best of each.
+std::pair<double, double> bestOfEach(const std::function<void()>& a, const std::function<void()>& b,
+                                     int rounds = 9) {
+    qint64 bestA = std::numeric_limits<qint64>::max();
+    qint64 bestB = bestA;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        a();
+        bestA = std::min(bestA, timer.nsecsElapsed());
+        timer.start();
+        b();
+        bestB = std::min(bestB, timer.nsecsElapsed());
+    }
+    return {bestA / 1e9, bestB / 1e9};
+}
+
 void rate(const char* what, qsizetype bytes, const std::function<void()>& work) {
     QElapsedTimer timer;
     timer.start();
@@ -136,10 +154,6 @@ private Q_SLOTS:
             QTextDocument d;
             d.setPlainText(text);
         });
-        const double ours = secondsFor([this] {
-            QTextDocument d;
-            rtf::read(large_, d);
-        });
         // The least any reader through Qt's document interface pays: the
         // page's runs and paragraphs put in as they are, nothing parsed.
         QList<std::pair<QString, QTextCharFormat>> runs;
@@ -149,24 +163,30 @@ private Q_SLOTS:
             for (auto it = b.begin(); !it.atEnd(); ++it)
                 runs.append({it.fragment().text(), it.fragment().charFormat()});
         }
-        const double replay = secondsFor([&runs] {
-            QTextDocument d;
-            d.setUndoRedoEnabled(false);
-            QTextCursor c(&d);
-            c.beginEditBlock();
-            for (const auto& [run, format] : runs) {
-                if (run.isEmpty())
-                    c.insertBlock();
-                else
-                    c.insertText(run, format);
-            }
-            c.endEditBlock();
-        });
+        const auto [ours, replay] = bestOfEach(
+            [this] {
+                QTextDocument d;
+                rtf::read(large_, d);
+            },
+            [&runs] {
+                QTextDocument d;
+                d.setUndoRedoEnabled(false);
+                QTextCursor c(&d);
+                c.beginEditBlock();
+                for (const auto& [run, format] : runs) {
+                    if (run.isEmpty())
+                        c.insertBlock();
+                    else
+                        c.insertText(run, format);
+                }
+                c.endEditBlock();
+            });
         qInfo("1 MB page: our reader %.1f ms; Qt's setHtml %.1f ms, setPlainText %.1f ms, "
               "its %lld runs put in through a cursor %.1f ms",
               ours * 1e3, fromHtml * 1e3, fromText * 1e3, static_cast<long long>(runs.size()),
               replay * 1e3);
-        qInfo("1 MB page: our reader takes %.2f times what putting in its runs takes", ours / replay);
+        qInfo("1 MB page: our reader takes %.2f times what putting in its runs takes",
+              ours / replay);
     }
     // The text alone, for the search index.
     void plainTextOfLargePage() {
@@ -264,14 +284,15 @@ private Q_SLOTS:
         QFETCH(int, count);
         const QString bullets = paragraphs(count, true);
         const QString plain = paragraphs(count, false);
-        const double list = secondsFor([&] {
-            QTextDocument doc;
-            rtf::read(bullets, doc);
-        });
-        const double text = secondsFor([&] {
-            QTextDocument doc;
-            rtf::read(plain, doc);
-        });
+        const auto [list, text] = bestOfEach(
+            [&] {
+                QTextDocument doc;
+                rtf::read(bullets, doc);
+            },
+            [&] {
+                QTextDocument doc;
+                rtf::read(plain, doc);
+            });
         // Qt's own readers of the same paragraphs, for reference.
         const double qtText = secondsFor([&] {
             QTextDocument doc;

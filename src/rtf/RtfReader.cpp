@@ -391,10 +391,10 @@ qsizetype asciiTextEnd(QStringView in, qsizetype from) {
     const __m128i close = _mm_set1_epi16('}');
     for (; i + 8 <= size; i += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i stop = _mm_or_si128(
-            _mm_or_si128(_mm_cmpgt_epi16(_mm_add_epi16(v, bias), last),
-                         _mm_cmpeq_epi16(v, backslash)),
-            _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close)));
+        const __m128i stop =
+            _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(_mm_add_epi16(v, bias), last),
+                                      _mm_cmpeq_epi16(v, backslash)),
+                         _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close)));
         if (const int mask = _mm_movemask_epi8(stop))
             return i + std::countr_zero(unsigned(mask)) / 2;
     }
@@ -462,6 +462,13 @@ public:
     ReadProblems run();
 
 private:
+    // A character format made for the document.
+    struct MadeFormat {
+        CharState state;
+        QTextCharFormat format;
+        bool fromDocument = false; // replaced by the document's own copy
+    };
+
     // input
     char16_t peek() const { return in_[pos_].unicode(); }
     bool atEnd() const { return pos_ >= in_.size(); }
@@ -493,7 +500,8 @@ private:
     // document
     void ensureParagraph();
     void flushRun();
-    const QTextCharFormat& format(const CharState& chr);
+    const QTextCharFormat& format(const CharState& chr) { return madeFormat(chr).format; }
+    MadeFormat& madeFormat(const CharState& chr);
     void endParagraph();
     void finishPicture(const Group& group);
     void finishObject(const Group& group);
@@ -540,7 +548,7 @@ private:
     char16_t highSurrogate_ = 0;
     bool crPending_ = false; // the text alone: the run so far ends in \r
     // Formats made so far: a page switches between a handful of them.
-    std::vector<std::pair<CharState, QTextCharFormat>> formats_;
+    std::vector<MadeFormat> formats_;
 
     // paragraph
     bool pendingBreak_ = false;
@@ -1399,9 +1407,9 @@ void Reader::ensureParagraph() {
     paragraphStart_ = cursor_->position();
 }
 
-const QTextCharFormat& Reader::format(const CharState& chr) {
-    for (const auto& [state, made] : formats_) {
-        if (state == chr)
+Reader::MadeFormat& Reader::madeFormat(const CharState& chr) {
+    for (MadeFormat& made : formats_) {
+        if (made.state == chr)
             return made;
     }
     QTextCharFormat f;
@@ -1424,8 +1432,8 @@ const QTextCharFormat& Reader::format(const CharState& chr) {
         f.setBackground(*bg);
     if (formats_.size() >= 64)
         formats_.clear(); // a page of many formats: start over rather than search long
-    formats_.emplace_back(chr, f);
-    return formats_.back().second;
+    formats_.push_back({chr, f});
+    return formats_.back();
 }
 
 void Reader::flushRun() {
@@ -1436,8 +1444,18 @@ void Reader::flushRun() {
     crPending_ = false;
     if (plain_ || run_.isEmpty())
         return;
-    cursor_->insertText(run_, format(runState_));
+    MadeFormat& made = madeFormat(runState_);
+    cursor_->insertText(run_, made.format);
     run_.resize(0);
+    if (!made.fromDocument) {
+        // The document's copy has its hash worked out, and a copy of it
+        // takes that along: passing it spares the document hashing the
+        // format's properties again at every run.
+        const QTextCharFormat stored = cursor_->charFormat();
+        if (stored == made.format)
+            made.format = stored;
+        made.fromDocument = true;
+    }
 }
 
 void Reader::endParagraph() {
