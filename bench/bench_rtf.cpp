@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <sys/resource.h>
 
@@ -63,6 +64,60 @@ QString paragraphs(int count, bool bullets) {
         rtf += bullets ? QStringLiteral("{\\*\\pn\\pnlvlblt}x\\par ") : QStringLiteral("x\\par ");
     return rtf + QLatin1Char('}');
 }
+
+// A document's paragraphs, their runs and lists, to be put in again through
+// a cursor: what any reader going through Qt's document interface pays at
+// least, with nothing parsed.
+class Replay {
+public:
+    explicit Replay(const QTextDocument& doc) {
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            QTextBlockFormat format = b.blockFormat();
+            format.clearProperty(QTextFormat::ObjectIndex);
+            blocks_.push_back({format, b.charFormat(), b.textList(), {}});
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                blocks_.back().runs.append({it.fragment().text(), it.fragment().charFormat()});
+        }
+    }
+    qsizetype runs() const {
+        qsizetype n = 0;
+        for (const Block& b : blocks_)
+            n += 1 + b.runs.size();
+        return n;
+    }
+    void operator()() const {
+        QTextDocument d;
+        d.setUndoRedoEnabled(false);
+        QTextCursor c(&d);
+        c.beginEditBlock();
+        // Each list of the document read, as the format its next item takes.
+        QHash<const QTextList*, QTextBlockFormat> lists;
+        for (const Block& b : blocks_) {
+            const auto list = b.list ? lists.constFind(b.list) : lists.constEnd();
+            const QTextBlockFormat& format = list != lists.constEnd() ? *list : b.format;
+            if (&b == &blocks_.front())
+                c.setBlockFormat(format);
+            else
+                c.insertBlock(format, b.charFormat);
+            if (b.list && list == lists.constEnd()) {
+                c.createList(b.list->format());
+                lists.insert(b.list, c.blockFormat());
+            }
+            for (const auto& [text, runFormat] : b.runs)
+                c.insertText(text, runFormat);
+        }
+        c.endEditBlock();
+    }
+
+private:
+    struct Block {
+        QTextBlockFormat format; // without its list
+        QTextCharFormat charFormat;
+        const QTextList* list;
+        QList<std::pair<QString, QTextCharFormat>> runs;
+    };
+    std::vector<Block> blocks_;
+};
 
 double secondsOnce(const std::function<void()>& work) {
     QElapsedTimer timer;
@@ -163,30 +218,36 @@ private Q_SLOTS:
             for (auto it = b.begin(); !it.atEnd(); ++it)
                 runs.append({it.fragment().text(), it.fragment().charFormat()});
         }
-        const auto [ours, replay] = bestOfEach(
-            [this] {
-                QTextDocument d;
-                rtf::read(large_, d);
-            },
-            [&runs] {
-                QTextDocument d;
-                d.setUndoRedoEnabled(false);
-                QTextCursor c(&d);
-                c.beginEditBlock();
-                for (const auto& [run, format] : runs) {
-                    if (run.isEmpty())
-                        c.insertBlock();
-                    else
-                        c.insertText(run, format);
-                }
-                c.endEditBlock();
-            });
+        const auto putRuns = [&runs] {
+            QTextDocument d;
+            d.setUndoRedoEnabled(false);
+            QTextCursor c(&d);
+            c.beginEditBlock();
+            for (const auto& [run, format] : runs) {
+                if (run.isEmpty())
+                    c.insertBlock();
+                else
+                    c.insertText(run, format);
+            }
+            c.endEditBlock();
+        };
+        const auto read = [this] {
+            QTextDocument d;
+            rtf::read(large_, d);
+        };
+        const auto [ours, replay] = bestOfEach(read, putRuns);
         qInfo("1 MB page: our reader %.1f ms; Qt's setHtml %.1f ms, setPlainText %.1f ms, "
               "its %lld runs put in through a cursor %.1f ms",
               ours * 1e3, fromHtml * 1e3, fromText * 1e3, static_cast<long long>(runs.size()),
               replay * 1e3);
         qInfo("1 MB page: our reader takes %.2f times what putting in its runs takes",
               ours / replay);
+        // The same with the paragraphs' formats and lists, which the runs
+        // alone leave out: the whole document put in again.
+        const auto [oursAgain, whole] = bestOfEach(read, Replay(doc));
+        qInfo("1 MB page: with paragraph formats and lists a cursor takes %.1f ms; our reader "
+              "%.2f times that",
+              whole * 1e3, oursAgain / whole);
     }
     // The text alone, for the search index.
     void plainTextOfLargePage() {
@@ -300,6 +361,17 @@ private Q_SLOTS:
         });
         qInfo("%d paragraphs: bullets %.3f s, plain %.3f s (%.2f times); Qt's setPlainText %.3f s",
               count, list, text, list / text, qtText);
+        // The floor: the paragraphs and lists read put in again through a
+        // cursor. What bullets cost there over plain paragraphs is Qt's.
+        QTextDocument bulletDoc;
+        QTextDocument plainDoc;
+        rtf::read(bullets, bulletDoc);
+        rtf::read(plain, plainDoc);
+        const auto [listFloor, textFloor] = bestOfEach(Replay(bulletDoc), Replay(plainDoc));
+        qInfo("%d paragraphs put in through a cursor: bullets %.3f s, plain %.3f s (%.2f times); "
+              "ours take %.2f and %.2f times that",
+              count, listFloor, textFloor, listFloor / textFloor, list / listFloor,
+              text / textFloor);
     }
 
 private:
