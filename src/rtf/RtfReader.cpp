@@ -503,6 +503,12 @@ private:
     const QTextCharFormat& format(const CharState& chr) { return madeFormat(chr).format; }
     MadeFormat& madeFormat(const CharState& chr);
     void endParagraph();
+    bool isBulletParagraph(const ParaState& para) const;
+    // Each paragraph added to a list costs as much as the list is long, so
+    // a long run of bullets is kept as lists of a bounded length: bullets
+    // carry no numbers, and they look and save the same.
+    bool joinsList(bool bullet) const;
+    const QTextBlockFormat& blockFormatFor(const ParaState& para, bool bullet);
     void finishPicture(const Group& group);
     void finishObject(const Group& group);
     QByteArray rawGroup(const Group& group) const;
@@ -562,15 +568,15 @@ private:
     QTextList* list_ = nullptr;
     int listItems_ = 0;
     bool lastWasBullet_ = false;
-    QTextBlockFormat nextBlock_;
-    // What nextBlock_ was made of: a paragraph like the one before takes
-    // that format as it is, with none to build.
+    // The paragraph format made last, and what it is made of: a paragraph
+    // like the one before takes it as it is, with none to build.
     struct BlockKey {
         int alignment = 0;
         int list = -1; // the object index of the list it joins
         bool operator==(const BlockKey&) const = default;
     };
-    BlockKey nextKey_;
+    QTextBlockFormat block_;
+    BlockKey blockKey_;
     // The cursor's paragraph as this reader made it, so that it need not be
     // asked each paragraph: its format (none until known), and whether text
     // after the cursor came along into it (a paste into a paragraph).
@@ -1402,9 +1408,36 @@ void Reader::ensureParagraph() {
         paragraphStart_ = int(plain_->size());
         return;
     }
-    cursor_->insertBlock(nextBlock_, format(runState_));
-    blockFormat_ = nextBlock_;
+    // A paragraph's properties come before its text: it goes in with the
+    // format it will most likely end with, to keep it.
+    const ParaState para = stack_.empty() ? ParaState{} : top().para;
+    const QTextBlockFormat& block = blockFormatFor(para, isBulletParagraph(para));
+    cursor_->insertBlock(block, format(runState_));
+    blockFormat_ = block;
     paragraphStart_ = cursor_->position();
+}
+
+bool Reader::isBulletParagraph(const ParaState& para) const {
+    return para.bullet || (hasListText_ && isBulletMarker(listText_));
+}
+
+bool Reader::joinsList(bool bullet) const {
+    return bullet && list_ && lastWasBullet_ && listItems_ < kListItems;
+}
+
+const QTextBlockFormat& Reader::blockFormatFor(const ParaState& para, bool bullet) {
+    const bool joins = joinsList(bullet);
+    const BlockKey key{int(para.alignment), joins ? list_->objectIndex() : -1};
+    if (!(key == blockKey_)) {
+        QTextBlockFormat block;
+        if (para.alignment)
+            block.setAlignment(para.alignment);
+        if (joins)
+            block.setObjectIndex(key.list);
+        block_ = block;
+        blockKey_ = key;
+    }
+    return block_;
 }
 
 Reader::MadeFormat& Reader::madeFormat(const CharState& chr) {
@@ -1461,7 +1494,7 @@ void Reader::flushRun() {
 void Reader::endParagraph() {
     flushRun();
     const ParaState para = stack_.empty() ? ParaState{} : top().para;
-    const bool bullet = para.bullet || (hasListText_ && isBulletMarker(listText_));
+    const bool bullet = isBulletParagraph(para);
     if (hasListText_ && !bullet && !listText_.trimmed().isEmpty()) {
         // A numbered item keeps its number as text: we store no numbering.
         if (plain_) {
@@ -1487,41 +1520,26 @@ void Reader::endParagraph() {
                        (!textAfterCursor_ || cursor_->block().length() == 1);
     if (empty && !stack_.empty())
         cursor_->setBlockCharFormat(format(top().chr)); // the size of an empty line
-    // Each paragraph added to a list costs as much as the list is long, so
-    // a long run of bullets is kept as lists of a bounded length: bullets
-    // carry no numbers, and they look and save the same.
-    const bool joinsList = bullet && list_ && lastWasBullet_ && listItems_ < kListItems;
-    BlockKey key{int(para.alignment), joinsList ? list_->objectIndex() : -1};
-    QTextBlockFormat block = nextBlock_;
-    if (!(key == nextKey_)) {
-        block = QTextBlockFormat();
-        if (para.alignment)
-            block.setAlignment(para.alignment);
-        if (joinsList)
-            block.setObjectIndex(key.list);
-    }
+    const bool joins = joinsList(bullet);
+    const QTextBlockFormat block = blockFormatFor(para, bullet);
     if (!blockFormat_)
         blockFormat_ = cursor_->blockFormat();
     if (*blockFormat_ != block) {
         cursor_->setBlockFormat(block);
         blockFormat_ = cursor_->blockFormat(); // as the document keeps it
     }
-    if (bullet && !joinsList) {
+    if (bullet && !joins) {
         listItems_ = 0;
         QTextListFormat lf;
         lf.setStyle(QTextListFormat::ListDisc);
         lf.setIndent(1);
         list_ = cursor_->createList(lf);
-        block = cursor_->blockFormat();
-        blockFormat_ = block;
-        key.list = list_->objectIndex();
+        // The list's next item takes this format as it is.
+        blockFormat_ = block_ = cursor_->blockFormat();
+        blockKey_.list = list_->objectIndex();
     }
     listItems_ += bullet;
     lastWasBullet_ = bullet;
-    // The next paragraph starts as this one did: in a run of like
-    // paragraphs its format is then already right.
-    nextBlock_ = block;
-    nextKey_ = key;
 }
 
 // The group as it will be written back: from its \pict or \object on, since
