@@ -459,6 +459,13 @@ void tst_rtfreader::formatsOfRunsAreTheirOwn() {
     QVERIFY(rtf::insert(cursor, rtf).ok());
     QCOMPARE(describe(pasted), QStringLiteral("l []X[b]a | l []b[b]c[i]d[b fg=#ff0000]e[b]fg[]Y"));
     QCOMPARE(rtf::toPlainText(rtf), doc.toPlainText());
+    // Half a surrogate pair before a change of format and half after: two
+    // runs, each with a replacement, and the text alone says the same.
+    const QString halves = QStringLiteral("{\\rtf1\\u-10179?{\\b\\u-9047?}}");
+    QTextDocument split;
+    QVERIFY(rtf::read(halves, split).ok());
+    QCOMPARE(split.toPlainText(), QStringLiteral("\ufffd\ufffd"));
+    QCOMPARE(rtf::toPlainText(halves), split.toPlainText());
 }
 
 // Paragraph formats and bullets are right however the paragraphs before
