@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <sys/resource.h>
 
@@ -64,6 +65,60 @@ QString paragraphs(int count, bool bullets) {
     return rtf + QLatin1Char('}');
 }
 
+// A document's paragraphs, their runs and lists, to be put in again through
+// a cursor: what any reader going through Qt's document interface pays at
+// least, with nothing parsed.
+class Replay {
+public:
+    explicit Replay(const QTextDocument& doc) {
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            QTextBlockFormat format = b.blockFormat();
+            format.clearProperty(QTextFormat::ObjectIndex);
+            blocks_.push_back({format, b.charFormat(), b.textList(), {}});
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                blocks_.back().runs.append({it.fragment().text(), it.fragment().charFormat()});
+        }
+    }
+    qsizetype runs() const {
+        qsizetype n = 0;
+        for (const Block& b : blocks_)
+            n += 1 + b.runs.size();
+        return n;
+    }
+    void operator()() const {
+        QTextDocument d;
+        d.setUndoRedoEnabled(false);
+        QTextCursor c(&d);
+        c.beginEditBlock();
+        // Each list of the document read, as the format its next item takes.
+        QHash<const QTextList*, QTextBlockFormat> lists;
+        for (const Block& b : blocks_) {
+            const auto list = b.list ? lists.constFind(b.list) : lists.constEnd();
+            const QTextBlockFormat& format = list != lists.constEnd() ? *list : b.format;
+            if (&b == &blocks_.front())
+                c.setBlockFormat(format);
+            else
+                c.insertBlock(format, b.charFormat);
+            if (b.list && list == lists.constEnd()) {
+                c.createList(b.list->format());
+                lists.insert(b.list, c.blockFormat());
+            }
+            for (const auto& [text, runFormat] : b.runs)
+                c.insertText(text, runFormat);
+        }
+        c.endEditBlock();
+    }
+
+private:
+    struct Block {
+        QTextBlockFormat format; // without its list
+        QTextCharFormat charFormat;
+        const QTextList* list;
+        QList<std::pair<QString, QTextCharFormat>> runs;
+    };
+    std::vector<Block> blocks_;
+};
+
 double secondsOnce(const std::function<void()>& work) {
     QElapsedTimer timer;
     timer.start();
@@ -77,16 +132,35 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
-// The best of three runs, so the first one's fresh memory is not counted.
-double secondsFor(const std::function<void()>& work) {
+// The best of several runs, so the first one's fresh memory is not counted
+// and a figure to compare with another is not one that was interrupted.
+double secondsFor(const std::function<void()>& work, int runs = 7) {
     qint64 best = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
         work();
         best = std::min(best, timer.nsecsElapsed());
     }
     return best / 1e9;
+}
+
+// Two things to compare, run in turn so that both meet the same load on a
+// shared machine: the best of each.
+std::pair<double, double> bestOfEach(const std::function<void()>& a, const std::function<void()>& b,
+                                     int rounds = 9) {
+    qint64 bestA = std::numeric_limits<qint64>::max();
+    qint64 bestB = bestA;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        a();
+        bestA = std::min(bestA, timer.nsecsElapsed());
+        timer.start();
+        b();
+        bestB = std::min(bestB, timer.nsecsElapsed());
+    }
+    return {bestA / 1e9, bestB / 1e9};
 }
 
 void rate(const char* what, qsizetype bytes, const std::function<void()>& work) {
@@ -125,17 +199,15 @@ private Q_SLOTS:
         rtf::read(large_, doc);
         const QString html = doc.toHtml();
         const QString text = doc.toPlainText();
-        const double fromHtml = secondsFor([&html] {
-            QTextDocument d;
-            d.setHtml(html);
-        });
+        const double fromHtml = secondsFor(
+            [&html] {
+                QTextDocument d;
+                d.setHtml(html);
+            },
+            2); // slow enough that a pause matters little
         const double fromText = secondsFor([&text] {
             QTextDocument d;
             d.setPlainText(text);
-        });
-        const double ours = secondsFor([this] {
-            QTextDocument d;
-            rtf::read(large_, d);
         });
         // The least any reader through Qt's document interface pays: the
         // page's runs and paragraphs put in as they are, nothing parsed.
@@ -146,7 +218,7 @@ private Q_SLOTS:
             for (auto it = b.begin(); !it.atEnd(); ++it)
                 runs.append({it.fragment().text(), it.fragment().charFormat()});
         }
-        const double replay = secondsFor([&runs] {
+        const auto putRuns = [&runs] {
             QTextDocument d;
             d.setUndoRedoEnabled(false);
             QTextCursor c(&d);
@@ -158,11 +230,24 @@ private Q_SLOTS:
                     c.insertText(run, format);
             }
             c.endEditBlock();
-        });
+        };
+        const auto read = [this] {
+            QTextDocument d;
+            rtf::read(large_, d);
+        };
+        const auto [ours, replay] = bestOfEach(read, putRuns);
         qInfo("1 MB page: our reader %.1f ms; Qt's setHtml %.1f ms, setPlainText %.1f ms, "
               "its %lld runs put in through a cursor %.1f ms",
               ours * 1e3, fromHtml * 1e3, fromText * 1e3, static_cast<long long>(runs.size()),
               replay * 1e3);
+        qInfo("1 MB page: our reader takes %.2f times what putting in its runs takes",
+              ours / replay);
+        // The same with the paragraphs' formats and lists, which the runs
+        // alone leave out: the whole document put in again.
+        const auto [oursAgain, whole] = bestOfEach(read, Replay(doc));
+        qInfo("1 MB page: with paragraph formats and lists a cursor takes %.1f ms; our reader "
+              "%.2f times that",
+              whole * 1e3, oursAgain / whole);
     }
     // The text alone, for the search index.
     void plainTextOfLargePage() {
@@ -170,6 +255,18 @@ private Q_SLOTS:
             rtf::toPlainText(large_);
         }
         rate("text of 1 MB page", large_.size(), [this] { rtf::toPlainText(large_); });
+    }
+    // Against the floor: one look at every character, for the backslashes
+    // (a vectorised search, as memchr would be).
+    void plainTextAgainstScan() {
+        qsizetype backslashes = 0;
+        const double scan = secondsFor(
+            [this, &backslashes] { backslashes = QStringView(large_).count(u'\\'); }, 10);
+        const double text = secondsFor([this] { rtf::toPlainText(large_); }, 10);
+        const double mb = large_.size() / 1e6;
+        qInfo("text of 1 MB page: %.0f MB/s; a scan of it for its %lld backslashes %.0f MB/s "
+              "(%.1f times faster)",
+              mb / text, static_cast<long long>(backslashes), mb / scan, text / scan);
     }
     void plainTextOfTenYearsOfPages() {
         QBENCHMARK {
@@ -248,14 +345,15 @@ private Q_SLOTS:
         QFETCH(int, count);
         const QString bullets = paragraphs(count, true);
         const QString plain = paragraphs(count, false);
-        const double list = secondsFor([&] {
-            QTextDocument doc;
-            rtf::read(bullets, doc);
-        });
-        const double text = secondsFor([&] {
-            QTextDocument doc;
-            rtf::read(plain, doc);
-        });
+        const auto [list, text] = bestOfEach(
+            [&] {
+                QTextDocument doc;
+                rtf::read(bullets, doc);
+            },
+            [&] {
+                QTextDocument doc;
+                rtf::read(plain, doc);
+            });
         // Qt's own readers of the same paragraphs, for reference.
         const double qtText = secondsFor([&] {
             QTextDocument doc;
@@ -263,6 +361,17 @@ private Q_SLOTS:
         });
         qInfo("%d paragraphs: bullets %.3f s, plain %.3f s (%.2f times); Qt's setPlainText %.3f s",
               count, list, text, list / text, qtText);
+        // The floor: the paragraphs and lists read put in again through a
+        // cursor. What bullets cost there over plain paragraphs is Qt's.
+        QTextDocument bulletDoc;
+        QTextDocument plainDoc;
+        rtf::read(bullets, bulletDoc);
+        rtf::read(plain, plainDoc);
+        const auto [listFloor, textFloor] = bestOfEach(Replay(bulletDoc), Replay(plainDoc));
+        qInfo("%d paragraphs put in through a cursor: bullets %.3f s, plain %.3f s (%.2f times); "
+              "ours take %.2f and %.2f times that",
+              count, listFloor, textFloor, listFloor / textFloor, list / listFloor,
+              text / textFloor);
     }
 
 private:

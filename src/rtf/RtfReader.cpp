@@ -13,9 +13,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nw::rtf {
 
@@ -269,14 +275,25 @@ static_assert(std::is_sorted(std::begin(kKeywords), std::end(kKeywords),
 // than a search of the table.
 constexpr size_t kSlots = 512; // a power of two, over three times the table
 
-constexpr size_t slotOf(std::string_view name) {
-    quint32 h = 2166136261u;
-    for (const char c : name)
-        h = (h ^ quint8(c)) * 16777619u;
-    return h & (kSlots - 1);
+// FNV-1a, one character at a time: the reader hashes a word as it reads it.
+constexpr quint32 kHashStart = 2166136261u;
+constexpr quint32 hashStep(quint32 h, char c) {
+    return (h ^ quint8(c)) * 16777619u;
 }
 
-const KwEntry* lookup(std::string_view name) {
+constexpr quint32 hashOf(std::string_view name) {
+    quint32 h = kHashStart;
+    for (const char c : name)
+        h = hashStep(h, c);
+    return h;
+}
+
+constexpr size_t slotOf(std::string_view name) {
+    return hashOf(name) & (kSlots - 1);
+}
+
+// `hash` is hashOf(name).
+const KwEntry* lookup(std::string_view name, quint32 hash) {
     static const auto table = [] {
         std::array<const KwEntry*, kSlots> slots{};
         for (const KwEntry& e : kKeywords) {
@@ -287,7 +304,7 @@ const KwEntry* lookup(std::string_view name) {
         }
         return slots;
     }();
-    for (size_t s = slotOf(name);; s = (s + 1) & (kSlots - 1)) {
+    for (size_t s = hash & (kSlots - 1);; s = (s + 1) & (kSlots - 1)) {
         const KwEntry* e = table[s];
         if (!e)
             return nullptr;
@@ -357,6 +374,39 @@ bool needsCare(QChar c) {
     return c.isSurrogate() || isStructural(c.unicode());
 }
 
+// The first character at or after `from` that is not printable ASCII or is
+// one of RTF's own (\, { and }). Most of a page's text goes through here, in
+// stretches of a few words: eight characters are looked at in one compare.
+qsizetype asciiTextEnd(QStringView in, qsizetype from) {
+    const char16_t* s = in.utf16();
+    const qsizetype size = in.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    // c - 0x20 < 0x60 as a signed compare (SSE2 has no unsigned one): adding
+    // 0x8000 - 0x20 moves 0x20..0x7F to the bottom of the signed range.
+    const __m128i bias = _mm_set1_epi16(0x8000 - 0x20);
+    const __m128i last = _mm_set1_epi16(-0x8000 + 0x5F);
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i open = _mm_set1_epi16('{');
+    const __m128i close = _mm_set1_epi16('}');
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i stop =
+            _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(_mm_add_epi16(v, bias), last),
+                                      _mm_cmpeq_epi16(v, backslash)),
+                         _mm_or_si128(_mm_cmpeq_epi16(v, open), _mm_cmpeq_epi16(v, close)));
+        if (const int mask = _mm_movemask_epi8(stop))
+            return i + std::countr_zero(unsigned(mask)) / 2;
+    }
+#endif
+    for (; i < size; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x20 || c >= 0x80 || c == u'\\' || c == u'{' || c == u'}')
+            break;
+    }
+    return i;
+}
+
 QString withoutLoneSurrogates(QString text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
@@ -412,12 +462,20 @@ public:
     ReadProblems run();
 
 private:
+    // A character format made for the document.
+    struct MadeFormat {
+        CharState state;
+        QTextCharFormat format;
+        bool fromDocument = false; // replaced by the document's own copy
+    };
+
     // input
     char16_t peek() const { return in_[pos_].unicode(); }
     bool atEnd() const { return pos_ >= in_.size(); }
     void controlWord();
     void controlSymbol(char16_t c);
-    void dispatch(std::string_view name, bool hasParam, int param);
+    // `hash` is hashOf(name).
+    void dispatch(std::string_view name, quint32 hash, bool hasParam, int param);
     void openGroup();
     void closeGroup();
     void text();
@@ -427,20 +485,30 @@ private:
     Dest dest() const { return skipDepth_ ? Dest::Skip : stack_.back().dest; }
 
     // text
-    void appendText(QStringView text);
+    // `plain`: the caller has seen that the text holds no surrogate,
+    // structural character or line end.
+    void appendText(QStringView text, bool plain = false);
     void appendChar(char16_t c) { appendText(QStringView(&c, 1)); }
     void pushByte(uchar byte);
     void flushBytes();
     int codePage() const;
     int fontCodePage(int font) const;
+    void fontsChanged() { codePageFont_ = kNoFont; }
     void unicodeChar(int value);
     bool consumeFallback();
 
     // document
     void ensureParagraph();
     void flushRun();
-    const QTextCharFormat& format(const CharState& chr);
+    const QTextCharFormat& format(const CharState& chr) { return madeFormat(chr).format; }
+    MadeFormat& madeFormat(const CharState& chr);
     void endParagraph();
+    bool isBulletParagraph(const ParaState& para) const;
+    // Each paragraph added to a list costs as much as the list is long, so
+    // a long run of bullets is kept as lists of a bounded length: bullets
+    // carry no numbers, and they look and save the same.
+    bool joinsList(bool bullet) const;
+    const QTextBlockFormat& blockFormatFor(const ParaState& para, bool bullet);
     void finishPicture(const Group& group);
     void finishObject(const Group& group);
     QByteArray rawGroup(const Group& group) const;
@@ -464,6 +532,10 @@ private:
     int documentCodePage_ = detail::kWestern;
     int defaultFont_ = 0;
     QHash<int, Font> fonts_;
+    // The code page of the last font asked for: bytes come one \' at a time.
+    static constexpr int kNoFont = std::numeric_limits<int>::min();
+    mutable int codePageFont_ = kNoFont;
+    mutable int codePageOfFont_ = 0;
     std::vector<std::optional<QColor>> colours_;
     detail::Decoder decoder_;
 
@@ -482,7 +554,7 @@ private:
     char16_t highSurrogate_ = 0;
     bool crPending_ = false; // the text alone: the run so far ends in \r
     // Formats made so far: a page switches between a handful of them.
-    std::vector<std::pair<CharState, QTextCharFormat>> formats_;
+    std::vector<MadeFormat> formats_;
 
     // paragraph
     bool pendingBreak_ = false;
@@ -496,7 +568,20 @@ private:
     QTextList* list_ = nullptr;
     int listItems_ = 0;
     bool lastWasBullet_ = false;
-    QTextBlockFormat nextBlock_;
+    // The paragraph format made last, and what it is made of: a paragraph
+    // like the one before takes it as it is, with none to build.
+    struct BlockKey {
+        int alignment = 0;
+        int list = -1; // the object index of the list it joins
+        bool operator==(const BlockKey&) const = default;
+    };
+    QTextBlockFormat block_;
+    BlockKey blockKey_;
+    // The cursor's paragraph as this reader made it, so that it need not be
+    // asked each paragraph: its format (none until known), and whether text
+    // after the cursor came along into it (a paste into a paragraph).
+    std::optional<QTextBlockFormat> blockFormat_;
+    bool textAfterCursor_ = false;
 
     // pictures and objects
     Pict pict_;
@@ -513,6 +598,7 @@ ReadProblems Reader::run() {
             cursor_->removeSelectedText();
         applyFirstBlock_ = cursor_->block().length() <= 1;
         paragraphStart_ = cursor_->position();
+        textAfterCursor_ = !cursor_->atBlockEnd();
     }
     stack_.reserve(64);
     while (!atEnd()) {
@@ -692,7 +778,7 @@ void Reader::controlSymbol(char16_t c) {
         break;
     case '\r':
     case '\n':
-        dispatch("par", false, 0);
+        dispatch("par", hashOf("par"), false, 0);
         break;
     default:
         break;
@@ -702,12 +788,14 @@ void Reader::controlSymbol(char16_t c) {
 void Reader::controlWord() {
     std::array<char, 32> name{};
     size_t len = 0;
+    quint32 hash = kHashStart;
     while (!atEnd()) {
         const char16_t c = peek();
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
             break;
         if (len < name.size())
             name[len] = char(c);
+        hash = hashStep(hash, char(c));
         ++len;
         ++pos_;
     }
@@ -727,14 +815,16 @@ void Reader::controlWord() {
         ++pos_;
     const int param = int(std::clamp<qint64>(negative ? -value : value, -2147483647, 2147483647));
     flushBytes();
-    if (len > name.size())
+    if (len > name.size()) {
         len = 0; // too long to be a word we know
+        hash = kHashStart;
+    }
     const std::string_view word(name.data(), len);
     if (fallbackLeft_ > 0 && word != "bin") {
         --fallbackLeft_;
         return;
     }
-    dispatch(word, hasParam, param);
+    dispatch(word, hash, hasParam, param);
 }
 
 void Reader::skipBinary(int count) {
@@ -755,8 +845,8 @@ void Reader::skipBinary(int count) {
     pos_ += count;
 }
 
-void Reader::dispatch(std::string_view name, bool hasParam, int param) {
-    const KwEntry* entry = lookup(name);
+void Reader::dispatch(std::string_view name, quint32 hash, bool hasParam, int param) {
+    const KwEntry* entry = lookup(name, hash);
     const Kw kw = entry ? entry->kw : Kw::None;
     const bool ignorable = std::exchange(ignorable_, false);
 
@@ -854,14 +944,17 @@ void Reader::dispatch(std::string_view name, bool hasParam, int param) {
             commitFontName();
             fontEntry_ = param;
             fonts_[param] = Font{};
+            fontsChanged();
             return;
         case Kw::FCharset:
             if (fontEntry_ >= 0 && fonts_.contains(fontEntry_))
                 fonts_[fontEntry_].charset = param;
+            fontsChanged();
             return;
         case Kw::Cpg:
             if (fontEntry_ >= 0 && fonts_.contains(fontEntry_))
                 fonts_[fontEntry_].codePage = param;
+            fontsChanged();
             return;
         case Kw::U:
         case Kw::Uc:
@@ -953,22 +1046,28 @@ void Reader::dispatch(std::string_view name, bool hasParam, int param) {
     switch (kw) {
     case Kw::Ansi:
         documentCodePage_ = detail::kWestern;
+        fontsChanged();
         break;
     case Kw::Mac:
         documentCodePage_ = 10000;
+        fontsChanged();
         break;
     case Kw::Pc:
         documentCodePage_ = 437;
+        fontsChanged();
         break;
     case Kw::Pca:
         documentCodePage_ = 850;
+        fontsChanged();
         break;
     case Kw::AnsiCpg:
         if (param > 0)
             documentCodePage_ = param;
+        fontsChanged();
         break;
     case Kw::Deff:
         defaultFont_ = param;
+        fontsChanged();
         break;
     case Kw::Uc:
         g.uc = std::clamp(param, 0, 255);
@@ -1127,15 +1226,17 @@ void Reader::text() {
             continue;
         }
         // A stretch of plain characters goes in at once.
+        bool plain = !needsCare(QChar(c));
         qsizetype end = pos_ + 1;
-        while (end < in_.size()) {
-            const char16_t e = in_[end].unicode();
-            if (e < 0x20 || e == '\\' || e == '{' || e == '}' || (bytes_ && e >= 0x80))
+        while ((end = asciiTextEnd(in_, end)) < in_.size()) {
+            const QChar e = in_[end];
+            if (e.unicode() < 0x80 || bytes_)
                 break;
+            plain = plain && !needsCare(e);
             ++end;
         }
         flushBytes();
-        appendText(in_.sliced(pos_, end - pos_));
+        appendText(in_.sliced(pos_, end - pos_), plain);
         pos_ = end;
     }
 }
@@ -1149,6 +1250,11 @@ bool Reader::consumeFallback() {
 
 void Reader::pushByte(uchar byte) {
     const int cp = codePage();
+    // A Western byte is one character: no need to gather a sequence.
+    if (cp == detail::kWestern && pending_.isEmpty()) {
+        appendChar(detail::fromWestern(byte));
+        return;
+    }
     if (!pending_.isEmpty() && cp != bytesCodePage_)
         flushBytes();
     bytesCodePage_ = cp;
@@ -1165,18 +1271,24 @@ void Reader::flushBytes() {
         return;
     QString decoded;
     decoder_.decode(bytesCodePage_, pending_, decoded);
-    pending_.clear();
+    pending_.resize(0); // keeps its capacity for the next sequence
     appendText(decoded);
 }
 
 int Reader::fontCodePage(int font) const {
+    if (font == codePageFont_)
+        return codePageOfFont_;
+    int cp = documentCodePage_;
     const auto it = fonts_.constFind(font < 0 ? defaultFont_ : font);
-    if (it == fonts_.constEnd())
-        return documentCodePage_;
-    if (it->codePage > 0)
-        return it->codePage;
-    return it->charset < 0 ? documentCodePage_
-                           : detail::codePageForCharset(it->charset, documentCodePage_);
+    if (it != fonts_.constEnd()) {
+        if (it->codePage > 0)
+            cp = it->codePage;
+        else if (it->charset >= 0)
+            cp = detail::codePageForCharset(it->charset, documentCodePage_);
+    }
+    codePageFont_ = font;
+    codePageOfFont_ = cp;
+    return cp;
 }
 
 int Reader::codePage() const {
@@ -1194,7 +1306,7 @@ void Reader::unicodeChar(int value) {
     appendChar(unit);
 }
 
-void Reader::appendText(QStringView text) {
+void Reader::appendText(QStringView text, bool plain) {
     if (text.isEmpty() || skipDepth_ || stack_.empty())
         return;
     const Group& g = top();
@@ -1220,7 +1332,9 @@ void Reader::appendText(QStringView text) {
         return;
     }
     ensureParagraph();
-    if (!(g.chr == runState_)) {
+    if (plain_ && !highSurrogate_ && !crPending_) {
+        runState_ = g.chr; // nothing a change of format would end
+    } else if (!(g.chr == runState_)) {
         flushRun();
         runState_ = g.chr;
     }
@@ -1230,7 +1344,8 @@ void Reader::appendText(QStringView text) {
     const auto simple = [this](QChar c) {
         return !needsCare(c) && !(plain_ && (c == u'\r' || c == u'\n'));
     };
-    if (!highSurrogate_ && !crPending_ && std::all_of(text.begin(), text.end(), simple)) {
+    if (!highSurrogate_ && !crPending_ &&
+        (plain || std::all_of(text.begin(), text.end(), simple))) {
         out += text;
         return;
     }
@@ -1293,13 +1408,41 @@ void Reader::ensureParagraph() {
         paragraphStart_ = int(plain_->size());
         return;
     }
-    cursor_->insertBlock(nextBlock_, format(runState_));
+    // A paragraph's properties come before its text: it goes in with the
+    // format it will most likely end with, to keep it.
+    const ParaState para = stack_.empty() ? ParaState{} : top().para;
+    const QTextBlockFormat& block = blockFormatFor(para, isBulletParagraph(para));
+    cursor_->insertBlock(block, format(runState_));
+    blockFormat_ = block;
     paragraphStart_ = cursor_->position();
 }
 
-const QTextCharFormat& Reader::format(const CharState& chr) {
-    for (const auto& [state, made] : formats_) {
-        if (state == chr)
+bool Reader::isBulletParagraph(const ParaState& para) const {
+    return para.bullet || (hasListText_ && isBulletMarker(listText_));
+}
+
+bool Reader::joinsList(bool bullet) const {
+    return bullet && list_ && lastWasBullet_ && listItems_ < kListItems;
+}
+
+const QTextBlockFormat& Reader::blockFormatFor(const ParaState& para, bool bullet) {
+    const bool joins = joinsList(bullet);
+    const BlockKey key{int(para.alignment), joins ? list_->objectIndex() : -1};
+    if (!(key == blockKey_)) {
+        QTextBlockFormat block;
+        if (para.alignment)
+            block.setAlignment(para.alignment);
+        if (joins)
+            block.setObjectIndex(key.list);
+        block_ = block;
+        blockKey_ = key;
+    }
+    return block_;
+}
+
+Reader::MadeFormat& Reader::madeFormat(const CharState& chr) {
+    for (MadeFormat& made : formats_) {
+        if (made.state == chr)
             return made;
     }
     QTextCharFormat f;
@@ -1322,8 +1465,8 @@ const QTextCharFormat& Reader::format(const CharState& chr) {
         f.setBackground(*bg);
     if (formats_.size() >= 64)
         formats_.clear(); // a page of many formats: start over rather than search long
-    formats_.emplace_back(chr, f);
-    return formats_.back().second;
+    formats_.push_back({chr, f});
+    return formats_.back();
 }
 
 void Reader::flushRun() {
@@ -1334,14 +1477,24 @@ void Reader::flushRun() {
     crPending_ = false;
     if (plain_ || run_.isEmpty())
         return;
-    cursor_->insertText(run_, format(runState_));
+    MadeFormat& made = madeFormat(runState_);
+    cursor_->insertText(run_, made.format);
     run_.resize(0);
+    if (!made.fromDocument) {
+        // The document's copy has its hash worked out, and a copy of it
+        // takes that along: passing it spares the document hashing the
+        // format's properties again at every run.
+        const QTextCharFormat stored = cursor_->charFormat();
+        if (stored == made.format)
+            made.format = stored;
+        made.fromDocument = true;
+    }
 }
 
 void Reader::endParagraph() {
     flushRun();
     const ParaState para = stack_.empty() ? ParaState{} : top().para;
-    const bool bullet = para.bullet || (hasListText_ && isBulletMarker(listText_));
+    const bool bullet = isBulletParagraph(para);
     if (hasListText_ && !bullet && !listText_.trimmed().isEmpty()) {
         // A numbered item keeps its number as text: we store no numbering.
         if (plain_) {
@@ -1363,32 +1516,30 @@ void Reader::endParagraph() {
         return;
     }
     firstParagraph_ = false;
-    if (cursor_->block().length() == 1 && !stack_.empty())
+    const bool empty = cursor_->position() == paragraphStart_ &&
+                       (!textAfterCursor_ || cursor_->block().length() == 1);
+    if (empty && !stack_.empty())
         cursor_->setBlockCharFormat(format(top().chr)); // the size of an empty line
-    QTextBlockFormat block;
-    if (para.alignment)
-        block.setAlignment(para.alignment);
-    // Each paragraph added to a list costs as much as the list is long, so
-    // a long run of bullets is kept as lists of a bounded length: bullets
-    // carry no numbers, and they look and save the same.
-    const bool joinsList = bullet && list_ && lastWasBullet_ && listItems_ < kListItems;
-    if (joinsList)
-        block.setObjectIndex(list_->objectIndex());
-    if (cursor_->blockFormat() != block)
+    const bool joins = joinsList(bullet);
+    const QTextBlockFormat block = blockFormatFor(para, bullet);
+    if (!blockFormat_)
+        blockFormat_ = cursor_->blockFormat();
+    if (*blockFormat_ != block) {
         cursor_->setBlockFormat(block);
-    if (bullet && !joinsList) {
+        blockFormat_ = cursor_->blockFormat(); // as the document keeps it
+    }
+    if (bullet && !joins) {
         listItems_ = 0;
         QTextListFormat lf;
         lf.setStyle(QTextListFormat::ListDisc);
         lf.setIndent(1);
         list_ = cursor_->createList(lf);
-        block = cursor_->blockFormat();
+        // The list's next item takes this format as it is.
+        blockFormat_ = block_ = cursor_->blockFormat();
+        blockKey_.list = list_->objectIndex();
     }
     listItems_ += bullet;
     lastWasBullet_ = bullet;
-    // The next paragraph starts as this one did: in a run of like
-    // paragraphs its format is then already right.
-    nextBlock_ = block;
 }
 
 // The group as it will be written back: from its \pict or \object on, since
@@ -1485,12 +1636,29 @@ QString plainFromBytes(QByteArrayView data) {
 
 // What toPlainText() makes of the separators a document holds.
 void asDocumentText(QString& text) {
-    for (QChar& c : text) {
-        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u'\n';
-        else if (c == QChar::Nbsp)
-            c = u' ';
+    char16_t* c = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype n = text.size();
+    const auto fix = [](char16_t& u) {
+        if (u == QChar::LineSeparator || u == QChar::ParagraphSeparator)
+            u = u'\n';
+        else if (u == QChar::Nbsp)
+            u = u' ';
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters below the no-break space at a time need nothing.
+    const __m128i belowNbsp = _mm_set1_epi16(QChar::Nbsp - 1);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, belowNbsp), zero)) != 0xFFFF) {
+            for (qsizetype k = i; k < i + 8; ++k)
+                fix(c[k]);
+        }
     }
+#endif
+    for (; i < n; ++i)
+        fix(c[i]);
 }
 
 QString plainOf(QStringView text, bool bytes) {

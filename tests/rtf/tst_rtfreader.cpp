@@ -101,6 +101,8 @@ private Q_SLOTS:
     void undrawablePicturesAreKeptAsTheyWere();
     void objectShowsItsResultPicture();
     void insertJoinsTheCursorsParagraph();
+    void formatsOfRunsAreTheirOwn();
+    void paragraphFormatsAndLists();
     void longListsKeepTheirShape();
 };
 
@@ -189,6 +191,26 @@ void tst_rtfreader::formatting_data() {
         "l []Hi [b]there");
     row("characters above 127 in stored text", "{\\rtf1 \u00e4\u20ac\u4e2d}",
         "l []\u00e4\u20ac\u4e2d");
+    // Long stretches of text, with what needs care at every distance from
+    // their start: object marks and control characters dropped, a lone
+    // surrogate replaced, a pair and DEL kept.
+    const QChar lone(0xD800);
+    QTest::newRow("stored text with characters that need care")
+        << u"{\\rtf1 abcdefghij\u00e4klmnopqrstuvw\ufffcxyz|~\u007f0123456789ABCDEFG"
+           u"\U0001F600HIJKLMNOP\u0001QRSTUVWXYZabcdefg"_qs +
+               lone + u"hijklmn\ufdd0op}"_qs
+        << u"l []abcdefghij\u00e4klmnopqrstuvwxyz|~\u007f0123456789ABCDEFG\U0001F600HIJKLMNOP"
+           u"QRSTUVWXYZabcdefg\ufffdhijklmnop"_qs;
+    // The code page of escaped bytes follows every change to what decides it.
+    row("code page after ansicpg changes", R"({\rtf1\ansi \'e9\ansicpg1251 \'e9})",
+        "l []\u00e9\u0439");
+    row("code page after a second font table",
+        R"({\rtf1{\fonttbl{\f0 A;}}\'e9{\fonttbl{\f0\fcharset204 B;}}\'e9})", "l []\u00e9\u0439");
+    row("code page after deff changes",
+        R"({\rtf1{\fonttbl{\f0 A;}{\f1\fcharset204 B;}}\'e9\deff1 \'e9})", "l []\u00e9\u0439");
+    row("western bytes between double-byte ones",
+        R"({\rtf1{\fonttbl{\f0 A;}{\f1\fcharset128 J;}}\f1\'82\'a0\f0\'e9\f1\'82\'a0\f0\'e9})",
+        "l []\u3042\u00e9\u3042\u00e9");
 }
 
 void tst_rtfreader::formatting() {
@@ -416,6 +438,53 @@ void tst_rtfreader::insertJoinsTheCursorsParagraph() {
     // Undo takes the whole paste back.
     empty.undo();
     QCOMPARE(empty.toPlainText(), QString());
+}
+
+// Runs of one format go in together and share the format made for the
+// first of them; a run that ends a paragraph (an escaped \\r) or goes in
+// before text of another format keeps its own format all the same.
+void tst_rtfreader::formatsOfRunsAreTheirOwn() {
+    const QString rtf = QStringLiteral(
+        "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}{\\b a\\'0d}b{\\b c}\\i d\\i0{\\b\\cf1 e}"
+        "\\b f\\b0\\b g}");
+    QTextDocument doc;
+    QVERIFY(rtf::read(rtf, doc).ok());
+    QCOMPARE(describe(doc), QStringLiteral("l [b]a | l []b[b]c[i]d[b fg=#ff0000]e[b]fg"));
+    // Pasted before text of another format, which the paragraph break takes
+    // along into the new paragraph.
+    QTextDocument pasted;
+    pasted.setPlainText(QStringLiteral("XY"));
+    QTextCursor cursor(&pasted);
+    cursor.setPosition(1);
+    QVERIFY(rtf::insert(cursor, rtf).ok());
+    QCOMPARE(describe(pasted), QStringLiteral("l []X[b]a | l []b[b]c[i]d[b fg=#ff0000]e[b]fg[]Y"));
+    QCOMPARE(rtf::toPlainText(rtf), doc.toPlainText());
+    // Half a surrogate pair before a change of format and half after: two
+    // runs, each with a replacement, and the text alone says the same.
+    const QString halves = QStringLiteral("{\\rtf1\\u-10179?{\\b\\u-9047?}}");
+    QTextDocument split;
+    QVERIFY(rtf::read(halves, split).ok());
+    QCOMPARE(split.toPlainText(), QStringLiteral("\ufffd\ufffd"));
+    QCOMPARE(rtf::toPlainText(halves), split.toPlainText());
+}
+
+// Paragraph formats and bullets are right however the paragraphs before
+// were formatted, and a run of bullets is one list.
+void tst_rtfreader::paragraphFormatsAndLists() {
+    const QString rtf = QStringLiteral(
+        "{\\rtf1\\pard\\qc a\\par{\\*\\pn\\pnlvlblt}b\\par{\\*\\pn\\pnlvlblt}c\\par\\pard "
+        "d\\par{\\*\\pn\\pnlvlblt}\\qc e\\par\\pard\\qr f\\par\\pard g\\qj\\par\\par\\pard "
+        "{\\*\\pn\\pnlvlblt}h\\par}");
+    QTextDocument doc;
+    QVERIFY(rtf::read(rtf, doc).ok());
+    QCOMPARE(
+        describe(doc),
+        QStringLiteral("c []a | c* []b | c* []c | l []d | c* []e | r []f | j []g | j  | l* []h"));
+    const auto list = [&doc](int block) { return doc.findBlockByNumber(block).textList(); };
+    QCOMPARE(list(1), list(2));
+    QVERIFY(list(4) && list(4) != list(2));
+    QVERIFY(list(8) && list(8) != list(4));
+    QCOMPARE(list(1)->count(), 2);
 }
 
 // Long runs of bullets (RichEdit's \\pn and the list tables' \\listtext
