@@ -138,8 +138,9 @@ private Q_SLOTS:
         QList<std::pair<qint64, std::pair<QString, QString>>> entries;
         auto rows = db.prepare(u"SELECT \"ID\", \"Source\", \"RowKey\" FROM \"SearchRows\""_s);
         while (rows.next())
-            entries.append({rows.value(0).toLongLong(),
-                            texts.value(rows.value(1).toString() + u'|' + rows.value(2).toString())});
+            entries.append(
+                {rows.value(0).toLongLong(),
+                 texts.value(rows.value(1).toString() + u'|' + rows.value(2).toString())});
         rows.reset();
         db.execScript(u"CREATE VIRTUAL TABLE \"Floor\" USING fts5(\"Title\", \"Body\", "
                       u"tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3');"_s);

@@ -52,16 +52,14 @@ QString serverQuery(const QString& typed) {
 // nothing to merge.
 class ServerEngine final : public search::Engine {
 public:
-    QString indexKey() const override { return q(I::ID); }
-
     void insert(Database& db, qint64 entry, const QString& title,
                 const QString& body) const override {
-        auto index = db.prepare(
-            QStringLiteral("INSERT INTO %2 (%3, %4) VALUES (?, "
-                           "setweight(to_tsvector(%1, ?), 'A') || to_tsvector(%1, ?))")
-                .arg(QLatin1String(kServerWords), q(I::kName), q(I::ID), q(I::Words)));
-        index.bindAll({entry, wordsOf(title).join(QLatin1Char(' ')),
-                       wordsOf(body).join(QLatin1Char(' '))});
+        auto index =
+            db.prepare(QStringLiteral("INSERT INTO %2 (%3, %4) VALUES (?, "
+                                      "setweight(to_tsvector(%1, ?), 'A') || to_tsvector(%1, ?))")
+                           .arg(QLatin1String(kServerWords), q(I::kName), q(I::ID), q(I::Words)));
+        index.bindAll(
+            {entry, wordsOf(title).join(QLatin1Char(' ')), wordsOf(body).join(QLatin1Char(' '))});
         index.run();
     }
 
@@ -99,8 +97,8 @@ public:
             QStringLiteral("SELECT r.%1, r.%2, r.%3, r.%4 FROM %5 i "
                            "JOIN %6 r ON r.%7 = i.%8 CROSS JOIN to_tsquery(%9, ?) q "
                            "WHERE i.%10 @@ q AND (r.%3 = ?")
-                .arg(q(R::Source), q(R::RowKey), q(R::UserID), q(R::Date), q(I::kName),
-                     q(R::kName), q(R::ID), q(I::ID), QLatin1String(kServerWords))
+                .arg(q(R::Source), q(R::RowKey), q(R::UserID), q(R::Date), q(I::kName), q(R::kName),
+                     q(R::ID), q(I::ID), QLatin1String(kServerWords))
                 .arg(q(I::Words)) +
             shared +
             QStringLiteral(") ORDER BY ts_rank(i.%1, q) DESC, r.%2 DESC, r.%3 DESC LIMIT ?")

@@ -34,8 +34,6 @@ class Engine {
 public:
     virtual ~Engine() = default;
 
-    // The index's column that ties an entry to its SearchRows row.
-    virtual QString indexKey() const = 0;
     // Puts an entry's text into the index.
     virtual void insert(Database& db, qint64 entry, const QString& title,
                         const QString& body) const = 0;
@@ -68,9 +66,8 @@ public:
     // those `shared` adds (" OR r."Source" IN (?, ...)", bound by
     // `sharedValues`), best first and newest first among equals: source,
     // key, owner and date (the title and snippet are made from the rows).
-    virtual Statement finder(Database& db, const QString& query, qint64 user,
-                             const QString& shared, const QVariantList& sharedValues,
-                             int limit) const = 0;
+    virtual Statement finder(Database& db, const QString& query, qint64 user, const QString& shared,
+                             const QVariantList& sharedValues, int limit) const = 0;
 };
 
 } // namespace nw::search

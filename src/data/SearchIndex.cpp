@@ -171,10 +171,10 @@ struct Entry {
 
 std::optional<Entry> entryOf(Database& db, const QString& source, const QString& key,
                              qint64 owner) {
-    auto st = db.prepare(
-        QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? AND %6 = ? AND %7 = ?")
-            .arg(q(R::ID), q(R::Digest), q(R::Date), q(R::kName), q(R::Source), q(R::RowKey),
-                 q(R::UserID)));
+    auto st =
+        db.prepare(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? AND %6 = ? AND %7 = ?")
+                       .arg(q(R::ID), q(R::Digest), q(R::Date), q(R::kName), q(R::Source),
+                            q(R::RowKey), q(R::UserID)));
     st.bindAll({source, key, owner});
     if (!st.next())
         return std::nullopt;
@@ -183,8 +183,7 @@ std::optional<Entry> entryOf(Database& db, const QString& source, const QString&
 
 // The text of the row an entry stands for, as it is now; none when the
 // row or its kind is gone.
-std::optional<Text> textNow(Database& db, const QString& source, const QString& key,
-                            qint64 owner) {
+std::optional<Text> textNow(Database& db, const QString& source, const QString& key, qint64 owner) {
     const Kind* kind = kindOf(source);
     if (!kind)
         return std::nullopt;
@@ -239,13 +238,13 @@ void put(Database& db, const Kind& kind, const Record& row, bool fresh, const Be
             // A save that changed nothing the index keeps leaves it alone.
             if (!old->digest.isNull() && old->digest.toLongLong() == digest && old->date == date)
                 return;
-            drop(db, *old, before.texts.contains(old->id)
-                               ? std::optional<Text>(before.texts.value(old->id))
-                               : std::nullopt);
+            drop(db, *old,
+                 before.texts.contains(old->id) ? std::optional<Text>(before.texts.value(old->id))
+                                                : std::nullopt);
         }
-    auto add = db.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?)")
-                              .arg(q(R::kName), q(R::UserID), q(R::Source), q(R::RowKey),
-                                   q(R::Date), q(R::Digest)));
+    auto add = db.prepare(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES (?, ?, ?, ?, ?)")
+            .arg(q(R::kName), q(R::UserID), q(R::Source), q(R::RowKey), q(R::Date), q(R::Digest)));
     add.bindAll({owner, source, key, date, digest});
     add.run();
     db.searchEngine().insert(db, db.lastInsertId(), text.title, text.body);
@@ -302,8 +301,8 @@ Before rowsChanging(Database& db, const Table& table, const Fields& where,
     return before;
 }
 
-void rowsWritten(Database& db, const Table& table, const Fields& where,
-                 std::optional<qint64> owner, const Before& before) {
+void rowsWritten(Database& db, const Table& table, const Fields& where, std::optional<qint64> owner,
+                 const Before& before) {
     const Kind* kind = kindOf(table);
     if (!kind)
         return;
@@ -361,9 +360,9 @@ void forgetOwner(Database& db, qint64 owner) {
     // Entries whose rows are gone (the rows' own removal took out the rest).
     QList<std::pair<Entry, std::pair<QString, QString>>> entries;
     while (theirs.next())
-        entries.append({Entry{theirs.value(0).toLongLong(), theirs.value(1),
-                              theirs.value(2).toString()},
-                        {theirs.value(3).toString(), theirs.value(4).toString()}});
+        entries.append(
+            {Entry{theirs.value(0).toLongLong(), theirs.value(1), theirs.value(2).toString()},
+             {theirs.value(3).toString(), theirs.value(4).toString()}});
     theirs.reset();
     for (const auto& [entry, row] : std::as_const(entries))
         drop(db, entry, textNow(db, row.first, row.second, owner));
@@ -596,7 +595,8 @@ QString snippetOf(const QString& body, const QList<QueryPart>& parts) {
     for (const auto& [first, last] : std::as_const(marked)) {
         snippet += QStringView(body).sliced(at, spans[first].start - at);
         snippet += kMatchStart;
-        snippet += QStringView(body).sliced(spans[first].start, spans[last].end - spans[first].start);
+        snippet +=
+            QStringView(body).sliced(spans[first].start, spans[last].end - spans[first].start);
         snippet += kMatchEnd;
         at = spans[last].end;
     }

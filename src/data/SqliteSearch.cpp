@@ -68,8 +68,6 @@ bool anyGone(Database& db, const Removed& removed) {
 // copy of the text), tied to its rows by rowid.
 class Fts5Engine final : public search::Engine {
 public:
-    QString indexKey() const override { return QStringLiteral("rowid"); }
-
     void insert(Database& db, qint64 entry, const QString& title,
                 const QString& body) const override {
         auto index = db.prepare(QStringLiteral("INSERT INTO %1 (rowid, %2, %3) VALUES (?, ?, ?)")
@@ -90,7 +88,8 @@ public:
     }
 
     void clear(Database& db) const override {
-        db.execScript(QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all');").arg(q(I::kName)));
+        db.execScript(
+            QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all');").arg(q(I::kName)));
     }
 
     QStringList words(Database& db) const override {
@@ -147,8 +146,8 @@ public:
         auto st = db.prepare(
             QStringLiteral("SELECT r.%1, r.%2, r.%3, r.%4 FROM %5 i JOIN %6 r ON r.%7 = i.rowid "
                            "WHERE %5 MATCH ? AND (r.%3 = ?")
-                .arg(q(R::Source), q(R::RowKey), q(R::UserID), q(R::Date), q(I::kName),
-                     q(R::kName), q(R::ID)) +
+                .arg(q(R::Source), q(R::RowKey), q(R::UserID), q(R::Date), q(I::kName), q(R::kName),
+                     q(R::ID)) +
             shared +
             QStringLiteral(") ORDER BY i.rank, r.%1 DESC, r.%2 DESC LIMIT ?")
                 .arg(q(R::Date), q(R::ID)));

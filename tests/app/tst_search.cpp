@@ -351,7 +351,8 @@ void tst_search::aRowChangedAroundTheIndexIsFollowed() {
     Database& db = data_->db();
     // As another program might have written it: the index still holds
     // what the row was indexed with.
-    auto st = db.prepare(u"UPDATE \"Recepies\" SET \"Procedure\" = 'Boil briefly' WHERE \"ID\" = ?"_s);
+    auto st =
+        db.prepare(u"UPDATE \"Recepies\" SET \"Procedure\" = 'Boil briefly' WHERE \"ID\" = ?"_s);
     st.bind(1, recipe_);
     st.run();
     QCOMPARE(found(db, alice_, u"bake"_s), QStringList{u"Recepies:1"_s});

@@ -334,19 +334,20 @@ void tst_schema::version6IndexLeavesWithItsText() {
         // A file as version 6 left it: an index that keeps its own copy of
         // each text, filled, and entries without a hash.
         auto db = openDataFile(path);
-        db->execScript(QStringLiteral(
-            R"(DROP TABLE "SearchIndex"; )"
-            R"(CREATE VIRTUAL TABLE "SearchIndex" USING fts5("Title", "Body", )"
-            R"(tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3'); )"
-            R"(ALTER TABLE "SearchRows" DROP COLUMN "Digest"; )"
-            R"(INSERT INTO "Users" ("Name", "Password") VALUES ('Ann', 'p'); )"
-            R"(INSERT INTO "Notes" ("UserID", "Note") VALUES (1, 'Plans'); )"
-            R"(INSERT INTO "SearchRows" ("UserID", "Source", "RowKey", "Date") )"
-            R"(VALUES (1, 'Notes', '1', ''); )"
-            R"(INSERT INTO "SearchState" ("Built") VALUES (1); )"
-            R"(PRAGMA user_version = 6;)"));
-        db->prepare(QStringLiteral(
-                        R"(INSERT INTO "SearchIndex" (rowid, "Title", "Body") VALUES (1, 'Plans', ?))"))
+        db->execScript(
+            QStringLiteral(R"(DROP TABLE "SearchIndex"; )"
+                           R"(CREATE VIRTUAL TABLE "SearchIndex" USING fts5("Title", "Body", )"
+                           R"(tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3'); )"
+                           R"(ALTER TABLE "SearchRows" DROP COLUMN "Digest"; )"
+                           R"(INSERT INTO "Users" ("Name", "Password") VALUES ('Ann', 'p'); )"
+                           R"(INSERT INTO "Notes" ("UserID", "Note") VALUES (1, 'Plans'); )"
+                           R"(INSERT INTO "SearchRows" ("UserID", "Source", "RowKey", "Date") )"
+                           R"(VALUES (1, 'Notes', '1', ''); )"
+                           R"(INSERT INTO "SearchState" ("Built") VALUES (1); )"
+                           R"(PRAGMA user_version = 6;)"));
+        db
+            ->prepare(QStringLiteral(
+                R"(INSERT INTO "SearchIndex" (rowid, "Title", "Body") VALUES (1, 'Plans', ?))"))
             .bind(1, secret)
             .run();
         db->checkpoint();
