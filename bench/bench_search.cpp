@@ -131,20 +131,9 @@ private Q_SLOTS:
                 chars += text.title.size() + text.body.size();
             }
         }
-        const double ms = msFor([&] { search::rebuild(db); });
-        const qint64 size = bytesOf(db, "SearchIndex");
-
         // Under the same rowids as the index, for today's finder below.
         QList<std::pair<qint64, std::pair<QString, QString>>> entries;
-        auto rows = db.prepare(u"SELECT \"ID\", \"Source\", \"RowKey\" FROM \"SearchRows\""_s);
-        while (rows.next())
-            entries.append(
-                {rows.value(0).toLongLong(),
-                 texts.value(rows.value(1).toString() + u'|' + rows.value(2).toString())});
-        rows.reset();
-        db.execScript(u"CREATE VIRTUAL TABLE \"Floor\" USING fts5(\"Title\", \"Body\", "
-                      u"tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3');"_s);
-        const double floorMs = msFor([&] {
+        const auto plainInsert = [&] {
             Transaction tx(db);
             auto insert = db.prepare(
                 u"INSERT INTO \"Floor\" (rowid, \"Title\", \"Body\") VALUES (?, ?, ?)"_s);
@@ -155,7 +144,26 @@ private Q_SLOTS:
             }
             db.execScript(u"INSERT INTO \"Floor\" (\"Floor\") VALUES ('optimize');"_s);
             tx.commit();
-        });
+        };
+        // The best of two builds each, taken in turn, as others share the
+        // machine.
+        double ms = 1e9;
+        double floorMs = 1e9;
+        for (int run = 0; run < 2; ++run) {
+            ms = std::min(ms, msFor([&] { search::rebuild(db); }));
+            entries.clear();
+            auto rows = db.prepare(u"SELECT \"ID\", \"Source\", \"RowKey\" FROM \"SearchRows\""_s);
+            while (rows.next())
+                entries.append(
+                    {rows.value(0).toLongLong(),
+                     texts.value(rows.value(1).toString() + u'|' + rows.value(2).toString())});
+            rows.reset();
+            db.execScript(u"DROP TABLE IF EXISTS \"Floor\"; "
+                          u"CREATE VIRTUAL TABLE \"Floor\" USING fts5(\"Title\", \"Body\", "
+                          u"tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3');"_s);
+            floorMs = std::min(floorMs, msFor(plainInsert));
+        }
+        const qint64 size = bytesOf(db, "SearchIndex");
         const qint64 floorSize = bytesOf(db, "Floor");
 
         qInfo("text: %.1f MB in %lld rows", chars / 1e6, qint64(entries.size()));
