@@ -52,18 +52,38 @@ QString serverQuery(const QString& typed) {
 // nothing to merge.
 class ServerEngine final : public search::Engine {
 public:
-    QString indexKey() const override { return q(I::ID); }
-
     void insert(Database& db, qint64 entry, const QString& title,
                 const QString& body) const override {
-        auto index = db.prepare(
-            QStringLiteral("INSERT INTO %2 (%3, %4, %5, %6) VALUES (?, ?, ?, "
-                           "setweight(to_tsvector(%1, ?), 'A') || to_tsvector(%1, ?))")
-                .arg(QLatin1String(kServerWords), q(I::kName), q(I::ID), q(I::Title), q(I::Body),
-                     q(I::Words)));
-        index.bindAll({entry, title, body, wordsOf(title).join(QLatin1Char(' ')),
-                       wordsOf(body).join(QLatin1Char(' '))});
+        auto index =
+            db.prepare(QStringLiteral("INSERT INTO %2 (%3, %4) VALUES (?, "
+                                      "setweight(to_tsvector(%1, ?), 'A') || to_tsvector(%1, ?))")
+                           .arg(QLatin1String(kServerWords), q(I::kName), q(I::ID), q(I::Words)));
+        index.bindAll(
+            {entry, wordsOf(title).join(QLatin1Char(' ')), wordsOf(body).join(QLatin1Char(' '))});
         index.run();
+    }
+
+    void remove(Database& db, qint64 entry, const QString& title,
+                const QString& body) const override {
+        Q_UNUSED(title);
+        Q_UNUSED(body);
+        auto index =
+            db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(I::kName), q(I::ID)));
+        index.bind(1, entry);
+        index.run();
+    }
+
+    void clear(Database& db) const override {
+        db.execScript(QStringLiteral("DELETE FROM %1;").arg(q(I::kName)));
+    }
+
+    QStringList words(Database& db) const override {
+        QStringList all;
+        auto st = db.prepare(QStringLiteral("SELECT word FROM ts_stat('SELECT %1 FROM %2')")
+                                 .arg(q(I::Words), q(I::kName)));
+        while (st.next())
+            all << st.value(0).toString();
+        return all;
     }
 
     QString query(const QString& typed) const override { return serverQuery(typed); }
@@ -72,28 +92,17 @@ public:
                      const QVariantList& sharedValues, int limit) const override {
         QVariantList values{query, user};
         values << sharedValues;
-        values << limit
-               << QStringLiteral("StartSel=\"%1\", StopSel=\"%2\", MaxWords=20, MinWords=8, "
-                                 "ShortWord=0, MaxFragments=1, FragmentDelimiter=\"\u2026\"")
-                      .arg(search::kMatchStart)
-                      .arg(search::kMatchEnd);
-        const QString words = QLatin1String(kServerWords);
+        values << limit;
         auto st = db.prepare(
-            QStringLiteral("WITH q AS (SELECT to_tsquery(%1, ?) AS query), "
-                           "best AS (SELECT i.%2 AS id, ts_rank(i.%3, q.query) AS rank "
-                           "FROM %4 i CROSS JOIN q JOIN %5 r ON r.%6 = i.%2 "
-                           "WHERE i.%3 @@ q.query AND (r.%7 = ?")
-                .arg(words, q(I::ID), q(I::Words), q(I::kName), q(R::kName), q(R::ID),
-                     q(R::UserID)) +
+            QStringLiteral("SELECT r.%1, r.%2, r.%3, r.%4 FROM %5 i "
+                           "JOIN %6 r ON r.%7 = i.%8 CROSS JOIN to_tsquery(%9, ?) q "
+                           "WHERE i.%10 @@ q AND (r.%3 = ?")
+                .arg(q(R::Source), q(R::RowKey), q(R::UserID), q(R::Date), q(I::kName), q(R::kName),
+                     q(R::ID), q(I::ID), QLatin1String(kServerWords))
+                .arg(q(I::Words)) +
             shared +
-            QStringLiteral(") ORDER BY rank DESC, r.%1 DESC, r.%2 DESC LIMIT ?) "
-                           "SELECT r.%3, r.%4, r.%5, r.%1, i.%6, ts_headline(%7, i.%8, q.query, ?) "
-                           "FROM best b JOIN %9 i ON i.")
-                .arg(q(R::Date), q(R::ID), q(R::Source), q(R::RowKey), q(R::UserID),
-                     q(I::Title), words, q(I::Body), q(I::kName)) +
-            QStringLiteral("%1 = b.id JOIN %2 r ON r.%3 = b.id CROSS JOIN q "
-                           "ORDER BY b.rank DESC, r.%4 DESC, r.%3 DESC")
-                .arg(q(I::ID), q(R::kName), q(R::ID), q(R::Date)));
+            QStringLiteral(") ORDER BY ts_rank(i.%1, q) DESC, r.%2 DESC, r.%3 DESC LIMIT ?")
+                .arg(q(I::Words), q(R::Date), q(R::ID)));
         st.bindAll(values);
         return st;
     }

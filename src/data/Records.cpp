@@ -394,6 +394,7 @@ Versioned<qint64> UserData::saveRow(const Table& table, qint64 id, const Fields&
     QString checked = condition;
     QVariantList checkedValues = values;
     requireVersion(table, checked, checkedValues, seen);
+    const search::Before before = search::rowsChanging(db_, table, byId(table, id), userId_);
     // Nothing to write still needs the row: a save never reports success
     // for a record that is gone.
     const bool written = fields.isEmpty()
@@ -406,7 +407,7 @@ Versioned<qint64> UserData::saveRow(const Table& table, qint64 id, const Fields&
             throwIfChanged(db_, table, condition, values);
         throw DbError(QStringLiteral("The record was not saved: it no longer exists."));
     }
-    search::rowsWritten(db_, table, byId(table, id), userId_);
+    search::rowsWritten(db_, table, byId(table, id), userId_, before);
     tx.commit();
     if (!seen)
         return {id, 0};
@@ -421,11 +422,12 @@ int UserData::updateWhere(const Table& table, const Fields& where, const Fields&
     QList<Record> keys;
     if (table.hasId())
         keys = select(db_, table, where, userId_, {}, {}, {table.columns.front()});
+    const search::Before before = search::rowsChanging(db_, table, where, userId_);
     QVariantList values;
     const QString condition = whereClause(table, where, values, userId_);
     const int changed = updateRows(db_, table, fields, condition, values);
     for (const Record& row : std::as_const(keys))
-        search::rowsWritten(db_, table, byId(table, row.id()), userId_);
+        search::rowsWritten(db_, table, byId(table, row.id()), userId_, before);
     tx.commit();
     return changed;
 }
@@ -435,6 +437,7 @@ qint64 UserData::savePage(const Table& table, const Fields& where, const Fields&
     userTable(table);
     Transaction tx(db_);
     holdOwner();
+    const search::Before before = search::rowsChanging(db_, table, where, userId_);
     QVariantList values;
     const QString condition = whereClause(table, where, values, userId_);
     const QString row = db_.rowIdentity();
@@ -471,7 +474,7 @@ qint64 UserData::savePage(const Table& table, const Fields& where, const Fields&
         }
         wrote = fields.isEmpty() ? now : now + 1;
     }
-    search::rowsWritten(db_, table, where, userId_);
+    search::rowsWritten(db_, table, where, userId_, before);
     tx.commit();
     return wrote;
 }
@@ -549,12 +552,13 @@ qint64 UserData::writePublic(qint64 id, const QString& entry, std::optional<qint
     QVariantList checkedValues = values;
     requireVersion(P::table, checked, checkedValues, seen);
     Transaction tx(db_);
+    const search::Before before = search::rowsChanging(db_, P::table, {{P::ID, id}}, std::nullopt);
     if (updateRows(db_, P::table, {{P::Entry, entry}}, checked, checkedValues) == 0) {
         if (seen)
             throwIfChanged(db_, P::table, condition, values);
         throw DbError(QStringLiteral("The entry was not saved: it no longer exists."));
     }
-    search::rowsWritten(db_, P::table, {{P::ID, id}}, std::nullopt);
+    search::rowsWritten(db_, P::table, {{P::ID, id}}, std::nullopt, before);
     tx.commit();
     return seen ? *seen + 1 : 0;
 }

@@ -165,11 +165,32 @@ constexpr std::string_view kVersion6[] = {
     R"(ALTER TABLE "Intresting" ADD COLUMN "RowVersion" INTEGER NOT NULL DEFAULT 1)",
 };
 
+// The index keeps the words alone, no second copy of the text (titles and
+// snippets are made from the rows): made anew, empty, and filled from the
+// rows at the next start. Each entry keeps a hash of the text it was
+// indexed with, by which a save that changed nothing is told and a row's
+// text read again is known to be the one indexed.
+constexpr std::string_view kVersion7[] = {
+    R"(DROP TABLE "SearchIndex")",
+    R"(CREATE VIRTUAL TABLE "SearchIndex" USING fts5("Title", "Body", content='', )"
+    R"(tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3'))",
+    R"(DELETE FROM "SearchRows")",
+    R"(DELETE FROM "SearchState")",
+    R"(ALTER TABLE "SearchRows" ADD COLUMN "Digest" INTEGER)",
+};
+
+// On a server the words stay where they are; the copy of the text beside
+// them goes. Entries without a hash are indexed again when next saved.
+constexpr std::string_view kVersion7Server[] = {
+    R"(ALTER TABLE "SearchIndex" DROP COLUMN "Title", DROP COLUMN "Body")",
+    R"(ALTER TABLE "SearchRows" ADD COLUMN "Digest" BIGINT)",
+};
+
 // Run in this order from the file's version up, in the one transaction that
 // opens the file.
 constexpr Step kSteps[] = {
     {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5, kVersion5Server},
-    {6, kVersion6},
+    {6, kVersion6}, {7, kVersion7, kVersion7Server},
 };
 
 constexpr bool numberedUpToVersion() {

@@ -34,18 +34,18 @@ class Engine {
 public:
     virtual ~Engine() = default;
 
-    // The index's column that ties an entry to its SearchRows row.
-    virtual QString indexKey() const = 0;
     // Puts an entry's text into the index.
     virtual void insert(Database& db, qint64 entry, const QString& title,
                         const QString& body) const = 0;
-    // The words of an entry about to leave the index whose traces the
-    // engine must see to (merged); empty where none stay behind.
-    virtual QStringList wordsKept(Database& db, qint64 entry) const {
-        Q_UNUSED(db);
-        Q_UNUSED(entry);
-        return {};
-    }
+    // Whether the index keeps no copy of the text, so that an entry is
+    // taken out only by the very title and body it was put in with.
+    virtual bool removesByText() const { return false; }
+    // Takes an entry out of the index; `title` and `body` are what it was
+    // put in with (read again from its row), which removesByText needs.
+    virtual void remove(Database& db, qint64 entry, const QString& title,
+                        const QString& body) const = 0;
+    // Empties the index.
+    virtual void clear(Database& db) const = 0;
     // Entries holding `words` (every word, with `all`) left the index in
     // the transaction under way: what stays of them goes before it commits.
     virtual void forgetAtCommit(Database& db, const QStringList& words, bool all) const {
@@ -57,16 +57,17 @@ public:
     virtual void mergeNow(Database& db) const { Q_UNUSED(db); }
     // The index was filled anew from every row (inside that transaction).
     virtual void filled(Database& db) const { Q_UNUSED(db); }
+    // Every word the index holds, as it compares them.
+    virtual QStringList words(Database& db) const = 0;
 
     // `typed` in the engine's own query language; empty: nothing to find.
     virtual QString query(const QString& typed) const = 0;
     // Reads the best `limit` entries for `query` among the user's own and
     // those `shared` adds (" OR r."Source" IN (?, ...)", bound by
     // `sharedValues`), best first and newest first among equals: source,
-    // key, owner, date, title and snippet.
-    virtual Statement finder(Database& db, const QString& query, qint64 user,
-                             const QString& shared, const QVariantList& sharedValues,
-                             int limit) const = 0;
+    // key, owner and date (the title and snippet are made from the rows).
+    virtual Statement finder(Database& db, const QString& query, qint64 user, const QString& shared,
+                             const QVariantList& sharedValues, int limit) const = 0;
 };
 
 } // namespace nw::search

@@ -9,6 +9,7 @@
 #include "data/Tables.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -52,10 +53,20 @@ void addKind(Kind kind);
 const Kind* kindOf(const Table& table);
 const Kind* kindOf(const QString& table); // by the table's name, as a Hit has it
 
+// The texts the index was given for rows about to be rewritten, read from
+// them before the write: an index that keeps no copy of the text takes an
+// entry out by it (where one is missing, the index is filled anew).
+struct Before {
+    QHash<qint64, Text> texts; // by entry
+};
+
 // The data layer's side: the rows of `table` matching `where` (and the
-// owner, when given) were written, or are about to be removed.
+// owner, when given) are about to be rewritten, were written (`before`:
+// what rowsChanging read of them), or are about to be removed.
+Before rowsChanging(Database& db, const Table& table, const Fields& where,
+                    std::optional<qint64> owner);
 void rowsWritten(Database& db, const Table& table, const Fields& where,
-                 std::optional<qint64> owner);
+                 std::optional<qint64> owner, const Before& before = {});
 // A row was added: known by `byId` when its table numbers its rows, else by
 // the key among the `fields` it was written with (or as the owner's one row).
 void rowAdded(Database& db, const Table& table, const Fields& byId, const Fields& fields,
@@ -73,6 +84,9 @@ void forgetOwner(Database& db, qint64 owner);
 // the last row of a word does this before it commits; a backup does it in
 // its copy. Nothing to do on a server.
 void mergeNow(Database& db);
+
+// Every word the index holds, as it compares them (case and accents folded).
+QStringList indexedWords(Database& db);
 
 // The index is filled from the existing rows once after it is made; until
 // then a search finds nothing.

@@ -40,13 +40,18 @@ QHash<const Database*, Removed>& removed() {
     return all;
 }
 
+// The index's words, one row each, as temp."SearchWords".
+void vocabulary(Database& db) {
+    db.execScript(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.\"SearchWords\" USING "
+                                 "fts5vocab(main, '%1', 'row');")
+                      .arg(I::table.text()));
+}
+
 // Whether a word of `removed` is in no row of the index any more.
 bool anyGone(Database& db, const Removed& removed) {
     if (removed.all)
         return true;
-    db.execScript(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.\"SearchWords\" USING "
-                                 "fts5vocab(main, '%1', 'row');")
-                      .arg(I::table.text()));
+    vocabulary(db);
     auto st = db.prepare(QStringLiteral("SELECT \"doc\" FROM temp.\"SearchWords\" WHERE "
                                         "\"term\" = ?"));
     for (const QString& word : removed.words) {
@@ -59,11 +64,10 @@ bool anyGone(Database& db, const Removed& removed) {
     return false;
 }
 
-// The index as an FTS5 table, tied to its rows by rowid.
+// The index as a contentless FTS5 table (it keeps the words, not a second
+// copy of the text), tied to its rows by rowid.
 class Fts5Engine final : public search::Engine {
 public:
-    QString indexKey() const override { return QStringLiteral("rowid"); }
-
     void insert(Database& db, qint64 entry, const QString& title,
                 const QString& body) const override {
         auto index = db.prepare(QStringLiteral("INSERT INTO %1 (rowid, %2, %3) VALUES (?, ?, ?)")
@@ -72,13 +76,29 @@ public:
         index.run();
     }
 
-    QStringList wordsKept(Database& db, qint64 entry) const override {
-        auto old = db.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid = ?")
-                                  .arg(q(I::Title), q(I::Body), q(I::kName)));
-        old.bind(1, entry);
-        if (!old.next())
-            return {};
-        return wordsOf(old.value(0).toString()) + wordsOf(old.value(1).toString());
+    bool removesByText() const override { return true; }
+
+    void remove(Database& db, qint64 entry, const QString& title,
+                const QString& body) const override {
+        auto index = db.prepare(
+            QStringLiteral("INSERT INTO %1 (%1, rowid, %2, %3) VALUES ('delete', ?, ?, ?)")
+                .arg(q(I::kName), q(I::Title), q(I::Body)));
+        index.bindAll({entry, title, body});
+        index.run();
+    }
+
+    void clear(Database& db) const override {
+        db.execScript(
+            QStringLiteral("INSERT INTO %1 (%1) VALUES ('delete-all');").arg(q(I::kName)));
+    }
+
+    QStringList words(Database& db) const override {
+        vocabulary(db);
+        QStringList all;
+        auto st = db.prepare(QStringLiteral("SELECT \"term\" FROM temp.\"SearchWords\""));
+        while (st.next())
+            all << st.value(0).toString();
+        return all;
     }
 
     // A removed row's words stay in the index's pages (its old segments and
@@ -122,20 +142,15 @@ public:
                      const QVariantList& sharedValues, int limit) const override {
         QVariantList values{query, user};
         values << sharedValues;
-        values << limit << QString(search::kMatchStart) << QString(search::kMatchEnd) << query;
-        // The best rows are picked first; only they pay for their title and
-        // snippet.
+        values << limit;
         auto st = db.prepare(
-            QStringLiteral("WITH best AS (SELECT i.rowid AS id, i.rank AS rank FROM %1 i "
-                           "JOIN %2 r ON r.%3 = i.rowid WHERE %1 MATCH ? AND (r.%4 = ?")
-                .arg(q(I::kName), q(R::kName), q(R::ID), q(R::UserID)) +
+            QStringLiteral("SELECT r.%1, r.%2, r.%3, r.%4 FROM %5 i JOIN %6 r ON r.%7 = i.rowid "
+                           "WHERE %5 MATCH ? AND (r.%3 = ?")
+                .arg(q(R::Source), q(R::RowKey), q(R::UserID), q(R::Date), q(I::kName), q(R::kName),
+                     q(R::ID)) +
             shared +
-            QStringLiteral(") ORDER BY i.rank, r.%1 DESC, r.%2 DESC LIMIT ?) "
-                           "SELECT r.%3, r.%4, r.%5, r.%1, i.%6, snippet(%7, 1, ?, ?, '\u2026', 12) "
-                           "FROM best b JOIN %7 i ON i.rowid = b.id JOIN %8 r ON r.%2 = b.id "
-                           "WHERE %7 MATCH ? ORDER BY b.rank, r.%1 DESC, r.%2 DESC")
-                .arg(q(R::Date), q(R::ID), q(R::Source), q(R::RowKey), q(R::UserID),
-                     q(I::Title), q(I::kName), q(R::kName)));
+            QStringLiteral(") ORDER BY i.rank, r.%1 DESC, r.%2 DESC LIMIT ?")
+                .arg(q(R::Date), q(R::ID)));
         st.bindAll(values);
         return st;
     }

@@ -309,13 +309,16 @@ inline constexpr Column UserID{kName, "UserID", K::Long};
 inline constexpr Column Source{kName, "Source", K::Text}; // the table's name
 inline constexpr Column RowKey{kName, "RowKey", K::Text};
 inline constexpr Column Date{kName, "Date", K::Text}; // "yyyy-MM-dd", for newest first
-inline constexpr Column kColumns[] = {ID, UserID, Source, RowKey, Date};
+// A hash of the text the row was indexed with (see SearchIndex.cpp).
+inline constexpr Column Digest{kName, "Digest", K::Long};
+inline constexpr Column kColumns[] = {ID, UserID, Source, RowKey, Date, Digest};
 inline constexpr Table table{kName, kColumns};
 } // namespace SearchRows
 
 // The full-text index of those rows (each backend's own kind of table):
-// an entry's text, kept under the ID of its SearchRows row. A file's
-// index ties them by its rowid instead of ID, and has no Words column.
+// an entry's words, kept under the ID of its SearchRows row. A file's
+// index is a full-text table of Title and Body that keeps no copy of the
+// text, tied by its rowid; a server's has ID and Words alone.
 namespace SearchIndex {
 inline constexpr std::string_view kName = "SearchIndex";
 inline constexpr Column ID{kName, "ID", K::Long};

@@ -48,11 +48,10 @@ QStringList found(Database& db, qint64 user, const QString& typed) {
     return hits;
 }
 
+// Every word the index holds, one a line, in order.
 QString indexText(Database& db) {
-    QStringList all;
-    auto st = db.prepare(QStringLiteral("SELECT \"Title\", \"Body\" FROM \"SearchIndex\""));
-    while (st.next())
-        all << st.value(0).toString() << st.value(1).toString();
+    QStringList all = search::indexedWords(db);
+    all.sort();
     return all.join(QLatin1Char('\n'));
 }
 
@@ -74,6 +73,7 @@ private Q_SLOTS:
     void snippetsMarkTheMatches();
     void vaultSecretsNeverEnterTheIndex();
     void followsEverySaveAndDelete();
+    void aRowChangedAroundTheIndexIsFollowed();
     void aWriteRolledBackLeavesTheIndexAsItWas();
     void anOlderFileIsIndexedWhenBuilt();
 
@@ -286,10 +286,12 @@ void tst_search::anOutdatedAnswerIsNeverGiven() {
 void tst_search::vaultSecretsNeverEnterTheIndex() {
     for (const char* secret : {"alicelogin", "hunter2", "zebra"})
         QVERIFY(found(data_->db(), alice_, QLatin1String(secret)).isEmpty());
-    const QString indexed = indexText(data_->db());
-    QVERIFY(indexed.contains(QStringLiteral("bank.example")));
-    for (const char* secret : {"alicelogin", "hunter2", "zebra", "nw1:"})
-        QVERIFY2(!indexed.contains(QLatin1String(secret)), secret);
+    const QStringList indexed = search::indexedWords(data_->db());
+    QVERIFY(indexed.contains(QStringLiteral("bank")));
+    QVERIFY(indexed.contains(QStringLiteral("example")));
+    for (const QString& word : indexed)
+        for (const char* secret : {"alicelogin", "hunter2", "zebra", "nw1"})
+            QVERIFY2(!word.contains(QLatin1String(secret)), secret);
 }
 
 void tst_search::snippetsMarkTheMatches() {
@@ -304,6 +306,20 @@ void tst_search::snippetsMarkTheMatches() {
                                            u" later"_s);
     // Found by its title alone: the body's beginning, nothing marked.
     QCOMPARE(snippetOf(u"apple"_s), u"Bake for 40 minutes"_s);
+
+    // A long text: twelve words, the match in their middle, cut at both ends.
+    namespace R = tbl::Recepies;
+    UserData(data_->db(), alice_)
+        .add(R::table, {{R::Name, u"Risotto"_s},
+                        {R::Procedure, u"Stir the pot slowly while the broth warms, then add the "
+                                       u"saffron and keep stirring until the rice is soft and "
+                                       u"golden."_s}});
+    QCOMPARE(snippetOf(u"saffron"_s), u"\u2026broth warms, then add the "_s + s + u"saffron"_s + e +
+                                          u" and keep stirring until the rice\u2026"_s);
+    // The words shown are those where most of what was typed is found.
+    QCOMPARE(snippetOf(u"stir golden"_s), u"\u2026the saffron and keep "_s + s + u"stirring"_s +
+                                              e + u" until the rice is soft and "_s + s +
+                                              u"golden"_s + e + u"."_s);
 }
 
 void tst_search::followsEverySaveAndDelete() {
@@ -329,6 +345,27 @@ void tst_search::followsEverySaveAndDelete() {
     QVERIFY(found(db, alice_, QStringLiteral("changed")).isEmpty());
     QCOMPARE(countRows(db, QStringLiteral("SearchRows")),
              countRows(db, QStringLiteral("SearchIndex")));
+}
+
+void tst_search::aRowChangedAroundTheIndexIsFollowed() {
+    Database& db = data_->db();
+    // As another program might have written it: the index still holds
+    // what the row was indexed with.
+    auto st =
+        db.prepare(u"UPDATE \"Recepies\" SET \"Procedure\" = 'Boil briefly' WHERE \"ID\" = ?"_s);
+    st.bind(1, recipe_);
+    st.run();
+    QCOMPARE(found(db, alice_, u"bake"_s), QStringList{u"Recepies:1"_s});
+    namespace R = tbl::Recepies;
+    UserData(db, alice_).save(R::table, recipe_, {{R::Procedure, u"Fry gently"_s}});
+    QVERIFY(found(db, alice_, u"bake"_s).isEmpty());
+    QVERIFY(found(db, alice_, u"boil"_s).isEmpty());
+    QCOMPARE(found(db, alice_, u"fry"_s), QStringList{u"Recepies:1"_s});
+    QCOMPARE(found(db, alice_, u"lunch"_s).size(), 1);
+    QCOMPARE(countRows(db, u"SearchRows"_s), countRows(db, u"SearchIndex"_s));
+    const QStringList words = search::indexedWords(db);
+    QVERIFY(!words.contains(u"bake"_s));
+    QVERIFY(words.contains(u"fry"_s));
 }
 
 void tst_search::aWriteRolledBackLeavesTheIndexAsItWas() {

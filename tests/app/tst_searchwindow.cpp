@@ -343,7 +343,8 @@ void tst_searchwindow::aFailedSearchLeavesNothingToOpen() {
 
 void tst_searchwindow::rebuildFromTheMenu() {
     Program p;
-    p.data.db().execScript(u"DELETE FROM \"SearchIndex\"; DELETE FROM \"SearchRows\";"_s);
+    // The index's rows forgotten: nothing it holds is found.
+    p.data.db().execScript(u"DELETE FROM \"SearchRows\";"_s);
     p.type(u"apple"_s);
     QCOMPARE(p.results->resultCount(), 0);
     find<QAction>(p.results, "mnuRebuild")->trigger();

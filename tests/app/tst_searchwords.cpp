@@ -130,7 +130,11 @@ void tst_searchwords::leaveEveryBackup() {
     {
         Transaction tx(*file.db);
         file.db->prepare(u"DELETE FROM \"Notes\""_s).run();
-        file.db->prepare(u"DELETE FROM \"SearchIndex\" WHERE rowid = ?"_s).bind(1, id).run();
+        file.db
+            ->prepare(u"INSERT INTO \"SearchIndex\" (\"SearchIndex\", rowid, \"Title\", "
+                      u"\"Body\") VALUES ('delete', ?, ?, '')"_s)
+            .bindAll({id, QString(u"Buy bread at "_s + kWord)})
+            .run();
         file.db->prepare(u"DELETE FROM \"SearchRows\" WHERE \"ID\" = ?"_s).bind(1, id).run();
         tx.commit();
     }

@@ -127,6 +127,7 @@ private Q_SLOTS:
     void perUserListsUseAnIndex();
     void secondStartChangesNothing();
     void version1FileIsUpgraded();
+    void version6IndexLeavesWithItsText();
     void failedStepLeavesTheFileAsItWas();
     void foreignFilesAreRefusedUntouched_data();
     void foreignFilesAreRefusedUntouched();
@@ -194,7 +195,7 @@ void tst_schema::everyTableAndColumnAsSpelled() {
     // Beside them, the search index and what it keeps its data in.
     searchTables.sort();
     QCOMPARE(searchTables.join(QLatin1Char(' ')),
-             QStringLiteral("SearchIndex SearchIndex_config SearchIndex_content SearchIndex_data "
+             QStringLiteral("SearchIndex SearchIndex_config SearchIndex_data "
                             "SearchIndex_docsize SearchIndex_idx SearchRows SearchState"));
     QCOMPARE(schema::version(*db), schema::kVersion);
 
@@ -324,6 +325,54 @@ void tst_schema::version1FileIsUpgraded() {
     QCOMPARE(contentsOf(*db), expected);
     auto fresh = openDataFile(dir.filePath(QStringLiteral("fresh.mdb")));
     QCOMPARE(layoutOf(*db), layoutOf(*fresh));
+}
+
+void tst_schema::version6IndexLeavesWithItsText() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.mdb"));
+    const QString secret = QStringLiteral("kept under the quince tree");
+    {
+        // A file as version 6 left it: an index that keeps its own copy of
+        // each text, filled, and entries without a hash.
+        auto db = openDataFile(path);
+        db->execScript(
+            QStringLiteral(R"(DROP TABLE "SearchIndex"; )"
+                           R"(CREATE VIRTUAL TABLE "SearchIndex" USING fts5("Title", "Body", )"
+                           R"(tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3'); )"
+                           R"(ALTER TABLE "SearchRows" DROP COLUMN "Digest"; )"
+                           R"(INSERT INTO "Users" ("Name", "Password") VALUES ('Ann', 'p'); )"
+                           R"(INSERT INTO "Notes" ("UserID", "Note") VALUES (1, 'Plans'); )"
+                           R"(INSERT INTO "SearchRows" ("UserID", "Source", "RowKey", "Date") )"
+                           R"(VALUES (1, 'Notes', '1', ''); )"
+                           R"(INSERT INTO "SearchState" ("Built") VALUES (1); )"
+                           R"(PRAGMA user_version = 6;)"));
+        db
+            ->prepare(QStringLiteral(
+                R"(INSERT INTO "SearchIndex" (rowid, "Title", "Body") VALUES (1, 'Plans', ?))"))
+            .bind(1, secret)
+            .run();
+        db->checkpoint();
+        QVERIFY(readFile(path).contains(secret.toUtf8()));
+    }
+    {
+        auto db = openDataFile(path);
+        QCOMPARE(schema::version(*db), schema::kVersion);
+        // Made anew without a copy of the text, empty until the next start
+        // fills it from the rows; the rows themselves as they were.
+        QCOMPARE(rowsOf(*db, QStringLiteral("SELECT COUNT(*) FROM \"SearchIndex\"")),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(rowsOf(*db, QStringLiteral("SELECT COUNT(*) FROM \"SearchRows\"")),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(rowsOf(*db, QStringLiteral("SELECT COUNT(*) FROM \"SearchState\"")),
+                 QStringList{QStringLiteral("0")});
+        QCOMPARE(rowsOf(*db, QStringLiteral("SELECT \"Note\" FROM \"Notes\"")),
+                 QStringList{QStringLiteral("Plans")});
+        auto fresh = openDataFile(dir.filePath(QStringLiteral("fresh.mdb")));
+        QCOMPARE(layoutOf(*db), layoutOf(*fresh));
+    }
+    // The old copy of the text is gone from the file's bytes.
+    QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    QVERIFY(!readFile(path).contains(secret.toUtf8()));
 }
 
 void tst_schema::failedStepLeavesTheFileAsItWas() {

@@ -77,6 +77,7 @@ private Q_SLOTS:
     void aBackupIsTheServersOwnDump();
     void aServerIsTestedWithoutChangingIt();
     void theServersClockIsReadInLocalTime();
+    void version6IndexKeepsItsWordsAlone();
 };
 
 void tst_server::init() {
@@ -505,6 +506,41 @@ void tst_server::theServersClockIsReadInLocalTime() {
     QCOMPARE(server->timeSpec(), Qt::LocalTime);
     QVERIFY2(*server >= before.addSecs(-1) && *server <= after.addSecs(1),
              qPrintable(server->toString(Qt::ISODateWithMs)));
+}
+
+// Last: the kind it teaches the index stays taught.
+void tst_server::version6IndexKeepsItsWordsAlone() {
+    namespace N = tbl::Notes;
+    search::addTitled(N::table, N::ID, N::Note, {});
+    const QString info = nwtest::emptyServerDatabase();
+    qint64 user = 0;
+    qint64 note = 0;
+    {
+        auto db = openServer(info);
+        user = UserAccounts(*db).add(u"Ann"_s, u"x"_s);
+        note = UserData(*db, user).add(N::table, {{N::Note, u"Plans for the quince"_s}});
+        // As version 6 left it: each entry's text beside its words, no hash.
+        db->execScript(uR"(ALTER TABLE "SearchIndex" ADD COLUMN "Title" TEXT, )"
+                       uR"(ADD COLUMN "Body" TEXT; )"
+                       uR"(UPDATE "SearchIndex" SET "Title" = 'Plans for the quince'; )"
+                       uR"(ALTER TABLE "SearchRows" DROP COLUMN "Digest"; )"
+                       uR"(UPDATE "NookwellSchema" SET "Version" = 6;)"_s);
+    }
+    auto db = openServer(info);
+    QCOMPARE(schema::version(*db), schema::kVersion);
+    QCOMPARE(serverColumns(*db, u"SearchIndex"_s),
+             (QStringList{u"ID bigint"_s, u"Words tsvector"_s}));
+    // The words stay, found as before, the title and snippet made from the row.
+    const QList<search::Hit> hits = search::find(*db, user, u"quince"_s);
+    QCOMPARE(hits.size(), 1);
+    QCOMPARE(hits.first().title, u"Plans for the quince"_s);
+    // Saved again, the entry without a hash is indexed anew.
+    UserData(*db, user).save(N::table, note, {{N::Note, u"Plans for the medlar"_s}});
+    QVERIFY(search::find(*db, user, u"quince"_s).isEmpty());
+    QCOMPARE(search::find(*db, user, u"medlar"_s).size(), 1);
+    auto entries = db->prepare(u"SELECT COUNT(*) FROM \"SearchIndex\""_s);
+    QVERIFY(entries.next());
+    QCOMPARE(entries.value(0).toLongLong(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_server)
