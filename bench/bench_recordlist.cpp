@@ -35,9 +35,12 @@ struct Timing {
     double fastest = 0;
     double median = 0;
 };
-Timing median(const std::function<void()>& work, int runs = 15) {
+Timing median(const std::function<void()>& work, int runs = 15,
+              const std::function<void()>& untimed = {}) {
     QList<double> times;
     for (int i = 0; i < runs; ++i) {
+        if (untimed)
+            untimed();
         QElapsedTimer timer;
         timer.start();
         work();
@@ -184,6 +187,14 @@ private Q_SLOTS:
                }, runs),
                floor);
         report("reload, sorted by the text column", median([&] { window.Load(); }, runs), floor);
+        // The list cannot take its last order again: one company was renamed.
+        const qint64 renamed = view->model()->index(0, 0).data(Qt::UserRole).toLongLong();
+        int renames = 0;
+        report("reload after one record changed", median([&] { window.Load(); }, runs, [&] {
+                   session_->data().save(In::table, renamed,
+                                         {{In::Company, QStringLiteral("Renamed %1").arg(++renames)}});
+               }),
+               floor);
         window.selectId(view->model()->index(rows / 2, 0).data(Qt::UserRole).toLongLong());
         const qint64 chosen = window.selectedId();
         report("reload keeping the selection", median([&] { window.Load(); }, runs), floor);

@@ -76,9 +76,19 @@ public:
     // Takes the rows as the member arranged them, shown in the list's order.
     void setRows(QList<RecordRow> rows) {
         beginResetModel();
-        rows_ = std::move(rows);
-        keys_.clear();
-        putInOrder();
+        if (arrivedAsBefore(rows)) {
+            // The same records with the same texts to sort by, come in the
+            // same order: they take the places they had, and their keys.
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                rows_[shownAt_[size_t(i)]] = std::move(rows[i]);
+        } else {
+            rows_ = std::move(rows);
+            keys_.clear();
+            const std::vector<int> from = putInOrder();
+            shownAt_.resize(size_t(rows_.size()));
+            for (size_t i = 0; i < shownAt_.size(); ++i)
+                shownAt_[from.empty() ? i : size_t(from[i])] = int(i);
+        }
         endResetModel();
     }
 
@@ -87,6 +97,7 @@ public:
         rows_.removeAt(row);
         if (!keys_.empty())
             keys_.erase(keys_.begin() + row);
+        shownAt_.clear();
         endRemoveRows();
     }
 
@@ -101,6 +112,7 @@ public:
         descending_ = order == Qt::DescendingOrder;
         const QModelIndexList before = persistentIndexList();
         const std::vector<int> from = putInOrder();
+        shownAt_.clear();
         if (!from.empty()) {
             std::vector<int> to(from.size());
             for (size_t i = 0; i < from.size(); ++i)
@@ -133,6 +145,26 @@ private:
         if (order != 0)
             return descending_ ? order > 0 : order < 0;
         return a < b;
+    }
+
+    const QString& sortText(const RecordRow& row) const {
+        static const QString none;
+        const QStringList& texts = row.sortCells.isEmpty() ? row.cells : row.sortCells;
+        return sortColumn_ < texts.size() ? texts.at(sortColumn_) : none;
+    }
+
+    // Whether `rows` are the sorted rows shown, in the order the last load
+    // brought them.
+    bool arrivedAsBefore(const QList<RecordRow>& rows) const {
+        if (sortColumn_ < 0 || keys_.empty() || rows.size() != rows_.size() ||
+            shownAt_.size() != size_t(rows.size()))
+            return false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const RecordRow& was = rows_.at(shownAt_[size_t(i)]);
+            if (rows.at(i).id != was.id || sortText(rows.at(i)) != sortText(was))
+                return false;
+        }
+        return true;
     }
 
     // Sorts the rows by the sort column; rows that are in order already
@@ -188,6 +220,9 @@ private:
     // Beside each row, its key in the sort column (empty until the rows
     // are sorted).
     std::vector<SortKey> keys_;
+    // Where the row that came n-th in the last load is shown; empty once
+    // the rows were sorted anew or one was taken out since.
+    std::vector<int> shownAt_;
     int sortColumn_ = -1;
     bool descending_ = false;
     mutable QHash<QString, QIcon> icons_;

@@ -690,6 +690,12 @@ void tst_recordlists::sortingKeepsTheSelectedRecord() {
     f.list()->Load();
     QCOMPARE(f.list()->selectedId(), a);
     QVERIFY(f.order().endsWith(QStringLiteral("ab")));
+    // A reload sorts again what changed, even in the same records (equal
+    // keys in the order the rows came).
+    f.data.session().data().save(In::table, a, {{In::MaturityDate, QStringLiteral("01/01/1999")}});
+    f.list()->Load();
+    QVERIFY2(f.order().startsWith(QStringLiteral("cdaz")), qPrintable(f.order()));
+    QCOMPARE(f.list()->selectedId(), a);
     const QRect shown = f.view()->visualRect(f.view()->currentIndex());
     QVERIFY(f.view()->viewport()->rect().intersects(shown));
     // Edit opens "a", not the row that now sits where "a" was.
