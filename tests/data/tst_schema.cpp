@@ -533,24 +533,21 @@ void tst_schema::foreignFilesAreRefusedUntouched_data() {
         QFile f(p);
         f.open(QIODevice::WriteOnly);
     }) << true << QString() << QString();
-    QTest::newRow("our own after a crash") << Maker([](const QString& p) {
-        QTemporaryDir scratch;
-        const QString live = scratch.filePath(QStringLiteral("live.db"));
-        auto db = openDataFile(live);
-        db->execScript(QStringLiteral("PRAGMA wal_autocheckpoint = 0;"
-                                      "INSERT INTO Users (Name) VALUES ('Ann')"));
-        for (const char* suffix : {"", "-wal"})
-            QFile::copy(live + QLatin1String(suffix), p + QLatin1String(suffix));
-    }) << true << QString() << QString();
-    QTest::newRow("our own after a crash, with the log's index") << Maker([](const QString& p) {
-        QTemporaryDir scratch;
-        const QString live = scratch.filePath(QStringLiteral("live.db"));
-        auto db = openDataFile(live);
-        db->execScript(QStringLiteral("PRAGMA wal_autocheckpoint = 0;"
-                                      "INSERT INTO Users (Name) VALUES ('Ann')"));
-        for (const char* suffix : {"", "-wal", "-shm"})
-            QFile::copy(live + QLatin1String(suffix), p + QLatin1String(suffix));
-    }) << true << QString() << QString();
+    const auto ourOwnCrashed = [](bool withIndex) {
+        return Maker([withIndex](const QString& p) {
+            QTemporaryDir scratch;
+            const QString live = scratch.filePath(QStringLiteral("live.db"));
+            auto db = openDataFile(live);
+            db->execScript(QStringLiteral("PRAGMA wal_autocheckpoint = 0;"
+                                          "INSERT INTO Users (Name) VALUES ('Ann')"));
+            for (const char* suffix : {"", "-wal", "-shm"})
+                if (withIndex || suffix != std::string_view("-shm"))
+                    QFile::copy(live + QLatin1String(suffix), p + QLatin1String(suffix));
+        });
+    };
+    QTest::newRow("our own after a crash") << ourOwnCrashed(false) << true << QString() << QString();
+    QTest::newRow("our own after a crash, with the log's index")
+        << ourOwnCrashed(true) << true << QString() << QString();
     QTest::newRow("journal open to others") << Maker([](const QString& p) {
         { auto db = openDataFile(p); }
         QFile f(p + QStringLiteral("-wal"));
