@@ -24,10 +24,17 @@ foreach(feature ${features})
     set(allowed_${feature}/store ${base} ${feature}/store)
     list(APPEND allowed_${feature} ${feature}/store)
 endforeach()
+# The diaries as a book: pages laid out with Qt Gui, for a window or the
+# command line, never with widgets.
+set(allowed_diaries/export ${base} images rtf diaries/store diaries/export)
+list(APPEND allowed_diaries diaries/export)
 set(allowed_shell ${allowed_kit} shell)
-set(libraries data images rtf desktop controls login kit ${stores} ${features} shell)
+set(libraries data images rtf desktop controls login kit ${stores} diaries/export ${features}
+    shell)
 # Folders whose code must run without a display.
 set(widget_free data ${stores})
+# Folders that may draw (Qt Gui) but hold no widgets.
+set(gui_only rtf images diaries/export)
 
 file(GLOB gui_headers RELATIVE "${QT_HEADERS}/QtGui" "${QT_HEADERS}/QtGui/Q*")
 file(GLOB widget_headers RELATIVE "${QT_HEADERS}/QtWidgets" "${QT_HEADERS}/QtWidgets/Q*")
@@ -81,6 +88,10 @@ foreach(source ${everything})
             set(header "${CMAKE_MATCH_3}")
             if(CMAKE_MATCH_1 OR header IN_LIST gui_headers OR header IN_LIST widget_headers)
                 list(APPEND faults "${source}: ${line} (no Gui or Widgets here)")
+            endif()
+        elseif(lib IN_LIST gui_only AND line MATCHES "^#include <(QtWidgets/)?([A-Za-z]+)>")
+            if(CMAKE_MATCH_1 OR CMAKE_MATCH_2 IN_LIST widget_headers)
+                list(APPEND faults "${source}: ${line} (no Widgets here)")
             endif()
         endif()
     endforeach()

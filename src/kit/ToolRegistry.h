@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 namespace nw {
@@ -31,6 +32,19 @@ public:
         return it == factories_.end() ? nullptr : (*it)(context);
     }
 
+    // A dialog of a library that the frame opens from its menu (the
+    // export), by its class name; it is not a tool window of the side bar.
+    using DialogFactory = std::function<QDialog*(const ToolContext& context, QWidget* parent)>;
+    void addDialog(const char* dialog, DialogFactory factory) {
+        dialogs_.insert(QLatin1String(dialog), std::move(factory));
+    }
+    // nullptr for a dialog no library provides.
+    QDialog* createDialog(const QString& dialog, const ToolContext& context,
+                          QWidget* parent) const {
+        const auto it = dialogs_.find(dialog);
+        return it == dialogs_.end() ? nullptr : (*it)(context, parent);
+    }
+
     // The window that shows the rows of a table (see ShowRecord.h).
     void showsRowsOf(const Table& table, const char* window) {
         showing_.insert(table.text(), QLatin1String(window));
@@ -41,6 +55,7 @@ public:
 private:
     QHash<QString, Factory> factories_;
     QHash<QString, QString> showing_;
+    QHash<QString, DialogFactory> dialogs_;
 };
 
 } // namespace nw

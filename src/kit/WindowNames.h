@@ -23,4 +23,7 @@ inline constexpr char frmIdeas[] = "frmIdeas";
 inline constexpr char frmThoughts[] = "frmThoughts";
 inline constexpr char frmIntresting[] = "frmIntresting";
 
+// Dialogs the frame opens from its menus.
+inline constexpr char frmExport[] = "frmExport";
+
 } // namespace nw::windows

@@ -7,11 +7,14 @@
 #include <QCryptographicHash>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QUrl>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
 
 namespace nw::rtf::detail {
 
@@ -276,3 +279,79 @@ void insertPicture(QTextCursor& cursor, const QImage& shown, QSizeF size, const 
 }
 
 } // namespace nw::rtf::detail
+
+namespace nw::rtf {
+
+namespace {
+
+// The PNG or JPEG data of the first \pict group in `raw`, as stored.
+std::optional<PictureFile> storedPicture(QByteArrayView raw) {
+    qsizetype at = 0;
+    for (;;) {
+        at = raw.indexOf(QByteArrayView("\\pict"), at);
+        if (at < 0)
+            return std::nullopt;
+        at += 5;
+        if (at >= raw.size() || !std::isalpha(static_cast<unsigned char>(raw[at])))
+            break;
+    }
+    bool png = false;
+    bool jpeg = false;
+    QByteArray hex;
+    int depth = 0; // below the \pict group: its destinations, skipped
+    for (qsizetype i = at; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (depth-- == 0)
+                break;
+        } else if (c == '\\') {
+            qsizetype end = i + 1;
+            while (end < raw.size() && std::isalpha(static_cast<unsigned char>(raw[end])))
+                ++end;
+            const QByteArrayView word = raw.sliced(i + 1, end - i - 1);
+            if (word.isEmpty()) {
+                i = std::min(end, raw.size() - 1); // a control symbol: skip its character
+                continue;
+            }
+            if (depth == 0 && word == QByteArrayView("pngblip"))
+                png = true;
+            else if (depth == 0 && word == QByteArrayView("jpegblip"))
+                jpeg = true;
+            if (end < raw.size() && raw[end] == '-')
+                ++end;
+            while (end < raw.size() && std::isdigit(static_cast<unsigned char>(raw[end])))
+                ++end;
+            i = (end < raw.size() && raw[end] == ' ') ? end : end - 1;
+        } else if (depth == 0 && std::isxdigit(static_cast<unsigned char>(c))) {
+            hex += c;
+        }
+    }
+    if (!png && !jpeg)
+        return std::nullopt;
+    QByteArray data = QByteArray::fromHex(hex);
+    if (png && data.startsWith("\x89PNG"))
+        return PictureFile{std::move(data), "image/png", QStringLiteral("png")};
+    if (jpeg && data.startsWith("\xFF\xD8"))
+        return PictureFile{std::move(data), "image/jpeg", QStringLiteral("jpg")};
+    return std::nullopt;
+}
+
+} // namespace
+
+PictureFile pictureFile(const QTextDocument& doc, const QTextImageFormat& format) {
+    if (auto stored = storedPicture(format.property(kRawGroupProperty).toByteArray()))
+        return std::move(*stored);
+    const QImage image =
+        doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+    if (image.isNull())
+        return {};
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return {std::move(data), "image/png", QStringLiteral("png")};
+}
+
+} // namespace nw::rtf

@@ -7,12 +7,14 @@
 // breaks, tabs and pictures. Pictures that cannot be drawn (metafiles,
 // embedded objects) are carried through unchanged.
 
+#include <QByteArray>
 #include <QFlags>
 #include <QString>
 #include <QTextFormat>
 
 class QImage;
 class QTextCursor;
+class QTextImageFormat;
 class QTextDocument;
 
 namespace nw::rtf {
@@ -82,6 +84,16 @@ void normalize(QTextDocument& doc);
 bool insertHtml(QTextCursor& cursor, const QString& html);
 // Inserts a picture, stored as PNG. Returns false for a null image.
 bool insertImage(QTextCursor& cursor, const QImage& image);
+
+// A picture as a file: the PNG or JPEG bytes the page stored, as they
+// were, or the shown picture as PNG when the page holds another kind
+// (a bitmap, a metafile's stand-in). Empty data when there is no picture.
+struct PictureFile {
+    QByteArray data;
+    QByteArray mimeType; // "image/png", "image/jpeg"
+    QString suffix;      // "png", "jpg"
+};
+PictureFile pictureFile(const QTextDocument& doc, const QTextImageFormat& format);
 
 // Content that write() would drop or change.
 enum class Loss : unsigned {

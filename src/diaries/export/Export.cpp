@@ -1,0 +1,294 @@
+#include "diaries/export/Export.h"
+
+#include "data/Clock.h"
+#include "data/Tables.h"
+#include "diaries/export/Book.h"
+#include "diaries/export/BookWriter.h"
+#include "diaries/store/DailyDiaryStore.h"
+#include "diaries/store/DiaryDays.h"
+#include "diaries/store/FreeFormStore.h"
+#include "diaries/store/PageStores.h"
+#include "rtf/Rtf.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace nw::book {
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("nw::book", text);
+}
+
+bool inRange(const QDate& day, const Request& request) {
+    if (!day.isValid())
+        return request.from.isNull() && request.to.isNull();
+    return (request.from.isNull() || day >= request.from) &&
+           (request.to.isNull() || day <= request.to);
+}
+
+QString rangeText(const Request& request) {
+    const auto day = [](const QDate& d) { return QLocale().toString(d, QLocale::LongFormat); };
+    if (request.from.isValid() && request.to.isValid())
+        return tr("From %1 to %2").arg(day(request.from), day(request.to));
+    if (request.from.isValid())
+        return tr("From %1").arg(day(request.from));
+    if (request.to.isValid())
+        return tr("Until %1").arg(day(request.to));
+    return {};
+}
+
+bool dated(What what) {
+    return what == What::Daily || what == What::Public || what == What::All;
+}
+
+} // namespace
+
+// One thing the book holds, in order: a part's heading, a day, an item.
+struct Export::Entry {
+    enum class Kind { Part, Day, Folder, Item, Page, Public } kind;
+    QString title;
+    QDate day;
+    qint64 id = 0;
+    const Table* table = nullptr;
+    Column column = tbl::Biography::Entry;
+};
+
+Export::Export(UserData data, const QString& userName, Request request)
+    : data_(data), request_(std::move(request)) {
+    using Kind = Entry::Kind;
+    const bool all = request_.what == What::All;
+    const auto part = [&](What what) {
+        if (all)
+            plan_.append({Kind::Part, title(what)});
+    };
+    if (request_.what == What::Daily || all) {
+        part(What::Daily);
+        const QList<QDate> days =
+            diary::pageDays(data_.values(tbl::DailyDiary::table, tbl::DailyDiary::Date));
+        for (const QDate& day : days)
+            if (inRange(day, request_))
+                plan_.append({Kind::Day, {}, day});
+    }
+    if (request_.what == What::FreeForm || all) {
+        part(What::FreeForm);
+        const FreeFormTree tree = FreeFormStore(data_).tree();
+        for (const FreeFormTree::Folder& folder : tree.folders) {
+            if (request_.folder && *request_.folder != folder.id)
+                continue;
+            plan_.append({Kind::Folder, folder.name, {}, folder.id});
+            for (const FreeFormTree::Item& item : tree.items)
+                if (item.folder == folder.id)
+                    plan_.append({Kind::Item, item.name, {}, item.id});
+        }
+    }
+    if (request_.what == What::Pages || all) {
+        part(What::Pages);
+        plan_.append({Kind::Page, tr("Biography"), {}, 0, &tbl::Biography::table,
+                      tbl::Biography::Entry});
+        plan_.append({Kind::Page, tr("Useful Ideas"), {}, 0, &tbl::Ideas::table,
+                      tbl::Ideas::Entry});
+        plan_.append({Kind::Page, tr("Cool Thoughts"), {}, 0, &tbl::Thoughts::table,
+                      tbl::Thoughts::Entry});
+    }
+    if (request_.what == What::Public || all) {
+        part(What::Public);
+        QList<PublicEntry> entries = PublicDiaryStore(data_).list();
+        QList<std::pair<QDate, PublicEntry>> kept;
+        for (const PublicEntry& entry : entries) {
+            const QDate day = publicDiaryDateFromText(entry.date.value_or(QString()));
+            if (inRange(day, request_))
+                kept.append({day, entry});
+        }
+        // Oldest first; undated entries (older rows) after the dated ones.
+        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+            if (a.first.isValid() != b.first.isValid())
+                return a.first.isValid();
+            return a.first < b.first;
+        });
+        for (const auto& [day, entry] : kept)
+            plan_.append({Kind::Public, entry.user, day, entry.id});
+    }
+
+    writer_ = makeWriter(request_.format, request_.output);
+    TitlePage page{title(request_.what), userName, dated(request_.what) ? rangeText(request_) : QString(),
+                   tr("Exported on %1").arg(QLocale().toString(Clock::today(), QLocale::LongFormat))};
+    try {
+        writer_->begin(page);
+    } catch (...) {
+        writer_->discard();
+        over_ = true;
+        throw;
+    }
+}
+
+Export::~Export() {
+    if (!over_)
+        writer_->discard();
+}
+
+int Export::total() const {
+    return int(plan_.size());
+}
+
+bool Export::step() {
+    if (over_ || done_ >= plan_.size())
+        return false;
+    try {
+        writeEntry(plan_.at(done_));
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    ++done_;
+    return done_ < plan_.size();
+}
+
+void Export::writeEntry(const Entry& entry) {
+    using Kind = Entry::Kind;
+    QTextDocument doc;
+    Section section;
+    QString body;
+    switch (entry.kind) {
+    case Kind::Part:
+        heading(doc, entry.title, 1);
+        writer_->add(doc);
+        return;
+    case Kind::Folder:
+        heading(doc, entry.title, 2);
+        writer_->add(doc);
+        return;
+    case Kind::Day: {
+        const std::optional<DayPage> page = DailyDiaryStore(data_).page(entry.day);
+        if (!page)
+            return; // gone since the list was read
+        section.heading = dayHeading(entry.day);
+        section.detail = ratingLine(page->rating);
+        if (page->notes.trimmed() != DailyDiaryStore::newNotes())
+            section.notes = page->notes.trimmed();
+        if (page->entry != DailyDiaryStore::newEntry())
+            body = page->entry;
+        break;
+    }
+    case Kind::Item: {
+        const std::optional<QString> text = FreeFormStore(data_).entry(entry.id);
+        if (!text)
+            return;
+        section.heading = entry.title;
+        section.level = 3;
+        if (*text != FreeFormStore::newEntry())
+            body = *text;
+        break;
+    }
+    case Kind::Page: {
+        const std::optional<QString> text =
+            PersonalPageStore(data_, *entry.table, entry.column).load();
+        if (!text)
+            return; // never written
+        section.heading = entry.title;
+        body = *text;
+        break;
+    }
+    case Kind::Public: {
+        const std::optional<QString> text = PublicDiaryStore(data_).text(entry.id);
+        if (!text)
+            return;
+        section.heading = entry.day.isValid() ? dayHeading(entry.day) : tr("Undated");
+        section.detail = tr("Written by %1").arg(entry.title);
+        body = *text;
+        break;
+    }
+    }
+    if (!body.isEmpty())
+        rtf::read(body, doc);
+    frame(doc, section);
+    writer_->add(doc);
+}
+
+void Export::finish() {
+    if (over_)
+        return;
+    try {
+        while (step()) {
+        }
+        if (plan_.isEmpty()) {
+            QTextDocument doc;
+            doc.setPlainText(tr("Nothing has been written here yet."));
+            writer_->add(doc);
+        }
+        writer_->commit();
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    over_ = true;
+}
+
+void Export::cancel() {
+    if (over_)
+        return;
+    over_ = true;
+    writer_->discard();
+}
+
+QString Export::title(What what) {
+    switch (what) {
+    case What::Daily:
+        return tr("Daily Diary");
+    case What::FreeForm:
+        return tr("Free-Form Diary");
+    case What::Pages:
+        return tr("Personal Pages");
+    case What::Public:
+        return tr("Public Diary");
+    case What::All:
+        break;
+    }
+    return tr("My Writing");
+}
+
+QString Export::suffix(Format format) {
+    switch (format) {
+    case Format::Pdf:
+        return QStringLiteral("pdf");
+    case Format::Html:
+        return QStringLiteral("html");
+    case Format::Markdown:
+        return QStringLiteral("md");
+    case Format::Text:
+        break;
+    }
+    return QStringLiteral("txt");
+}
+
+QString Export::filter(Format format) {
+    switch (format) {
+    case Format::Pdf:
+        return tr("PDF (*.pdf)");
+    case Format::Html:
+        return tr("Web page (*.html *.htm)");
+    case Format::Markdown:
+        return tr("Markdown (*.md)");
+    case Format::Text:
+        break;
+    }
+    return tr("Plain text (*.txt)");
+}
+
+bool exportAll(UserData data, const QString& userName, const Request& request,
+               const std::function<bool()>& stop) {
+    Export book(data, userName, request);
+    while (book.step())
+        if (stop && stop()) {
+            book.cancel();
+            return false;
+        }
+    book.finish();
+    return true;
+}
+
+} // namespace nw::book

@@ -1,0 +1,334 @@
+// The diaries as a book in each format: what goes in, in which order, and
+// that nothing half-written stays behind.
+#include "diaries/export/Book.h"
+#include "diaries/export/Export.h"
+#include "diaries/store/DailyDiaryStore.h"
+#include "diaries/store/FreeFormStore.h"
+#include "diaries/store/PageStores.h"
+#include "rtf/Rtf.h"
+#include "support/TempData.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+using namespace nw;
+using book::Format;
+using book::What;
+
+namespace {
+
+const QDate kDecember(2025, 12, 30);
+const QDate kJanuary2(2026, 1, 2);
+const QDate kJanuary5(2026, 1, 5);
+
+// A page with bold words, a bullet list and a picture, as the box stores it.
+QString richPage() {
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertText(QStringLiteral("Bold words"), bold);
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.insertList(QTextListFormat::ListDisc);
+    cursor.insertText(QStringLiteral("First point"));
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("Second point"));
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    cursor.currentList()->remove(cursor.block());
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    rtf::insertImage(cursor, picture);
+    return rtf::write(doc);
+}
+
+QString plain(const QString& text) {
+    QTextDocument doc;
+    doc.setPlainText(text);
+    return rtf::write(doc);
+}
+
+QString readText(const QString& path, Format format) {
+    if (format == Format::Pdf) {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+        if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
+            return QStringLiteral("<pdftotext failed: %1>").arg(pdftotext.errorString());
+        return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class tst_export : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void eachFormat_data();
+    void eachFormat();
+    void rangeAndKinds_data();
+    void rangeAndKinds();
+    void pageFrameKeepsTheFirstBullet();
+    void cancelLeavesNothing_data();
+    void cancelLeavesNothing();
+    void unwritableTargetIsReported();
+
+private:
+    QString exported(What what, Format format, QDate from = {}, QDate to = {});
+    std::unique_ptr<nwtest::TempData> data_;
+    QString folder_;
+};
+
+void tst_export::init() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    data_ = std::make_unique<nwtest::TempData>();
+    // Another user's writing and the vault are never part of a book.
+    const UserData bob(data_->db(), data_->logInAs(QStringLiteral("Bob")));
+    DailyDiaryStore(bob).save(kJanuary2, {plain(QStringLiteral("BobsPrivateDay")), {}, 1});
+    PersonalPageStore(bob, tbl::Biography::table, tbl::Biography::Entry)
+        .save(plain(QStringLiteral("BobsBiography")));
+    PublicDiaryStore(bob).add(QStringLiteral("Bob"), kJanuary2, plain(QStringLiteral("SharedHello")));
+
+    const UserData ann(data_->db(), data_->logInAs(QStringLiteral("Ann")));
+    const DailyDiaryStore days(ann);
+    days.save(kJanuary2, {plain(QStringLiteral("New year begins")), DailyDiaryStore::newNotes(), 2});
+    days.save(kDecember, {richPage(), QString(), 0});
+    days.save(kJanuary5, {DailyDiaryStore::newEntry(), QStringLiteral("Only notes today"), 1});
+    const FreeFormStore freeForm(ann);
+    freeForm.addItem(freeForm.addFolder(QStringLiteral("Travel")), QStringLiteral("Lisbon"),
+                     plain(QStringLiteral("TramTwentyEight")));
+    PersonalPageStore(ann, tbl::Ideas::table, tbl::Ideas::Entry)
+        .save(plain(QStringLiteral("AnnsIdea")));
+    ann.add(tbl::Passwords::table, {{tbl::Passwords::Title, QStringLiteral("VaultTitle")},
+                                    {tbl::Passwords::Details, QStringLiteral("VaultDetails")}});
+    folder_ = data_->path(QStringLiteral("out"));
+    QDir().mkpath(folder_);
+}
+
+void tst_export::cleanup() {
+    data_.reset();
+    QLocale::setDefault(QLocale::c());
+}
+
+QString tst_export::exported(What what, Format format, QDate from, QDate to) {
+    book::Request request;
+    request.what = what;
+    request.format = format;
+    request.from = from;
+    request.to = to;
+    request.output = folder_ + QStringLiteral("/book.") + book::Export::suffix(format);
+    book::exportAll(data_->session().data(), QStringLiteral("Ann Example"), request);
+    return request.output;
+}
+
+void tst_export::eachFormat_data() {
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QString>("bold");
+    QTest::addColumn<QString>("bullet");
+    QTest::newRow("pdf") << Format::Pdf << QString() << QString();
+    QTest::newRow("html") << Format::Html << QStringLiteral("font-weight:700;\">Bold words")
+                          << QStringLiteral("<li");
+    QTest::newRow("markdown") << Format::Markdown << QStringLiteral("**Bold words**")
+                              << QStringLiteral("- First point");
+    QTest::newRow("text") << Format::Text << QString() << QStringLiteral("• First point");
+}
+
+void tst_export::eachFormat() {
+    QFETCH(Format, format);
+    QFETCH(QString, bold);
+    QFETCH(QString, bullet);
+    const QString path = exported(What::Daily, format);
+    const QString text = readText(path, format);
+    // Each day under its date, in date order, across the new year.
+    qsizetype at = 0;
+    for (const QString& expected :
+         {QStringLiteral("Ann Example"), book::dayHeading(kDecember), QStringLiteral("Bold words"),
+          QStringLiteral("Second point"), book::dayHeading(kJanuary2),
+          QStringLiteral("Above Average"), QStringLiteral("New year begins"),
+          book::dayHeading(kJanuary5), QStringLiteral("Only notes today")}) {
+        const qsizetype found = text.indexOf(expected, at);
+        QVERIFY2(found >= 0, qPrintable(expected + QStringLiteral(" missing or out of order in:\n") + text));
+        at = found + expected.size();
+    }
+    if (!bold.isEmpty())
+        QVERIFY2(text.contains(bold), qPrintable(text));
+    if (!bullet.isEmpty())
+        QVERIFY2(text.contains(bullet), qPrintable(text));
+    // A new page's start-up texts are nobody's writing.
+    QVERIFY(!text.contains(DailyDiaryStore::newEntry()));
+    QVERIFY(!text.contains(DailyDiaryStore::newNotes()));
+    for (const char* foreign : {"BobsPrivateDay", "Vault", "TramTwentyEight"})
+        QVERIFY2(!text.contains(QLatin1String(foreign)), foreign);
+
+    // The picture is in the book.
+    switch (format) {
+    case Format::Pdf: {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        QVERIFY(bytes.contains("/Subtype /Image"));
+        QVERIFY(bytes.contains("/FontFile")); // fonts embedded
+        break;
+    }
+    case Format::Html:
+        QVERIFY(text.contains(QLatin1String("<img src=\"data:image/png;base64,")));
+        break;
+    case Format::Markdown: {
+        const QStringList pictures =
+            QDir(folder_ + QStringLiteral("/book_files")).entryList(QDir::Files);
+        QCOMPARE(pictures.size(), 1);
+        QVERIFY(text.contains(QStringLiteral("](book_files/") + pictures.first() + QLatin1Char(')')));
+        QImage back(folder_ + QStringLiteral("/book_files/") + pictures.first());
+        QCOMPARE(back.size(), QSize(24, 16));
+        break;
+    }
+    case Format::Text:
+        QVERIFY(!text.contains(QChar::ObjectReplacementCharacter));
+        break;
+    }
+    // Nothing else is left in the folder.
+    QStringList left = QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll(QStringLiteral("book_files"));
+    QCOMPARE(left, QStringList{QFileInfo(path).fileName()});
+}
+
+void tst_export::rangeAndKinds_data() {
+    QTest::addColumn<What>("what");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    const QStringList foreign{QStringLiteral("BobsPrivateDay"), QStringLiteral("BobsBiography"),
+                              QStringLiteral("Vault")};
+    QTest::newRow("january only")
+        << What::Daily << QDate(2026, 1, 1) << QDate(2026, 1, 31)
+        << QStringList{QStringLiteral("New year begins"), QStringLiteral("Only notes today")}
+        << foreign + QStringList{QStringLiteral("Bold words")};
+    QTest::newRow("both ends are in")
+        << What::Daily << kDecember << kJanuary2
+        << QStringList{QStringLiteral("Bold words"), QStringLiteral("New year begins")}
+        << QStringList{QStringLiteral("Only notes today")};
+    QTest::newRow("no pages in range") << What::Daily << QDate(2030, 1, 1) << QDate(2030, 2, 1)
+                                       << QStringList{QStringLiteral("Nothing has been written")}
+                                       << QStringList{QStringLiteral("Bold words")};
+    QTest::newRow("free-form")
+        << What::FreeForm << QDate() << QDate()
+        << QStringList{QStringLiteral("Travel"), QStringLiteral("Lisbon"), QStringLiteral("TramTwentyEight")}
+        << foreign + QStringList{QStringLiteral("Bold words")};
+    QTest::newRow("pages") << What::Pages << QDate() << QDate()
+                           << QStringList{QStringLiteral("Useful Ideas"), QStringLiteral("AnnsIdea")}
+                           << foreign;
+    QTest::newRow("public diary is everybody's")
+        << What::Public << QDate() << QDate()
+        << QStringList{QStringLiteral("SharedHello"), QStringLiteral("Written by Bob")} << foreign;
+    QTest::newRow("all")
+        << What::All << QDate() << QDate()
+        << QStringList{QStringLiteral("Daily Diary"), QStringLiteral("Bold words"),
+                       QStringLiteral("Free-Form Diary"), QStringLiteral("TramTwentyEight"),
+                       QStringLiteral("AnnsIdea"), QStringLiteral("Public Diary"),
+                       QStringLiteral("SharedHello")}
+        << foreign;
+}
+
+void tst_export::rangeAndKinds() {
+    QFETCH(What, what);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    // Plain text shows what is in; the PDF must be a valid book even when empty.
+    for (Format format : {Format::Text, Format::Pdf}) {
+        const QString text = readText(exported(what, format, from, to), format);
+        for (const QString& expected : present)
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + text));
+        for (const QString& unexpected : absent)
+            QVERIFY2(!text.contains(unexpected), qPrintable(unexpected));
+    }
+}
+
+void tst_export::pageFrameKeepsTheFirstBullet() {
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertList(QTextListFormat::ListDisc);
+    cursor.insertText(QStringLiteral("first"));
+    book::frame(doc, {QStringLiteral("Heading"), 2, QStringLiteral("Detail"), QStringLiteral("a\nb")});
+    QStringList blocks;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        blocks << QStringLiteral("%1%2:%3")
+                      .arg(block.textList() ? QStringLiteral("* ") : QString())
+                      .arg(block.blockFormat().headingLevel())
+                      .arg(block.text());
+    QCOMPARE(blocks, (QStringList{QStringLiteral("2:Heading"), QStringLiteral("0:Detail"),
+                                  QStringLiteral("* 0:first"), QStringLiteral("0:Notes"),
+                                  QStringLiteral("0:a"), QStringLiteral("0:b")}));
+}
+
+void tst_export::cancelLeavesNothing_data() {
+    QTest::addColumn<Format>("format");
+    QTest::newRow("pdf") << Format::Pdf;
+    QTest::newRow("html") << Format::Html;
+    QTest::newRow("markdown") << Format::Markdown;
+    QTest::newRow("text") << Format::Text;
+}
+
+void tst_export::cancelLeavesNothing() {
+    QFETCH(Format, format);
+    const QString target = folder_ + QStringLiteral("/book.") + book::Export::suffix(format);
+    {
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier book");
+    }
+    book::Request request;
+    request.format = format;
+    request.output = target;
+    for (int way = 0; way < 2; ++way) {
+        book::Export book(data_->session().data(), QStringLiteral("Ann"), request);
+        QCOMPARE(book.total(), 3);
+        QVERIFY(book.step()); // the day with the picture
+        if (way == 0)
+            book.cancel(); // else: dropped unfinished
+    }
+    QCOMPARE(QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("book.") + book::Export::suffix(format)});
+    QFile earlier(target);
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("an earlier book"));
+}
+
+void tst_export::unwritableTargetIsReported() {
+    // A folder that is a file: nothing can be made in it, root or not.
+    QFile blocker(folder_ + QStringLiteral("/notafolder"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    book::Request request;
+    request.output = blocker.fileName() + QStringLiteral("/book.pdf");
+    try {
+        book::Export book(data_->session().data(), QStringLiteral("Ann"), request);
+        QFAIL("no error");
+    } catch (const book::ExportError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("notafolder/book.pdf")), qPrintable(e.message()));
+    }
+    // The pictures' folder of a Markdown book taken by a file.
+    QFile taken(folder_ + QStringLiteral("/book_files"));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    request.format = Format::Markdown;
+    request.output = folder_ + QStringLiteral("/book.md");
+    QVERIFY_THROWS_EXCEPTION(book::ExportError,
+                             book::exportAll(data_->session().data(), QStringLiteral("Ann"), request));
+    QVERIFY(!QFile::exists(request.output));
+}
+
+QTEST_MAIN(tst_export)
+#include "tst_export.moc"
