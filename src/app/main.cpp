@@ -1,3 +1,4 @@
+#include "ExportCommand.h"
 #include "data/AppPaths.h"
 #include "data/DataChoice.h"
 #include "data/DataFile.h"
@@ -49,7 +50,10 @@ struct Options {
 
 void describe(QCommandLineParser& parser, Options& options) {
     parser.setApplicationDescription(
-        QStringLiteral("Nookwell: a diary and organizer for everybody who shares this computer."));
+        QStringLiteral("Nookwell: a diary and organizer for everybody who shares this computer.\n\n"
+                       "Commands:\n"
+                       "  export  Write your diaries as a book (PDF, HTML, Markdown or text) "
+                       "without a window; see nookwell export --help."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(options.dataDir);
@@ -137,6 +141,8 @@ int main(int argc, char* argv[]) {
 namespace {
 
 int run(int argc, char* argv[], Restart& restart) {
+    if (nw::isExportCommand(argc, argv))
+        return nw::runExportCommand(argc, argv);
     Options options;
     if (asksForInformation(argc, argv)) {
         QCoreApplication info(argc, argv);

@@ -1,6 +1,7 @@
 #include "diaries/Registration.h"
 
 #include "diaries/frmDailyDiary.h"
+#include "diaries/frmExport.h"
 #include "diaries/frmFreeForm.h"
 #include "diaries/frmPersonalPage.h"
 #include "diaries/frmPublicDiary.h"
@@ -82,6 +83,9 @@ void registerDiaryTools(ToolRegistry& registry) {
                  [](const ToolContext& context) { return new frmThoughts(context); });
     registry.add(windows::frmPublicDiary,
                  [](const ToolContext& context) { return new frmPublicDiary(context); });
+    registry.addDialog(windows::frmExport, [](const ToolContext& context, QWidget* parent) {
+        return new frmExport(context, parent);
+    });
     registry.showsRowsOf(tbl::DailyDiary::table, windows::frmDailyDiary);
     registry.showsRowsOf(tbl::FreeFormItems::table, windows::frmFreeForm);
     registry.showsRowsOf(tbl::FreeFormFolder::table, windows::frmFreeForm);

@@ -38,6 +38,7 @@ public:
     void addDialog(const char* dialog, DialogFactory factory) {
         dialogs_.insert(QLatin1String(dialog), std::move(factory));
     }
+    QStringList dialogs() const { return dialogs_.keys(); }
     // nullptr for a dialog no library provides.
     QDialog* createDialog(const QString& dialog, const ToolContext& context,
                           QWidget* parent) const {

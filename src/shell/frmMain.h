@@ -75,6 +75,8 @@ public:
     bool logOut(Leaving how = Leaving::Exit);
     void changePassword();
     void removeAccount();
+    // File → Export…: the user's writing as a book.
+    void exportWriting();
     // The account was removed on another computer: says so, offers what
     // was typed and not saved for the clipboard, and goes back to the
     // login. Runs once, after the failed save's handler has returned.

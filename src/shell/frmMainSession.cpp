@@ -9,7 +9,9 @@
 #include "data/Session.h"
 #include "data/Settings.h"
 #include "kit/AlarmScheduler.h"
+#include "kit/ToolRegistry.h"
 #include "kit/VaultSecret.h"
+#include "kit/WindowNames.h"
 #include "shell/AccountDialogs.h"
 #include "shell/AwayWatch.h"
 #include "shell/LockVeil.h"
@@ -20,6 +22,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPointer>
@@ -39,6 +42,8 @@ QString lockChoiceCaption(int minutes) {
 void frmMain::buildMenus() {
     QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    addCommand(mnuFile, "mnuExport", tr("&Export…"), this, [this] { exportWriting(); });
+    mnuFile->addSeparator();
     addCommand(mnuFile, "mnuChangePassword", QStringLiteral("Change &Password…"), this,
                [this] { changePassword(); });
     addCommand(mnuFile, "mnuLogOut", QStringLiteral("&Log Out"), this, [this] { logOut(); });
@@ -90,6 +95,13 @@ void frmMain::buildMenus() {
     away_ = new AwayWatch(this);
     connect(away_, &AwayWatch::desktopLocked, this, &frmMain::lock);
     veil_ = new LockVeil(this);
+}
+
+void frmMain::exportWriting() {
+    std::unique_ptr<QDialog> dialog(
+        tools_.createDialog(QLatin1String(windows::frmExport), context_, this));
+    if (dialog)
+        dialog->exec();
 }
 
 void frmMain::setLockAfterMinutes(int minutes) {

@@ -9,6 +9,7 @@
 #include "tools/Registration.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QSet>
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void everyWindowHasItsSideBarButton();
     void everyWindowCanBeHeard_data();
     void everyWindowCanBeHeard();
+    void everyDialogCanBeHeard();
 };
 
 void tst_windows::everyWindowHasItsSideBarButton() {
@@ -96,6 +98,30 @@ void tst_windows::everyWindowCanBeHeard() {
         QTest::qWait(50);
         shown->window()->grab().save(
             QDir(folder).filePath(window + QLatin1Char('-') + QLatin1String(name) + u".png"_s));
+    }
+}
+
+// The dialogs the frame opens from its menus, the same way.
+void tst_windows::everyDialogCanBeHeard() {
+    nwtest::WindowFixture f;
+    registerAll(f.tools);
+    f.owner.show();
+    QStringList dialogs = f.tools.dialogs();
+    QCOMPARE(dialogs.size(), 1);
+    const QString folder = qEnvironmentVariable("NOOKWELL_SCREENSHOTS");
+    for (const QString& name : dialogs) {
+        for (const auto& [look, palette] :
+             {std::pair{"light", nwtest::lightPalette()}, std::pair{"dark", nwtest::darkPalette()}}) {
+            const nwtest::PaletteScope scope(palette);
+            const std::unique_ptr<QDialog> dialog(f.tools.createDialog(name, f.context, &f.owner));
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            const QStringList faults = nwtest::accessibilityFaults(dialog.get());
+            QVERIFY2(faults.isEmpty(), qPrintable(name + u": "_s + faults.join(QLatin1Char('\n'))));
+            if (!folder.isEmpty())
+                dialog->grab().save(QDir(folder).filePath(name + QLatin1Char('-') +
+                                                          QLatin1String(look) + u".png"_s));
+        }
     }
 }
 

@@ -39,7 +39,6 @@ QString richPage() {
     cursor.insertBlock();
     cursor.insertText(QStringLiteral("Second point"));
     cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.currentList()->remove(cursor.block());
     QImage picture(24, 16, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     rtf::insertImage(cursor, picture);
@@ -126,7 +125,7 @@ QString tst_export::exported(What what, Format format, QDate from, QDate to) {
     request.from = from;
     request.to = to;
     request.output = folder_ + QStringLiteral("/book.") + book::Export::suffix(format);
-    book::exportAll(data_->session().data(), QStringLiteral("Ann Example"), request);
+    book::exportBook(data_->session().data(), QStringLiteral("Ann Example"), request);
     return request.output;
 }
 
@@ -259,7 +258,7 @@ void tst_export::rangeAndKinds() {
 void tst_export::pageFrameKeepsTheFirstBullet() {
     QTextDocument doc;
     QTextCursor cursor(&doc);
-    cursor.insertList(QTextListFormat::ListDisc);
+    cursor.createList(QTextListFormat::ListDisc); // the page starts with a bullet
     cursor.insertText(QStringLiteral("first"));
     book::frame(doc, {QStringLiteral("Heading"), 2, QStringLiteral("Detail"), QStringLiteral("a\nb")});
     QStringList blocks;
@@ -268,9 +267,8 @@ void tst_export::pageFrameKeepsTheFirstBullet() {
                       .arg(block.textList() ? QStringLiteral("* ") : QString())
                       .arg(block.blockFormat().headingLevel())
                       .arg(block.text());
-    QCOMPARE(blocks, (QStringList{QStringLiteral("2:Heading"), QStringLiteral("0:Detail"),
-                                  QStringLiteral("* 0:first"), QStringLiteral("0:Notes"),
-                                  QStringLiteral("0:a"), QStringLiteral("0:b")}));
+    QCOMPARE(blocks.join(QLatin1Char('|')),
+             QStringLiteral("2:Heading|0:Detail|* 0:first|0:Notes|0:a|0:b"));
 }
 
 void tst_export::cancelLeavesNothing_data() {
@@ -326,7 +324,7 @@ void tst_export::unwritableTargetIsReported() {
     request.format = Format::Markdown;
     request.output = folder_ + QStringLiteral("/book.md");
     QVERIFY_THROWS_EXCEPTION(book::ExportError,
-                             book::exportAll(data_->session().data(), QStringLiteral("Ann"), request));
+                             book::exportBook(data_->session().data(), QStringLiteral("Ann"), request));
     QVERIFY(!QFile::exists(request.output));
 }
 

@@ -1,11 +1,13 @@
 #include "diaries/export/Book.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QUrl>
 
 namespace nw::book {
 
@@ -91,6 +93,50 @@ void heading(QTextDocument& doc, const QString& text, int level) {
     QTextCursor cursor(&doc);
     makePlain(cursor, headingBlock(level), headingChars(doc, level));
     cursor.insertText(text);
+}
+
+void changePictures(QTextDocument& doc, const std::function<bool(QTextImageFormat&)>& change) {
+    struct Edit {
+        int position;
+        int length;
+        QTextImageFormat format;
+    };
+    QList<Edit> edits;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            if (change(image))
+                edits.append({fragment.position(), fragment.length(), image});
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (const Edit& edit : edits) {
+        cursor.setPosition(edit.position);
+        cursor.setPosition(edit.position + edit.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(edit.format);
+    }
+}
+
+void fitPictures(QTextDocument& doc, const QSizeF& size) {
+    changePictures(doc, [&doc, size](QTextImageFormat& image) {
+        QSizeF shown(image.width(), image.height());
+        if (shown.width() <= 0 || shown.height() <= 0) {
+            const QImage picture =
+                doc.resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+            if (picture.isNull())
+                return false;
+            shown = picture.size();
+        }
+        if (shown.width() <= size.width() && shown.height() <= size.height())
+            return false;
+        shown.scale(size, Qt::KeepAspectRatio);
+        image.setWidth(shown.width());
+        image.setHeight(shown.height());
+        return true;
+    });
 }
 
 QString dayHeading(const QDate& day) {

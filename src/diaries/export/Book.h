@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QDate>
+#include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 class QTextDocument;
+class QTextImageFormat;
 
 // One day or item of the user's writing as it goes on paper or into a
 // file: the same framing for File → Print and for every export format.
@@ -24,6 +28,14 @@ void frame(QTextDocument& doc, const Section& section);
 
 // A heading alone, for a part of a book ("Daily Diary") or a folder.
 void heading(QTextDocument& doc, const QString& text, int level);
+
+// Lets `change` change each picture's format (its name, its size); true
+// when it did. The changes are made after all are asked.
+void changePictures(QTextDocument& doc, const std::function<bool(QTextImageFormat&)>& change);
+
+// Shrinks pictures larger than `size` (pixels at 96 dpi) to fit it, their
+// shape kept: paper cuts off what a window would let one scroll to.
+void fitPictures(QTextDocument& doc, const QSizeF& size);
 
 // A day as a heading shows it: the user's locale's long date.
 QString dayHeading(const QDate& day);

@@ -1,5 +1,6 @@
 #include "diaries/export/BookWriter.h"
 
+#include "diaries/export/Book.h"
 #include "rtf/Rtf.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -65,27 +66,18 @@ private:
     QSaveFile file_;
 };
 
-// Every picture of `doc`, its name changed by `rename` (given the
-// picture's file; returns the new name). The same picture is asked once.
+// Every picture of `doc` named as `rename` says (given the picture's
+// file); the same picture is asked once.
 void renamePictures(QTextDocument& doc,
                     const std::function<QString(const rtf::PictureFile&)>& rename) {
     QHash<QString, QString> names;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
-                continue;
-            QTextImageFormat image = fragment.charFormat().toImageFormat();
-            auto known = names.find(image.name());
-            if (known == names.end())
-                known = names.insert(image.name(), rename(rtf::pictureFile(doc, image)));
-            image.setName(*known);
-            QTextCursor cursor(&doc);
-            cursor.setPosition(fragment.position());
-            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-            cursor.setCharFormat(image);
-        }
-    }
+    changePictures(doc, [&](QTextImageFormat& image) {
+        auto known = names.find(image.name());
+        if (known == names.end())
+            known = names.insert(image.name(), rename(rtf::pictureFile(doc, image)));
+        image.setName(*known);
+        return true;
+    });
 }
 
 QString titleDocumentText(const TitlePage& title) {
@@ -137,6 +129,9 @@ public:
 
         QTextDocument doc;
         prepare(doc);
+        QFont large = doc.defaultFont();
+        large.setPointSizeF(14);
+        doc.setDefaultFont(large);
         titleDocument(doc, title, true);
         doc.setTextWidth(page_.width());
         painter_.save();
@@ -148,6 +143,7 @@ public:
 
     void add(QTextDocument& doc) override {
         prepare(doc);
+        fitPictures(doc, page_ * (96.0 / kDpi));
         // Below what the page holds already: an empty first line as high
         // as that (a first paragraph's own top margin counts for nothing).
         if (used_ > 0) {
@@ -166,6 +162,7 @@ public:
         }
         doc.setPageSize(page_);
         QAbstractTextDocumentLayout* layout = doc.documentLayout();
+        keepHeadingWithText(doc, used_ > 0 ? doc.begin().next() : doc.begin());
         const qreal end = layout->blockBoundingRect(doc.lastBlock()).bottom();
         const int last = std::max(0, int(std::ceil(end / page_.height())) - 1);
         for (int k = 0; k <= last; ++k) {
@@ -205,6 +202,27 @@ private:
     void prepare(QTextDocument& doc) {
         doc.documentLayout()->setPaintDevice(pdf_.get());
         doc.setDocumentMargin(0);
+    }
+
+    // A heading never ends a page: when the first line of its text (after
+    // its detail line) would be on the next page, the heading goes there too.
+    void keepHeadingWithText(QTextDocument& doc, QTextBlock heading) {
+        if (!heading.isValid() || heading.blockFormat().headingLevel() == 0)
+            return;
+        QTextBlock text = heading.next();
+        if (text.isValid() && text.next().isValid() && text.blockFormat().headingLevel() == 0 &&
+            text.charFormat().fontItalic())
+            text = text.next();
+        if (!text.isValid())
+            return;
+        QAbstractTextDocumentLayout* layout = doc.documentLayout();
+        const auto pageOf = [this](qreal y) { return int(y / page_.height()); };
+        if (pageOf(layout->blockBoundingRect(heading).top()) ==
+            pageOf(layout->blockBoundingRect(text).bottom() - 1))
+            return;
+        QTextBlockFormat format = heading.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(heading).setBlockFormat(format);
     }
 
     // The page's number under the text; the title page has none.
@@ -389,8 +407,11 @@ public:
             line.remove(QChar::ObjectReplacementCharacter);
             line.replace(QChar::LineSeparator, QLatin1Char('\n'));
             if (QTextList* list = block.textList()) {
-                const QString mark = list->itemText(block);
-                line.prepend(mark.isEmpty() ? QStringLiteral("• ") : mark + QLatin1Char(' '));
+                const QTextListFormat::Style style = list->format().style();
+                const bool bullet = style == QTextListFormat::ListDisc ||
+                                    style == QTextListFormat::ListCircle ||
+                                    style == QTextListFormat::ListSquare;
+                line.prepend(bullet ? QStringLiteral("• ") : list->itemText(block) + QLatin1Char(' '));
             }
             text += line + QLatin1Char('\n');
             if (const int level = block.blockFormat().headingLevel(); level > 0)

@@ -5,7 +5,6 @@
 #include "diaries/export/Book.h"
 #include "diaries/export/BookWriter.h"
 #include "diaries/store/DailyDiaryStore.h"
-#include "diaries/store/DiaryDays.h"
 #include "diaries/store/FreeFormStore.h"
 #include "diaries/store/PageStores.h"
 #include "rtf/Rtf.h"
@@ -64,15 +63,13 @@ Export::Export(UserData data, const QString& userName, Request request)
     const bool all = request_.what == What::All;
     const auto part = [&](What what) {
         if (all)
-            plan_.append({Kind::Part, title(what)});
+            plan_.append({Kind::Part, title(what), {}, 0});
     };
     if (request_.what == What::Daily || all) {
         part(What::Daily);
-        const QList<QDate> days =
-            diary::pageDays(data_.values(tbl::DailyDiary::table, tbl::DailyDiary::Date));
-        for (const QDate& day : days)
+        for (const QDate& day : DailyDiaryStore(data_).days())
             if (inRange(day, request_))
-                plan_.append({Kind::Day, {}, day});
+                plan_.append({Kind::Day, {}, day, 0});
     }
     if (request_.what == What::FreeForm || all) {
         part(What::FreeForm);
@@ -279,11 +276,15 @@ QString Export::filter(Format format) {
     return tr("Plain text (*.txt)");
 }
 
-bool exportAll(UserData data, const QString& userName, const Request& request,
-               const std::function<bool()>& stop) {
+bool exportBook(UserData data, const QString& userName, const Request& request,
+                const Progress& progress) {
     Export book(data, userName, request);
+    if (progress && !progress(0, book.total())) {
+        book.cancel();
+        return false;
+    }
     while (book.step())
-        if (stop && stop()) {
+        if (progress && !progress(book.done(), book.total())) {
             book.cancel();
             return false;
         }

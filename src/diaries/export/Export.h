@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -84,9 +85,13 @@ private:
     bool over_ = false;
 };
 
-// The whole export at once, for the command line: false when `stop` said
-// to stop (nothing is left behind); throws as Export does.
-bool exportAll(UserData data, const QString& userName, const Request& request,
-               const std::function<bool()>& stop = {});
+// Told after every day or item written; returns false to stop.
+using Progress = std::function<bool(int done, int total)>;
+
+// The whole export, for the export dialog and the command line: false
+// when `progress` stopped it (nothing is left behind); throws as Export
+// does.
+bool exportBook(UserData data, const QString& userName, const Request& request,
+                const Progress& progress = {});
 
 } // namespace nw::book

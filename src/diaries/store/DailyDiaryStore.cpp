@@ -57,12 +57,16 @@ qint64 DailyDiaryStore::save(const QDate& day, const DayPage& page,
         {{D::Entry, page.entry}, {D::Rating, page.rating}, {D::Notes, page.notes}}, seen);
 }
 
+QList<QDate> DailyDiaryStore::days() const {
+    return diary::pageDays(data_.values(D::table, D::Date));
+}
+
 std::optional<QDate> DailyDiaryStore::next(const QDate& shown) const {
-    return diary::nextDay(diary::pageDays(data_.values(D::table, D::Date)), shown);
+    return diary::nextDay(days(), shown);
 }
 
 std::optional<QDate> DailyDiaryStore::previous(const QDate& shown) const {
-    return diary::previousDay(diary::pageDays(data_.values(D::table, D::Date)), shown);
+    return diary::previousDay(days(), shown);
 }
 
 } // namespace nw

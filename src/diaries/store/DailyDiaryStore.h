@@ -3,6 +3,7 @@
 #include "data/Records.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -31,6 +32,8 @@ public:
     // and the version returned as UserData::savePage has them.
     qint64 save(const QDate& day, const DayPage& page,
                 std::optional<qint64> seen = std::nullopt) const;
+    // Every day that has a page, in date order.
+    QList<QDate> days() const;
     // The nearest day after (before) `shown` that has a page, in date order.
     std::optional<QDate> next(const QDate& shown) const;
     std::optional<QDate> previous(const QDate& shown) const;
