@@ -33,6 +33,7 @@ private Q_SLOTS:
     void initTestCase();
     void passwords_data();
     void passwords();
+    void terminalPasswordIsNotShown();
     void emptyRangeIsAnEmptyBook();
     void badChoicesSayWhy_data();
     void badChoicesSayWhy();
@@ -108,6 +109,32 @@ void tst_exportcommand::passwords() {
         QVERIFY(done.err.startsWith("nookwell: "));
         QVERIFY(!QFile::exists(file));
     }
+}
+
+// On a terminal (script(1) gives it one) the prompt is shown and what is
+// typed is not.
+void tst_exportcommand::terminalPasswordIsNotShown() {
+    const QString file = data_->path(QStringLiteral("terminal.txt"));
+    QStringList command{QStringLiteral(NOOKWELL_BINARY)};
+    command += exportTo(file);
+    for (QString& word : command)
+        word = QLatin1Char('\'') + word + QLatin1Char('\'');
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.start(QStringLiteral("script"),
+                   {QStringLiteral("-qec"), command.join(QLatin1Char(' ')), QStringLiteral("/dev/null")});
+    QVERIFY2(terminal.waitForStarted(), "script (bsdutils) is needed");
+    QByteArray shown;
+    // Typed only once asked, as a person would: by then echo is off.
+    while (!shown.contains("Password for Ann Lee: ") && terminal.waitForReadyRead(30000))
+        shown += terminal.readAll();
+    QVERIFY2(shown.contains("Password for Ann Lee: "), shown.constData());
+    terminal.write("s3cret pass\n");
+    QVERIFY(terminal.waitForFinished(120000));
+    shown += terminal.readAll();
+    QCOMPARE(terminal.exitCode(), 0);
+    QVERIFY2(!shown.contains("s3cret"), shown.constData());
+    QVERIFY(QFile::exists(file));
 }
 
 void tst_exportcommand::emptyRangeIsAnEmptyBook() {
