@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSet>
 #include <QTest>
 #include <QTextEdit>
 
@@ -139,8 +140,19 @@ void tst_accounts::menusAndWhoIsLoggedIn() {
     for (QAction* a : find<QMenu>(p.main.get(), "mnuFile")->actions())
         file << a->text();
     QCOMPARE(file,
-             (QStringList{u"Change &Password…"_s, u"&Log Out"_s, u"Loc&k"_s, u"Lock &When Idle"_s,
-                          u"&Remove My Account…"_s, QString(), u"E&xit"_s}));
+             (QStringList{u"&Export…"_s, QString(), u"Change &Password…"_s, u"&Log Out"_s,
+                          u"Loc&k"_s, u"Lock &When Idle"_s, u"&Remove My Account…"_s, QString(),
+                          u"E&xit"_s}));
+    // Each command's key letter once: a second would only move between them.
+    QSet<QChar> keys;
+    for (const QString& caption : file) {
+        const qsizetype at = caption.indexOf(QLatin1Char('&'));
+        if (at < 0)
+            continue;
+        const QChar key = caption.at(at + 1).toLower();
+        QVERIFY2(!keys.contains(key), qPrintable(caption));
+        keys.insert(key);
+    }
     QCOMPARE(find<QAction>(p.main.get(), "mnuLock")->shortcut(), QKeySequence(u"Ctrl+L"_s));
     QCOMPARE(find<QLabel>(p.main.get(), "lblUser")->text(), u"Logged in as Ann"_s);
     QVERIFY(p.main->findChild<QAction*>(u"mnuPopLock"_s));
