@@ -3,7 +3,7 @@
 # manager and a tray, the accessibility bus, and the helpers below. The
 # caller sets `program` and `artifacts` first.
 
-for tool in Xvfb xdotool xprop xwininfo openbox trayer sqlite3 dbus-launch; do
+for tool in Xvfb xdotool xprop xwininfo openbox trayer sqlite3 dbus-launch pdftotext; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
         exit 77

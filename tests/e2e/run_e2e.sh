@@ -125,6 +125,27 @@ until_ok 10 sql_is "SELECT COUNT(*) FROM DailyDiary WHERE Date = '$today' AND En
 sleep 0.3
 shot daily-diary
 
+# File → Export…: the daily diary as a PDF book, its file typed and Enter.
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+sleep 0.3
+xdotool key alt+f
+sleep 0.5
+xdotool key e
+export_dialog=$(wait_window "Export" 10) || fail "File → Export… did not open the export dialog"
+click_on "text" "File name"
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/diary.pdf"
+sleep 0.3
+shot export-dialog
+xdotool key Return
+written=$(wait_window "Nookwell" 30) || fail "no word that the diary was exported"
+xdotool windowfocus --sync "$written" 2>/dev/null || true
+xdotool key Return
+until_ok 10 gone "Export" || fail "the export dialog did not close after the export"
+pdftotext "$work/diary.pdf" - | grep -q "Rainy day in the park" ||
+    fail "the exported book lacks today's page: $(pdftotext "$work/diary.pdf" - 2>&1 | head -20)"
+pdftotext "$work/diary.pdf" - | grep -q "Ada Lovelace" || fail "the book's title page lacks its author"
+
 # The free-form diary: a folder and an item in it, through the tree's own
 # menu and by typing their names in place. Only those two rows are stored.
 click_on "push button" "Free-Form Diary"
