@@ -297,6 +297,9 @@ void tst_export::cancelLeavesNothing() {
         if (way == 0)
             book.cancel(); // else: dropped unfinished
     }
+    // Cancel in the progress the dialog shows, after the first day.
+    QVERIFY(!book::exportBook(data_->session().data(), QStringLiteral("Ann"), request,
+                              [](int done, int) { return done < 1; }));
     QCOMPARE(QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("book.") + book::Export::suffix(format)});
     QFile earlier(target);
