@@ -1,5 +1,7 @@
 #include "diaries/export/BookWriter.h"
 
+#include "diaries/export/Book.h"
+
 #include "rtf/Rtf.h"
 
 #include <QAbstractTextDocumentLayout>

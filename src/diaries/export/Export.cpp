@@ -64,7 +64,7 @@ Export::Export(UserData data, const QString& userName, Request request)
     const bool all = request_.what == What::All;
     const auto part = [&](What what) {
         if (all)
-            plan_.append({Kind::Part, title(what)});
+            plan_.append({Kind::Part, title(what), {}});
     };
     if (request_.what == What::Daily || all) {
         part(What::Daily);
