@@ -38,8 +38,7 @@ QString richPage() {
     cursor.insertText(QStringLiteral("First point"));
     cursor.insertBlock();
     cursor.insertText(QStringLiteral("Second point"));
-    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    cursor.currentList()->remove(cursor.block());
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat()); // out of the list
     QImage picture(24, 16, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     rtf::insertImage(cursor, picture);
@@ -259,7 +258,7 @@ void tst_export::rangeAndKinds() {
 void tst_export::pageFrameKeepsTheFirstBullet() {
     QTextDocument doc;
     QTextCursor cursor(&doc);
-    cursor.insertList(QTextListFormat::ListDisc);
+    cursor.createList(QTextListFormat::ListDisc); // the first block itself, no block before it
     cursor.insertText(QStringLiteral("first"));
     book::frame(doc, {QStringLiteral("Heading"), 2, QStringLiteral("Detail"), QStringLiteral("a\nb")});
     QStringList blocks;

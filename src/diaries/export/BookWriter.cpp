@@ -391,7 +391,12 @@ public:
             line.remove(QChar::ObjectReplacementCharacter);
             line.replace(QChar::LineSeparator, QLatin1Char('\n'));
             if (QTextList* list = block.textList()) {
-                const QString mark = list->itemText(block);
+                // itemText() is for numbered lists: a bullet's is the bare suffix ".".
+                const int style = list->format().style();
+                const bool bullet = style == QTextListFormat::ListDisc ||
+                                    style == QTextListFormat::ListCircle ||
+                                    style == QTextListFormat::ListSquare;
+                const QString mark = bullet ? QString() : list->itemText(block);
                 line.prepend(mark.isEmpty() ? QStringLiteral("• ") : mark + QLatin1Char(' '));
             }
             text += line + QLatin1Char('\n');
