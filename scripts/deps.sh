@@ -20,6 +20,8 @@ packages=(
     # ImageMagick
     xvfb xauth xdotool x11-utils openbox trayer sqlite3 imagemagick fonts-dejavu-core
     dbus-x11 at-spi2-core python3-gi gir1.2-atspi-2.0 libqt6dbus6
+    # Tests: reading exported and printed PDFs back
+    poppler-utils
 )
 
 missing=()

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAction;
 class QLineEdit;
 class QMdiArea;
 
@@ -75,6 +76,10 @@ public:
     bool logOut(Leaving how = Leaving::Exit);
     void changePassword();
     void removeAccount();
+    // The File menu's Print and Print Preview: what the active tool window
+    // shows, when it has anything to print.
+    void printActive();
+    void previewActive();
     // The account was removed on another computer: says so, offers what
     // was typed and not saved for the clipboard, and goes back to the
     // login. Runs once, after the failed save's handler has returned.
@@ -110,6 +115,7 @@ private:
     void showResults();
     void openFound(const SearchResult& result);
     void buildMenus();
+    void updatePrintCommands();
     void showLockPrompt();
     void unlocked();
     void lockWhenIdle(const QDateTime& now);
@@ -126,6 +132,8 @@ private:
     LockVeil* veil_ = nullptr;
     QPointer<frmLock> lockPrompt_;
 
+    QAction* mnuPrint = nullptr;
+    QAction* mnuPrintPreview = nullptr;
     QLineEdit* txtSearch = nullptr;
     frmSearch* search_ = nullptr;
     SideBar* SideBar1 = nullptr;
