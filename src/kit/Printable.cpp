@@ -96,8 +96,9 @@ std::unique_ptr<QTextDocument> listPrintout(const QString& heading, const QAbstr
     if (top + rows.size() > 0) {
         QTextTableFormat format;
         format.setHeaderRowCount(top); // repeated on every page
-        format.setBorder(0.5);
+        format.setBorder(1);
         format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setBorderBrush(Qt::darkGray);
         format.setBorderCollapse(true);
         format.setCellPadding(3);
         format.setCellSpacing(0);
