@@ -139,8 +139,9 @@ void tst_accounts::menusAndWhoIsLoggedIn() {
     for (QAction* a : find<QMenu>(p.main.get(), "mnuFile")->actions())
         file << a->text();
     QCOMPARE(file,
-             (QStringList{u"Change &Password…"_s, u"&Log Out"_s, u"Loc&k"_s, u"Lock &When Idle"_s,
-                          u"&Remove My Account…"_s, QString(), u"E&xit"_s}));
+             (QStringList{u"&Print…"_s, u"Print Pre&view…"_s, QString(), u"Change &Password…"_s,
+                          u"&Log Out"_s, u"Loc&k"_s, u"Lock &When Idle"_s, u"&Remove My Account…"_s,
+                          QString(), u"E&xit"_s}));
     QCOMPARE(find<QAction>(p.main.get(), "mnuLock")->shortcut(), QKeySequence(u"Ctrl+L"_s));
     QCOMPARE(find<QLabel>(p.main.get(), "lblUser")->text(), u"Logged in as Ann"_s);
     QVERIFY(p.main->findChild<QAction*>(u"mnuPopLock"_s));
