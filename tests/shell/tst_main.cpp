@@ -172,6 +172,7 @@ private Q_SLOTS:
     void printWritesWhatTheDiaryShows_data();
     void printWritesWhatTheDiaryShows();
     void failedPrintIsReported();
+    void nothingShownToPrintSaysSo();
     void previewShowsThePages();
 };
 
@@ -585,6 +586,18 @@ void tst_main::failedPrintIsReported() {
     QCOMPARE(answers.messages.size(), 1);
     QVERIFY2(answers.texts().first().startsWith(QStringLiteral("The page could not be printed.")),
              qPrintable(answers.texts().first()));
+}
+
+// The free-form diary before an item is opened: no printer is asked for.
+void tst_main::nothingShownToPrintSaysSo() {
+    PrintFixture f;
+    QVERIFY(f.main->openTool(QLatin1String(windows::frmFreeForm)));
+    QVERIFY(f.printable());
+    nwtest::MessageAnswers answers;
+    f.action("mnuPrint")->trigger();
+    QCOMPARE(f.asked, 0);
+    QCOMPARE(answers.messages.size(), 1);
+    QCOMPARE(answers.messages.first().icon, QMessageBox::Information);
 }
 
 void tst_main::previewShowsThePages() {
