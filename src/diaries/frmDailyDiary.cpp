@@ -10,6 +10,7 @@
 #include "data/StoredText.h"
 #include "desktop/HelpText.h"
 #include "data/Session.h"
+#include "diaries/export/Book.h"
 #include "diaries/store/DailyDiaryStore.h"
 #include "diaries/PageLayout.h"
 #include "kit/TitleLabel.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace nw {
@@ -223,6 +225,30 @@ bool frmDailyDiary::Save() {
     lblTitle->setSaved(true);
     forgetChanges();
     return true;
+}
+
+std::unique_ptr<QTextDocument> frmDailyDiary::printout() const {
+    // The prompts of a new page (or of a day that could not be made) are
+    // no writing of the user's: left out, as the export leaves them out.
+    const bool noPage = !session_.loaded();
+    const QString entry = rtfDailyDiary->toPlainText();
+    const bool prompt = entry == DailyDiaryStore::newEntry() || (noPage && entry == kNoEntry);
+    std::unique_ptr<QTextDocument> doc;
+    if (prompt) {
+        doc = std::make_unique<QTextDocument>();
+        doc->setDefaultFont(rtfDailyDiary->document()->defaultFont());
+    } else {
+        doc.reset(rtfDailyDiary->document()->clone()); // its pictures come along
+    }
+    book::Section section;
+    section.heading = book::dayHeading(shownDate());
+    section.detail = book::ratingLine(cboRating->currentIndex());
+    const QString notes = txtNotes->toPlainText().trimmed();
+    if (notes != DailyDiaryStore::newNotes() && !(noPage && notes == kNoEntry))
+        section.notes = notes;
+    book::frame(*doc, section);
+    doc->setMetaInformation(QTextDocument::DocumentTitle, section.heading);
+    return doc;
 }
 
 RecordShown frmDailyDiary::showRecord(const RecordRef& record) {

@@ -3,6 +3,7 @@
 #include "diaries/store/DailyDiaryStore.h"
 #include "kit/EditSession.h"
 #include "kit/PageWindow.h"
+#include "kit/Printable.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 
@@ -26,7 +27,7 @@ class ToolBar;
 // of the day. It opens on today, making today's page if there is none.
 // Leaving a page with unsaved changes (another day, another tool, closing)
 // asks whether to save them.
-class frmDailyDiary : public PageWindow, public ShowsRecords {
+class frmDailyDiary : public PageWindow, public ShowsRecords, public Printable {
     Q_OBJECT
 public:
     explicit frmDailyDiary(const ToolContext& context, QWidget* parent = nullptr);
@@ -43,6 +44,10 @@ public:
 
     // The page of the record's day.
     RecordShown showRecord(const RecordRef& record) override;
+
+    // The day as shown, framed as the export frames it: the date, the
+    // rating, the text, the notes; a new page's prompts are left out.
+    std::unique_ptr<QTextDocument> printout() const override;
 
 protected:
     bool hasChanges() const override;

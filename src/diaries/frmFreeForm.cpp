@@ -11,6 +11,7 @@
 #include "data/Twips.h"
 #include "diaries/store/FreeFormStore.h"
 #include "diaries/PageLayout.h"
+#include "diaries/export/Book.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 namespace nw {
@@ -190,6 +192,26 @@ RecordShown frmFreeForm::showRecord(const RecordRef& record) {
     TreeView1->setCurrentItem(node);
     TreeView1->scrollToItem(node);
     return TreeView1->currentItem() == node ? RecordShown::Shown : RecordShown::Stayed;
+}
+
+std::unique_ptr<QTextDocument> frmFreeForm::printout() const {
+    if (session_.key() == 0)
+        return nullptr;
+    std::unique_ptr<QTextDocument> doc;
+    // A new item's prompt is no writing of the user's, as in the export.
+    if (rtfFreeForm->toPlainText() == FreeFormStore::newEntry()) {
+        doc = std::make_unique<QTextDocument>();
+        doc->setDefaultFont(rtfFreeForm->document()->defaultFont());
+    } else {
+        doc.reset(rtfFreeForm->document()->clone());
+    }
+    const QTreeWidgetItem* node = nodeOf(QStringLiteral("ITM%1").arg(session_.key()));
+    book::Section section;
+    section.heading = node ? node->text(0) : QString();
+    section.level = 2;
+    book::frame(*doc, section);
+    doc->setMetaInformation(QTextDocument::DocumentTitle, section.heading);
+    return doc;
 }
 
 void frmFreeForm::nodeChosen(QTreeWidgetItem* node) {

@@ -2,6 +2,7 @@
 
 #include "kit/EditSession.h"
 #include "kit/PageWindow.h"
+#include "kit/Printable.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 
@@ -21,7 +22,7 @@ class ToolBar;
 // The free-form diary: the user's folders of items, each item a rich-text
 // page. Tree commands are written at once; an item's text by "Save".
 // Leaving an item with unsaved changes asks whether to save them.
-class frmFreeForm : public PageWindow, public ShowsRecords {
+class frmFreeForm : public PageWindow, public ShowsRecords, public Printable {
     Q_OBJECT
 public:
     explicit frmFreeForm(const ToolContext& context, QWidget* parent = nullptr);
@@ -37,6 +38,10 @@ public:
 
     // Selects the item (opening its text) or the folder.
     RecordShown showRecord(const RecordRef& record) override;
+
+    // The open item's text as shown under its name; nullptr while no item
+    // was opened.
+    std::unique_ptr<QTextDocument> printout() const override;
 
 protected:
     bool hasChanges() const override;

@@ -7,11 +7,13 @@
 #include "data/Session.h"
 #include "data/Twips.h"
 #include "diaries/PageLayout.h"
+#include "diaries/export/Book.h"
 #include "diaries/store/PageStores.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace nw {
 
@@ -58,6 +60,15 @@ void PersonalPage::showPage() {
 
 RecordShown PersonalPage::showRecord(const RecordRef& record) {
     return record.table == design_.table->text() ? RecordShown::Shown : RecordShown::Missing;
+}
+
+std::unique_ptr<QTextDocument> PersonalPage::printout() const {
+    std::unique_ptr<QTextDocument> doc(box_->document()->clone());
+    book::Section section;
+    section.heading = design_.caption.trimmed();
+    book::frame(*doc, section);
+    doc->setMetaInformation(QTextDocument::DocumentTitle, section.heading);
+    return doc;
 }
 
 bool PersonalPage::Save() {

@@ -3,6 +3,7 @@
 #include "data/Tables.h"
 #include "kit/EditSession.h"
 #include "kit/PageWindow.h"
+#include "kit/Printable.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 
@@ -33,7 +34,7 @@ struct PersonalPageDesign {
 // A personal page: one rich-text page per user, saved with "Save" on the
 // toolbar. The row is made by the first save. Leaving it with unsaved
 // changes asks whether to save them.
-class PersonalPage : public PageWindow, public ShowsRecords {
+class PersonalPage : public PageWindow, public ShowsRecords, public Printable {
     Q_OBJECT
 public:
     PersonalPage(const PersonalPageDesign& design, const ToolContext& context,
@@ -44,6 +45,9 @@ public:
 
     // The page is the record.
     RecordShown showRecord(const RecordRef& record) override;
+
+    // The page as shown under its title.
+    std::unique_ptr<QTextDocument> printout() const override;
 
 protected:
     bool hasChanges() const override;

@@ -7,6 +7,7 @@
 #include "desktop/HelpText.h"
 #include "data/Session.h"
 #include "data/Twips.h"
+#include "diaries/export/Book.h"
 #include "kit/RecordList.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStandardItemModel>
+#include <QTextDocument>
 #include <QTreeView>
 
 namespace nw {
@@ -135,15 +137,16 @@ void frmPublicDiary::LoadPublicDiary() {
     quiet_ = true;
     model_->removeRows(0, model_->rowCount());
     for (const PublicEntry& entry : std::as_const(entries))
-        appendRow(entry.id, entry.user, publicDiaryDateShown(entry.date));
+        appendRow(entry.id, entry.user, entry.date);
     quiet_ = false;
 }
 
-void frmPublicDiary::appendRow(qint64 id, const QString& user, const QString& date) {
+void frmPublicDiary::appendRow(qint64 id, const QString& user, const std::optional<QString>& date) {
     auto* name = new QStandardItem(user);
     name->setData(id, Qt::UserRole);
     name->setEditable(false);
-    auto* day = new QStandardItem(date);
+    auto* day = new QStandardItem(publicDiaryDateShown(date));
+    day->setData(publicDiaryDateFromText(date.value_or(QString())), Qt::UserRole);
     day->setEditable(false);
     model_->appendRow({name, day});
 }
@@ -165,6 +168,21 @@ RecordShown frmPublicDiary::showRecord(const RecordRef& record) {
     lstPublicList->setCurrentIndex(index);
     lstPublicList->scrollTo(index);
     return session_.key() == id ? RecordShown::Shown : RecordShown::Stayed;
+}
+
+std::unique_ptr<QTextDocument> frmPublicDiary::printout() const {
+    if (session_.key() == 0)
+        return nullptr;
+    std::unique_ptr<QTextDocument> doc(rtfPublic->document()->clone());
+    book::Section section;
+    const int row = rowOf(session_.key());
+    const QDate day = row < 0 ? QDate() : model_->item(row, 1)->data(Qt::UserRole).toDate();
+    section.heading = day.isValid() ? book::dayHeading(day) : tr("Undated");
+    if (row >= 0)
+        section.detail = tr("Written by %1").arg(model_->item(row, 0)->text());
+    book::frame(*doc, section);
+    doc->setMetaInformation(QTextDocument::DocumentTitle, section.heading);
+    return doc;
 }
 
 qint64 frmPublicDiary::currentId() const {
@@ -230,7 +248,7 @@ void frmPublicDiary::Add() {
             id = PublicDiaryStore(context_.session.data()).add(user, today, newEntryText());
         }))
         return;
-    appendRow(id, user, publicDiaryDateShown(publicDiaryDateText(today)));
+    appendRow(id, user, publicDiaryDateText(today));
     selectQuietly(id);
     session_.open(id, {newEntryText(), 1}); // as it was made
     rtfPublic->setPlainText(newEntryText());

@@ -3,6 +3,7 @@
 #include "diaries/store/PageStores.h"
 #include "kit/EditSession.h"
 #include "kit/PageWindow.h"
+#include "kit/Printable.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 
@@ -48,13 +49,17 @@ QString publicDiaryDateShown(const std::optional<QString>& stored,
 // The diary every user of the computer shares: anyone may add, rewrite or
 // delete any entry. Entries are plain text. Leaving an entry with unsaved
 // changes asks whether to save them.
-class frmPublicDiary : public PageWindow, public ShowsRecords {
+class frmPublicDiary : public PageWindow, public ShowsRecords, public Printable {
     Q_OBJECT
 public:
     explicit frmPublicDiary(const ToolContext& context, QWidget* parent = nullptr);
 
     // Shows the entry, as a click on its row does.
     RecordShown showRecord(const RecordRef& record) override;
+
+    // The entry in the box as shown, under its day and writer; nullptr
+    // while the box shows none.
+    std::unique_ptr<QTextDocument> printout() const override;
 
 protected:
     bool hasChanges() const override;
@@ -79,7 +84,8 @@ private:
     qint64 currentId() const;
     void selectQuietly(qint64 id);
     int rowOf(qint64 id) const;
-    void appendRow(qint64 id, const QString& user, const QString& date);
+    // `date` as stored; the row keeps the day itself for the printout.
+    void appendRow(qint64 id, const QString& user, const std::optional<QString>& date);
 
     ToolContext context_;
     TitleLabel* lblTitle = nullptr;

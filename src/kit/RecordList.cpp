@@ -195,6 +195,10 @@ RecordShown RecordListWindow::showRecord(const RecordRef& record) {
     return RecordShown::Shown;
 }
 
+std::unique_ptr<QTextDocument> RecordListWindow::printout() const {
+    return listPrintout(windowTitle().trimmed(), *view_);
+}
+
 void RecordListWindow::Add() {
     openEditor(QString());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "kit/Printable.h"
 #include "kit/ShowRecord.h"
 #include "kit/SortKeys.h"
 #include "kit/ToolContext.h"
@@ -83,8 +84,9 @@ QList<int> columnWidths(int width, const QList<int>& shares);
 // A window that lists the current user's rows of one table, with Add, Edit
 // and Delete on a popup menu and a modal editor for one row at a time.
 // Members describe themselves (RecordListDesign), say how a row is shown
-// (rowFor) and which editor edits it (createEditor).
-class RecordListWindow : public QWidget, public ShowsRecords {
+// (rowFor) and which editor edits it (createEditor). It prints the list as
+// it shows it.
+class RecordListWindow : public QWidget, public ShowsRecords, public Printable {
     Q_OBJECT
 public:
     RecordListWindow(const RecordListDesign& design, const ToolContext& context,
@@ -107,6 +109,9 @@ public:
 
     // Selects the record and opens its editor once the caller is done.
     RecordShown showRecord(const RecordRef& record) override;
+
+    // The window's title, then the shown columns and rows in their order.
+    std::unique_ptr<QTextDocument> printout() const override;
 
 Q_SIGNALS:
     // After every load, and after a delete removed its row.

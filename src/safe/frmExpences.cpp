@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 namespace nw {
@@ -170,6 +172,20 @@ RecordShown frmExpences::showRecord(const RecordRef& record) {
     LoadExpenses(record.date);
     // A day that could not be read was told of; the window stays where it was.
     return session_.key() == record.date ? RecordShown::Shown : RecordShown::Stayed;
+}
+
+std::unique_ptr<QTextDocument> frmExpences::printout() const {
+    std::unique_ptr<QTextDocument> doc = listPrintout(lblTitle->caption().trimmed(), *lstExpense);
+    QTextCursor cursor(doc.get());
+    cursor.movePosition(QTextCursor::End);
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight);
+    right.setTopMargin(6);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.insertBlock(right, bold);
+    cursor.insertText(lblTotal->text() + QLatin1Char(' ') + lblTotalVal->text(), bold);
+    return doc;
 }
 
 void frmExpences::refuse(const QString& message, QLineEdit* box) {

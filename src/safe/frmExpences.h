@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/EditSession.h"
+#include "kit/Printable.h"
 #include "kit/ShowRecord.h"
 #include "kit/ToolContext.h"
 #include "safe/store/ExpenseList.h"
@@ -23,7 +24,7 @@ class TitleLabel;
 // Daily expenses: for each day the things bought, what each cost and the
 // total, with a quick calculator for side sums. Each day is one row of its
 // own, made when the day is first shown; every change is stored at once.
-class frmExpences : public QWidget, public ShowsRecords {
+class frmExpences : public QWidget, public ShowsRecords, public Printable {
     Q_OBJECT
 public:
     explicit frmExpences(const ToolContext& context, QWidget* parent = nullptr);
@@ -36,6 +37,9 @@ public:
 
     // The day of the record.
     RecordShown showRecord(const RecordRef& record) override;
+
+    // The day's heading, its list as shown and the total.
+    std::unique_ptr<QTextDocument> printout() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

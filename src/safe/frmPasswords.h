@@ -50,6 +50,10 @@ public:
     explicit frmPasswords(const ToolContext& context);
     void LoadPasswords() { Load(); }
 
+    // The vault stays off paper: even the list of sites is nobody's business.
+    bool canPrint() const override { return false; }
+    std::unique_ptr<QTextDocument> printout() const override { return nullptr; }
+
 protected:
     RecordRow rowFor(const Record& row) const override;
     RecordEditor* createEditor() override { return new frmAddPwd(context()); }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAction;
 class QLineEdit;
 class QMdiArea;
 
@@ -75,6 +76,10 @@ public:
     bool logOut(Leaving how = Leaving::Exit);
     void changePassword();
     void removeAccount();
+    // The File menu's Print and Print Preview: what the active tool window
+    // shows, when it has anything to print.
+    void printActive();
+    void previewActive();
     // File → Export…: the user's writing as a book.
     void exportWriting();
     // The account was removed on another computer: says so, offers what
@@ -112,6 +117,7 @@ private:
     void showResults();
     void openFound(const SearchResult& result);
     void buildMenus();
+    void updatePrintCommands();
     void showLockPrompt();
     void unlocked();
     void lockWhenIdle(const QDateTime& now);
@@ -128,6 +134,8 @@ private:
     LockVeil* veil_ = nullptr;
     QPointer<frmLock> lockPrompt_;
 
+    QAction* mnuPrint = nullptr;
+    QAction* mnuPrintPreview = nullptr;
     QLineEdit* txtSearch = nullptr;
     frmSearch* search_ = nullptr;
     SideBar* SideBar1 = nullptr;

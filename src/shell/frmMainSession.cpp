@@ -1,14 +1,16 @@
-// The main window's account commands: its menus, log out, lock and unlock,
-// the password change and the removal of the account.
+// The main window's menus and account commands: printing, export, log out, lock
+// and unlock, the password change and the removal of the account.
 #include "shell/frmMain.h"
 
 #include "desktop/Clipboard.h"
 #include "data/Clock.h"
 #include "desktop/Commands.h"
 #include "desktop/Dialogs.h"
+#include "desktop/Printing.h"
 #include "data/Session.h"
 #include "data/Settings.h"
 #include "kit/AlarmScheduler.h"
+#include "kit/Printable.h"
 #include "kit/ToolRegistry.h"
 #include "kit/VaultSecret.h"
 #include "kit/WindowNames.h"
@@ -24,8 +26,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace nw {
@@ -37,11 +41,26 @@ QString lockChoiceCaption(int minutes) {
                         : QStringLiteral("After %1 Minutes").arg(minutes);
 }
 
+// The tool window's way onto paper; nullptr when it has none (the welcome
+// page, the vault).
+Printable* printableOf(QWidget* child) {
+    auto* printable = dynamic_cast<Printable*>(child);
+    return printable && printable->canPrint() ? printable : nullptr;
+}
+
 } // namespace
 
 void frmMain::buildMenus() {
     QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuPrint = addCommand(mnuFile, "mnuPrint", tr("Prin&t…"), this, &frmMain::printActive);
+    mnuPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuPrintPreview = addCommand(mnuFile, "mnuPrintPreview", tr("Print Pre&view…"), this,
+                                 &frmMain::previewActive);
+    // Disabled while the tool window has nothing to print, so that Ctrl+P
+    // does nothing then either.
+    connect(mnuFile, &QMenu::aboutToShow, this, &frmMain::updatePrintCommands);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &frmMain::updatePrintCommands);
     addCommand(mnuFile, "mnuExport", tr("&Export…"), this, [this] { exportWriting(); });
     mnuFile->addSeparator();
     addCommand(mnuFile, "mnuChangePassword", QStringLiteral("Change &Password…"), this,
@@ -102,6 +121,40 @@ void frmMain::exportWriting() {
         tools_.createDialog(QLatin1String(windows::frmExport), context_, this));
     if (dialog)
         dialog->exec();
+}
+
+void frmMain::updatePrintCommands() {
+    const bool can = printableOf(activeChild()) != nullptr;
+    mnuPrint->setEnabled(can);
+    mnuPrintPreview->setEnabled(can);
+}
+
+namespace {
+
+// Runs `out` on the active tool window's printout; a window that shows
+// nothing to print just now says so.
+template <class Out> void printOut(frmMain* main, Out&& out) {
+    Printable* printable = printableOf(main->activeChild());
+    if (!printable || main->isLocked())
+        return;
+    guarded(main, frmMain::tr("The page could not be printed."), [&] {
+        const std::unique_ptr<QTextDocument> doc = printable->printout();
+        if (doc)
+            out(*doc);
+        else
+            Dialogs::information(main, frmMain::tr("Open a page first: nothing is shown here "
+                                                   "to print yet."));
+    });
+}
+
+} // namespace
+
+void frmMain::printActive() {
+    printOut(this, [this](const QTextDocument& doc) { Printing::print(this, doc); });
+}
+
+void frmMain::previewActive() {
+    printOut(this, [this](const QTextDocument& doc) { Printing::preview(this, doc); });
 }
 
 void frmMain::setLockAfterMinutes(int minutes) {

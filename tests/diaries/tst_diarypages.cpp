@@ -1,4 +1,5 @@
 // The daily diary and the personal pages, driven by objectName.
+#include "controls/RichTextBox.h"
 #include "data/StoredText.h"
 #include "data/Tables.h"
 #include "diaries/store/DailyDiaryStore.h"
@@ -14,10 +15,14 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -51,6 +56,25 @@ struct Diary : nwtest::WindowFixture {
     int rows() { return nwtest::countRows(data.db(), QStringLiteral("DailyDiary")); }
 };
 
+QStringList blocksOf(const QTextDocument& doc) {
+    QStringList blocks;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        blocks << b.text();
+    return blocks;
+}
+
+// The pictures the printout holds, as it would draw them.
+QList<QImage> picturesOf(const QTextDocument& doc) {
+    QList<QImage> pictures;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                pictures << doc.resource(QTextDocument::ImageResource,
+                                         QUrl(it.fragment().charFormat().toImageFormat().name()))
+                                .value<QImage>();
+    return pictures;
+}
+
 } // namespace
 
 class tst_diarypages : public QObject {
@@ -66,6 +90,9 @@ private Q_SLOTS:
     void nextAndPreviousFollowTheDates_data();
     void nextAndPreviousFollowTheDates();
     void calendarShowsTheClickedDay();
+    void printoutIsTheDayAsShown();
+    void printoutLeavesThePromptsOut_data();
+    void printoutLeavesThePromptsOut();
     void personalPages_data();
     void personalPages();
     void leavingAPageWithChangesAsks_data();
@@ -268,6 +295,63 @@ void tst_diarypages::calendarShowsTheClickedDay() {
              QStringLiteral("notes of first of December"));
 }
 
+// The printout is the day as the window shows it, typed and unsaved, in
+// the export's frame: the day, its rating, the text, the notes.
+void tst_diarypages::printoutIsTheDayAsShown() {
+    Diary f;
+    f.addPage(kToday, QStringLiteral("Stored words"), 2);
+    f.open();
+    f.text()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(f.text(), QStringLiteral(" and typed ones"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QMimeData pasted;
+    pasted.setImageData(picture);
+    qobject_cast<RichTextBox*>(f.text())->insertFromMimeData(&pasted);
+    f.get<QComboBox>("cboRating")->setCurrentIndex(0);
+    f.get<QPlainTextEdit>("txtNotes")->setPlainText(QStringLiteral("rain\nthen sun"));
+    const QString shown = f.text()->toHtml();
+
+    const std::unique_ptr<QTextDocument> doc = f.page()->printout();
+    QVERIFY(doc);
+    const QString object(QChar::ObjectReplacementCharacter);
+    QCOMPARE(blocksOf(*doc),
+             QStringList({u"Saturday, December 12, 2026"_s, u"Day's Rating: Below Average"_s,
+                          u"Stored words and typed ones"_s + object, u"Notes"_s, u"rain"_s,
+                          u"then sun"_s}));
+    const QList<QImage> pictures = picturesOf(*doc);
+    QCOMPARE(pictures.size(), 1);
+    QCOMPARE(pictures.first().size(), picture.size());
+    QCOMPARE(pictures.first().pixelColor(5, 5), QColor(Qt::red));
+    // The window itself is left as it was.
+    QCOMPARE(f.text()->toHtml(), shown);
+}
+
+// What the window shows for a new page, or a day without one, is no writing
+// of the user's: the printout leaves it out, as the export does.
+void tst_diarypages::printoutLeavesThePromptsOut_data() {
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QStringList>("blocks");
+    QTest::newRow("a new page") << kToday
+                                << QStringList{u"Saturday, December 12, 2026"_s,
+                                               u"Day's Rating: Average Day"_s};
+    QTest::newRow("a day without a page")
+        << QDate(2026, 11, 3)
+        << QStringList{u"Tuesday, November 3, 2026"_s, u"Day's Rating: Below Average"_s};
+}
+
+void tst_diarypages::printoutLeavesThePromptsOut() {
+    QFETCH(QDate, day);
+    QFETCH(QStringList, blocks);
+    Diary f;
+    f.open();
+    f.page()->setShownDate(day);
+    QCOMPARE(blocksOf(*f.page()->printout()), blocks);
+    // Once the user writes, it is theirs.
+    f.text()->setPlainText(u"Mine"_s);
+    QCOMPARE(blocksOf(*f.page()->printout()), blocks + QStringList{u"Mine"_s});
+}
+
 void tst_diarypages::personalPages_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("box");
@@ -306,6 +390,9 @@ void tst_diarypages::personalPages() {
     text()->moveCursor(QTextCursor::End);
     QTest::keyClicks(text(), QStringLiteral("!"));
     QCOMPARE(f.title(), title);
+    // Printed under its name, as typed.
+    QCOMPARE(blocksOf(*qobject_cast<PersonalPage*>(f.window.get())->printout()),
+             QStringList({title.trimmed(), QStringLiteral("Ann's page!")}));
     save();
     QCOMPARE(nwtest::countRows(f.data.db(), table), 1);
     // Another user sees an empty page of their own and makes a second row.

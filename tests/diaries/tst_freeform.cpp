@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -99,6 +101,7 @@ class tst_freeform : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void layout();
+    void printoutIsTheOpenItem();
     void newUserSeesAnEmptyRoot();
     void treeIsBuiltFromStoredRows();
     void newFolderAndItemAreFiledRightly();
@@ -339,6 +342,27 @@ void tst_freeform::menuAfterStayingActsOnNothingElse() {
     QVERIFY(!menu->isVisible());
     QCOMPARE(f.tree()->currentItem(), f.node(QStringLiteral("Rome")));
     QVERIFY(f.text()->toPlainText().contains(QStringLiteral("typed")));
+}
+
+// The open item's text as shown under its name; a new item's prompt is
+// left out, as the export leaves it out.
+void tst_freeform::printoutIsTheOpenItem() {
+    Diary f;
+    const qint64 trips = f.folder(QStringLiteral("Trips"));
+    f.item(trips, QStringLiteral("Rome"), QStringLiteral("Type your Data Here."));
+    f.open();
+    QVERIFY(!f.page()->printout()); // no item open
+    f.select(QStringLiteral("Rome"));
+    const auto blocks = [&] {
+        QStringList texts;
+        const std::unique_ptr<QTextDocument> doc = f.page()->printout();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            texts << b.text();
+        return texts;
+    };
+    QCOMPARE(blocks(), QStringList{QStringLiteral("Rome")});
+    f.text()->setPlainText(QStringLiteral("Sunny"));
+    QCOMPARE(blocks(), (QStringList{QStringLiteral("Rome"), QStringLiteral("Sunny")}));
 }
 
 QTEST_MAIN(tst_freeform)

@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeView>
 
 #include <memory>
@@ -93,6 +95,7 @@ private Q_SLOTS:
     void rightClickOpensThePopup();
     void failedSaveKeepsTheTypedText();
     void looksAsItShould();
+    void printoutIsTheEntryAsShown();
 };
 
 void tst_publicdiary::layout_data() {
@@ -470,6 +473,29 @@ void tst_publicdiary::looksAsItShould() {
     const QString shot = QDir::temp().filePath(QStringLiteral("nookwell-publicdiary.png"));
     QVERIFY(window->grab().save(shot));
     qInfo("window picture: %s", qPrintable(shot));
+}
+
+// The entry in the box, typed and unsaved, under its day and its writer.
+void tst_publicdiary::printoutIsTheEntryAsShown() {
+    Fixture f;
+    f.addEntry(f.bob, QStringLiteral("Bob"), QStringLiteral("2026-11-03"), QStringLiteral("Old"));
+    f.addEntry(f.bob, QStringLiteral("Bob"), QStringLiteral("garbage"), QStringLiteral("Odd"));
+    auto* diary = qobject_cast<frmPublicDiary*>(f.open());
+    QVERIFY(!diary->printout()); // no entry shown yet
+    const auto blocks = [&] {
+        QStringList texts;
+        const std::unique_ptr<QTextDocument> doc = diary->printout();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            texts << b.text();
+        return texts;
+    };
+    f.clickRow(1);
+    QCOMPARE(blocks(), (QStringList{QStringLiteral("Undated"), QStringLiteral("Written by Bob"),
+                                    QStringLiteral("Odd")}));
+    f.clickRow(0);
+    QTest::keyClicks(f.box(), QStringLiteral("er"));
+    QCOMPARE(blocks(), (QStringList{QStringLiteral("Tuesday, November 3, 2026"),
+                                    QStringLiteral("Written by Bob"), QStringLiteral("erOld")}));
 }
 
 QTEST_MAIN(tst_publicdiary)

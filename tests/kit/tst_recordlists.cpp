@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeView>
 
 #include <memory>
@@ -194,6 +196,8 @@ private Q_SLOTS:
     void paneBesideTheList();
     void menuFromTheKeyboard_data() { membersTable(); }
     void menuFromTheKeyboard();
+    void printoutAsShown();
+    void iconViewPrintsItsItems();
 
 private:
     static void membersTable();
@@ -706,6 +710,51 @@ void tst_recordlists::sortingKeepsTheSelectedRecord() {
     });
     f.command("mnuEdit")->trigger();
     QCOMPARE(modal.answered(), 1);
+}
+
+// The printout is the list as shown: its title, the shown columns in their
+// order and the rows as the last header click sorted them.
+void tst_recordlists::printoutAsShown() {
+    Policies f;
+    f.add(QStringLiteral("a"), QStringLiteral("100"), QStringLiteral("12/31/2002"));
+    f.add(QStringLiteral("b"), QStringLiteral("9"), QStringLiteral("01/02/2003"));
+    f.add(QStringLiteral("c"), QStringLiteral("10"), QString());
+    f.open("frmPolicies", QSize(600, 300));
+    f.clickHeader(1); // amounts, largest first
+    const QStringList header{QStringLiteral("Company"), QStringLiteral("Amount"),
+                             QStringLiteral("Matures")};
+    const QList<QStringList> rows{
+        {QStringLiteral("a"), QStringLiteral("100"), QStringLiteral("12/31/2002")},
+        {QStringLiteral("c"), QStringLiteral("10"), QString()},
+        {QStringLiteral("b"), QStringLiteral("9"), QStringLiteral("01/02/2003")}};
+    std::unique_ptr<QTextDocument> doc = f.list()->printout();
+    QVERIFY(doc);
+    QCOMPARE(doc->begin().text(), QStringLiteral("Policies"));
+    QCOMPARE(nwtest::printedTable(*doc), QList<QStringList>{header} + rows);
+    QVERIFY(nwtest::printedRowBold(*doc, 0));
+    QVERIFY(!nwtest::printedRowBold(*doc, 1));
+
+    // A column the list does not show stays off the paper.
+    f.view()->setColumnHidden(1, true);
+    doc = f.list()->printout();
+    QList<QStringList> shown{{header.at(0), header.at(2)}};
+    for (const QStringList& row : rows)
+        shown << QStringList{row.at(0), row.at(2)};
+    QCOMPARE(nwtest::printedTable(*doc), shown);
+}
+
+void tst_recordlists::iconViewPrintsItsItems() {
+    nwtest::WindowFixture f;
+    f.tools.add("frmStickyNotes", [](const ToolContext& c) { return new NoteList(c); });
+    for (const char* note : {"milk", "call Bob"})
+        f.data.session().data().add(tbl::Notes::table,
+                                    {{tbl::Notes::Note, QString::fromLatin1(note)}});
+    auto* notes = f.open<RecordListWindow>("frmStickyNotes");
+    notes->Load();
+    const std::unique_ptr<QTextDocument> doc = notes->printout();
+    QCOMPARE(doc->begin().text(), QStringLiteral("Sticky Notes"));
+    QCOMPARE(nwtest::printedTable(*doc),
+             (QList<QStringList>{{QStringLiteral("milk")}, {QStringLiteral("call Bob")}}));
 }
 
 void tst_recordlists::hooksRunOnlyAfterACommit() {

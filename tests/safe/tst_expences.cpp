@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <memory>
@@ -106,6 +108,7 @@ private Q_SLOTS:
     void failedReadKeepsTheDayOnShow();
     void aDayWhoseRowCannotBeMadeIsStillShown();
     void looksAsItShould();
+    void printoutIsTheDayAsShown();
 };
 
 void tst_expences::anEntryAddedElsewhereIsNotSavedOver() {
@@ -500,6 +503,21 @@ void tst_expences::looksAsItShould() {
     QVERIFY(f.get<Calculator>("Calculator1")->isAncestorOf(QApplication::focusWidget()));
 
     w->grab().save(QStringLiteral("/tmp/nookwell-expenses.png"));
+}
+
+// The printout is the day's heading, its list as shown and its total.
+void tst_expences::printoutIsTheDayAsShown() {
+    Fixture f;
+    f.open();
+    f.add(QStringLiteral("Milk"), QStringLiteral("2.5"));
+    f.add(QStringLiteral("Bread"), QStringLiteral("1"));
+    const std::unique_ptr<QTextDocument> doc = f.page()->printout();
+    QCOMPARE(doc->begin().text(), titleFor(kToday));
+    QCOMPARE(nwtest::printedTable(*doc),
+             (QList<QStringList>{{QStringLiteral("Name"), QStringLiteral("Amount Spent")},
+                                 {QStringLiteral("Milk"), QStringLiteral("2.5")},
+                                 {QStringLiteral("Bread"), QStringLiteral("1")}}));
+    QCOMPARE(doc->lastBlock().text(), QStringLiteral("Total : 3.5"));
 }
 
 QTEST_MAIN(tst_expences)

@@ -1,5 +1,6 @@
 #include "data/Clock.h"
 #include "data/Settings.h"
+#include "desktop/Printing.h"
 #include "diaries/Registration.h"
 #include "kit/AlarmScheduler.h"
 #include "kit/RecordEditor.h"
@@ -20,12 +21,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -102,6 +106,46 @@ struct MainFixture {
     std::unique_ptr<frmMain> main;
 };
 
+// The diaries and the safe in a shown, active main window; the print
+// dialog answered with a PDF file.
+struct PrintFixture {
+    PrintFixture() {
+        data.logInAs(QStringLiteral("Ann"));
+        Settings::setShowTipsAtStartup(false);
+        registerDiaryTools(tools);
+        registerSafeTools(tools);
+        main = std::make_unique<frmMain>(data.session(), tools);
+        main->show();
+        main->activateWindow();
+        previous_ = Printing::setPrinterHandler([this](QPrinter& printer) {
+            ++asked;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+    }
+    ~PrintFixture() { Printing::setPrinterHandler(std::move(previous_)); }
+    QAction* action(const char* name) const { return nwtest::find<QAction>(main.get(), name); }
+    // Print and Print Preview agree, and say whether they can be used.
+    bool printable() const {
+        const bool print = action("mnuPrint")->isEnabled();
+        if (action("mnuPrintPreview")->isEnabled() != print)
+            qFatal("Print and Print Preview disagree");
+        return print;
+    }
+
+    nwtest::ClockScope clock{QDateTime(QDate(2026, 12, 12), QTime(9, 0))};
+    nwtest::LocaleScope locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    nwtest::TempData data;
+    QString pdf = data.path(QStringLiteral("printed.pdf"));
+    int asked = 0;
+    ToolRegistry tools;
+    std::unique_ptr<frmMain> main;
+
+private:
+    Printing::PrinterHandler previous_;
+};
+
 } // namespace
 
 class tst_main : public QObject {
@@ -124,6 +168,12 @@ private Q_SLOTS:
     void exitWaitsForAnOpenQuestion();
     void sessionEndWithoutAskingSaves();
     void theRoadOfOneReminder();
+    void printCommandsFollowTheActiveWindow();
+    void printWritesWhatTheDiaryShows_data();
+    void printWritesWhatTheDiaryShows();
+    void failedPrintIsReported();
+    void nothingShownToPrintSaysSo();
+    void previewShowsThePages();
 };
 
 void tst_main::welcomeLayout_data() {
@@ -468,6 +518,103 @@ void tst_main::theRoadOfOneReminder() {
     clock.advance(15'000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!alarm());
+}
+
+// Print heads the File menu and is there only for a window with something
+// to print: never the welcome page, never the vault.
+void tst_main::printCommandsFollowTheActiveWindow() {
+    PrintFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    auto* file = nwtest::find<QMenu>(f.main.get(), "mnuFile");
+    const QList<QAction*> first = file->actions().mid(0, 3);
+    QCOMPARE(first.at(0), f.action("mnuPrint"));
+    QCOMPARE(first.at(1), f.action("mnuPrintPreview"));
+    QVERIFY(first.at(2)->isSeparator());
+    QCOMPARE(f.action("mnuPrint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+
+    QVERIFY(!f.printable()); // the welcome page
+    QVERIFY(f.main->openTool(QLatin1String(windows::frmDailyDiary)));
+    QVERIFY(f.printable());
+    QVERIFY(f.main->openTool(QLatin1String(windows::frmPasswords)));
+    QVERIFY(!f.printable());
+    QTest::keyClick(f.main->activeChild(), Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(f.asked, 0);
+    QVERIFY(f.main->openTool(QLatin1String(windows::frmExpences)));
+    QVERIFY(f.printable());
+    QVERIFY(f.main->closeActiveChild());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!f.main->activeChild());
+    QVERIFY(!f.printable());
+    // The menu looks again each time it opens.
+    f.action("mnuPrint")->setEnabled(true);
+    f.action("mnuPrintPreview")->setEnabled(true);
+    Q_EMIT file->aboutToShow();
+    QVERIFY(!f.printable());
+    QVERIFY(!QFile::exists(f.pdf));
+}
+
+void tst_main::printWritesWhatTheDiaryShows_data() {
+    QTest::addColumn<bool>("shortcut");
+    QTest::newRow("Ctrl+P") << true;
+    QTest::newRow("File > Print") << false;
+}
+
+void tst_main::printWritesWhatTheDiaryShows() {
+    QFETCH(bool, shortcut);
+    PrintFixture f;
+    QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
+    QVERIFY(f.main->openTool(QLatin1String(windows::frmDailyDiary)));
+    auto* text = nwtest::find<QTextEdit>(f.main.get(), "rtfDailyDiary");
+    text->setPlainText(QStringLiteral("Words typed for paper"));
+    if (shortcut)
+        QTest::keyClick(text, Qt::Key_P, Qt::ControlModifier);
+    else
+        f.action("mnuPrint")->trigger();
+    QCOMPARE(f.asked, 1);
+    const QString printed = nwtest::pdfText(f.pdf);
+    QVERIFY2(printed.contains(QStringLiteral("Saturday, December 12, 2026")), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("Words typed for paper")), qPrintable(printed));
+}
+
+void tst_main::failedPrintIsReported() {
+    PrintFixture f;
+    f.pdf = f.data.path(QStringLiteral("no such folder/printed.pdf"));
+    QVERIFY(f.main->openTool(QLatin1String(windows::frmDailyDiary)));
+    nwtest::MessageAnswers answers;
+    f.action("mnuPrint")->trigger();
+    QCOMPARE(f.asked, 1);
+    QCOMPARE(answers.messages.size(), 1);
+    QVERIFY2(answers.texts().first().startsWith(QStringLiteral("The page could not be printed.")),
+             qPrintable(answers.texts().first()));
+}
+
+// The free-form diary before an item is opened: no printer is asked for.
+void tst_main::nothingShownToPrintSaysSo() {
+    PrintFixture f;
+    QVERIFY(f.main->openTool(QLatin1String(windows::frmFreeForm)));
+    QVERIFY(f.printable());
+    nwtest::MessageAnswers answers;
+    f.action("mnuPrint")->trigger();
+    QCOMPARE(f.asked, 0);
+    QCOMPARE(answers.messages.size(), 1);
+    QCOMPARE(answers.messages.first().icon, QMessageBox::Information);
+}
+
+void tst_main::previewShowsThePages() {
+    PrintFixture f;
+    QVERIFY(f.main->openTool(QLatin1String(windows::frmDailyDiary)));
+    nwtest::ModalAnswers modal;
+    modal.then([](QWidget* dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("frmPrintPreview"));
+        QCOMPARE(nwtest::spokenName(dialog), QStringLiteral("Print Preview"));
+        auto* pages = dialog->findChild<QPrintPreviewWidget*>();
+        QVERIFY(pages);
+        QCOMPARE(pages->pageCount(), 1);
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    f.action("mnuPrintPreview")->trigger();
+    QCOMPARE(modal.answered(), 1);
+    QCOMPARE(f.asked, 0);
 }
 
 QTEST_MAIN(tst_main)

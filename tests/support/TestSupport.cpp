@@ -9,8 +9,12 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QToolButton>
 #include <QWidget>
 
@@ -205,6 +209,59 @@ void closeModalWindows() {
         dialog->done(QDialog::Rejected);
         previous = modal;
     }
+}
+
+namespace {
+
+QTextTable* firstTable(const QTextDocument& doc) {
+    for (QTextFrame* frame : doc.rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            return table;
+    return nullptr;
+}
+
+QString cellText(const QTextTableCell& cell) {
+    QTextCursor cursor = cell.firstCursorPosition();
+    cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+} // namespace
+
+QList<QStringList> printedTable(const QTextDocument& doc) {
+    QList<QStringList> rows;
+    QTextTable* table = firstTable(doc);
+    for (int r = 0; table && r < table->rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columns(); ++c)
+            cells << cellText(table->cellAt(r, c));
+        rows << cells;
+    }
+    return rows;
+}
+
+bool printedRowBold(const QTextDocument& doc, int row) {
+    QTextTable* table = firstTable(doc);
+    if (!table || row >= table->rows())
+        return false;
+    for (int c = 0; c < table->columns(); ++c) {
+        QTextCursor cursor = table->cellAt(row, c).firstCursorPosition();
+        cursor.movePosition(QTextCursor::NextCharacter);
+        if (cursor.charFormat().fontWeight() < QFont::Bold)
+            return false;
+    }
+    return true;
+}
+
+QString pdfText(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000) || pdftotext.exitStatus() != QProcess::NormalExit ||
+        pdftotext.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1 %2>")
+            .arg(pdftotext.errorString(), QString::fromUtf8(pdftotext.readAllStandardError()));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
 }
 
 } // namespace nwtest

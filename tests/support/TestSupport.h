@@ -11,6 +11,8 @@
 #include <QQueue>
 #include <QTimer>
 
+class QTextDocument;
+
 #include <functional>
 
 namespace nwtest {
@@ -117,6 +119,14 @@ public:
 private:
     QPalette previous_;
 };
+
+// A printout's first table, cell texts row by row; empty when it has none.
+QList<QStringList> printedTable(const QTextDocument& doc);
+// Whether every cell of the table's row `row` is bold.
+bool printedRowBold(const QTextDocument& doc, int row);
+// A PDF file's text as pdftotext reads it, white space simplified; a text
+// saying what went wrong when pdftotext is missing or fails.
+QString pdfText(const QString& path);
 
 // The first child of `parent` with this objectName; fails the test if none.
 template <class W> W* find(const QObject* parent, const char* name) {
