@@ -77,6 +77,7 @@ private Q_SLOTS:
     void rangeAndKinds_data();
     void rangeAndKinds();
     void pageFrameKeepsTheFirstBullet();
+    void bigPicturesFitThePage();
     void cancelLeavesNothing_data();
     void cancelLeavesNothing();
     void unwritableTargetIsReported();
@@ -269,6 +270,24 @@ void tst_export::pageFrameKeepsTheFirstBullet() {
                       .arg(block.text());
     QCOMPARE(blocks.join(QLatin1Char('|')),
              QStringLiteral("2:Heading|0:Detail|* 0:first|0:Notes|0:a|0:b"));
+}
+
+void tst_export::bigPicturesFitThePage() {
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    QImage wide(2000, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    rtf::insertImage(cursor, wide);
+    rtf::insertImage(cursor, small);
+    book::frame(doc, {QStringLiteral("Day"), 2, {}, {}});
+    QList<QSizeF> sizes;
+    book::changePictures(doc, [&sizes](QTextImageFormat& image) {
+        sizes << QSizeF(image.width(), image.height());
+        return false;
+    });
+    QCOMPARE(sizes, (QList<QSizeF>{QSizeF(640, 320), QSizeF(40, 30)}));
 }
 
 void tst_export::cancelLeavesNothing_data() {

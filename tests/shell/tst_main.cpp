@@ -525,11 +525,7 @@ void tst_main::theRoadOfOneReminder() {
 void tst_main::printCommandsFollowTheActiveWindow() {
     PrintFixture f;
     QVERIFY(QTest::qWaitForWindowActive(f.main.get()));
-    auto* file = nwtest::find<QMenu>(f.main.get(), "mnuFile");
-    const QList<QAction*> first = file->actions().mid(0, 3);
-    QCOMPARE(first.at(0), f.action("mnuPrint"));
-    QCOMPARE(first.at(1), f.action("mnuPrintPreview"));
-    QVERIFY(first.at(2)->isSeparator());
+    auto* file = nwtest::find<QMenu>(f.main.get(), "mnuFile"); // its order: tst_accounts
     QCOMPARE(f.action("mnuPrint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
 
     QVERIFY(!f.printable()); // the welcome page

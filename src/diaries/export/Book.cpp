@@ -13,6 +13,10 @@ namespace nw::book {
 
 namespace {
 
+// The text's room on A4 and on Letter paper within 2 cm margins, in
+// pixels at 96 dpi: a picture larger than that would be cut off on paper.
+constexpr QSizeF kPaperText(640, 900);
+
 QTextCharFormat headingChars(const QTextDocument& doc, int level) {
     QTextCharFormat chars;
     const qreal base = doc.defaultFont().pointSizeF() > 0 ? doc.defaultFont().pointSizeF() : 10;
@@ -86,6 +90,7 @@ void frame(QTextDocument& doc, const Section& section) {
         }
     }
     cursor.endEditBlock();
+    fitPictures(doc, kPaperText);
 }
 
 void heading(QTextDocument& doc, const QString& text, int level) {

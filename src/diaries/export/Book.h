@@ -23,7 +23,8 @@ struct Section {
 
 // Puts the section's heading and detail before what `doc` holds and its
 // notes after it. The page's own first paragraph keeps its format (a
-// bullet stays a bullet); the heading is never part of a list.
+// bullet stays a bullet); the heading is never part of a list. Pictures
+// larger than a page's text are shrunk to fit it.
 void frame(QTextDocument& doc, const Section& section);
 
 // A heading alone, for a part of a book ("Daily Diary") or a folder.
