@@ -146,6 +146,30 @@ pdftotext "$work/diary.pdf" - | grep -q "Rainy day in the park" ||
     fail "the exported book lacks today's page: $(pdftotext "$work/diary.pdf" - 2>&1 | head -20)"
 pdftotext "$work/diary.pdf" - | grep -q "Ada Lovelace" || fail "the book's title page lacks its author"
 
+# File → Print Preview…, then the preview's own Print and the print
+# dialog's PDF file: today's page on paper, as it shows.
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+sleep 0.3
+xdotool key alt+f
+sleep 0.5
+xdotool key v
+wait_window "Print Preview" 10 >/dev/null || fail "File → Print Preview… did not open the preview"
+sleep 1
+shot print-preview
+click_on "push button" "Print"                 # the preview's tool bar
+print_dialog=$(wait_window "Print" 10) || fail "the preview's Print did not open the print dialog"
+click_on "text" "Output file:"
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/printed.pdf"
+sleep 0.3
+shot print-dialog
+xdotool key Return
+until_ok 20 test -s "$work/printed.pdf" || fail "nothing was printed to $work/printed.pdf"
+until_ok 10 bash -c "pdftotext '$work/printed.pdf' - | grep -q 'Rainy day in the park'" ||
+    fail "the printed page lacks today's text: $(pdftotext "$work/printed.pdf" - 2>&1 | head)"
+xdotool key Escape
+until_ok 10 gone "Print Preview" || fail "Escape did not close the preview"
+
 # The free-form diary: a folder and an item in it, through the tree's own
 # menu and by typing their names in place. Only those two rows are stored.
 click_on "push button" "Free-Form Diary"
