@@ -175,17 +175,9 @@ int runExportCommand(int argc, char* argv[]) {
     if (!known)
         return fail(tr("--what must be daily, freeform, pages, public or all, not \"%1\"").arg(what));
     const QString format = parser.value(choices.format);
-    const std::pair<const char*, book::Format> formats[] = {{"pdf", book::Format::Pdf},
-                                                            {"html", book::Format::Html},
-                                                            {"md", book::Format::Markdown},
-                                                            {"txt", book::Format::Text}};
-    known = false;
-    for (const auto& [name, kind] : formats)
-        if (format == QLatin1String(name)) {
-            request.format = kind;
-            known = true;
-        }
-    if (!known)
+    if (const std::optional<book::Format> chosen = book::Export::formatOf(format))
+        request.format = *chosen;
+    else
         return fail(tr("--format must be pdf, html, md or txt, not \"%1\"").arg(format));
     for (auto [option, day] : {std::pair{&choices.from, &request.from}, std::pair{&choices.to, &request.to}}) {
         if (!parser.isSet(*option))

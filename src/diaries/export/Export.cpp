@@ -248,32 +248,43 @@ QString Export::title(What what) {
     return tr("My Writing");
 }
 
+namespace {
+
+// Each format's file ending (also its name on the command line) and the
+// file dialog's filter for it.
+struct FormatName {
+    Format format;
+    const char* suffix;
+    const char* filter;
+};
+constexpr FormatName kFormats[] = {
+    {Format::Pdf, "pdf", QT_TRANSLATE_NOOP("nw::book", "PDF (*.pdf)")},
+    {Format::Html, "html", QT_TRANSLATE_NOOP("nw::book", "Web page (*.html *.htm)")},
+    {Format::Markdown, "md", QT_TRANSLATE_NOOP("nw::book", "Markdown (*.md)")},
+    {Format::Text, "txt", QT_TRANSLATE_NOOP("nw::book", "Plain text (*.txt)")}};
+
+const FormatName& nameOf(Format format) {
+    for (const FormatName& name : kFormats)
+        if (name.format == format)
+            return name;
+    return kFormats[3];
+}
+
+} // namespace
+
 QString Export::suffix(Format format) {
-    switch (format) {
-    case Format::Pdf:
-        return QStringLiteral("pdf");
-    case Format::Html:
-        return QStringLiteral("html");
-    case Format::Markdown:
-        return QStringLiteral("md");
-    case Format::Text:
-        break;
-    }
-    return QStringLiteral("txt");
+    return QLatin1String(nameOf(format).suffix);
 }
 
 QString Export::filter(Format format) {
-    switch (format) {
-    case Format::Pdf:
-        return tr("PDF (*.pdf)");
-    case Format::Html:
-        return tr("Web page (*.html *.htm)");
-    case Format::Markdown:
-        return tr("Markdown (*.md)");
-    case Format::Text:
-        break;
-    }
-    return tr("Plain text (*.txt)");
+    return tr(nameOf(format).filter);
+}
+
+std::optional<Format> Export::formatOf(const QString& suffix) {
+    for (const FormatName& name : kFormats)
+        if (suffix == QLatin1String(name.suffix))
+            return name.format;
+    return std::nullopt;
 }
 
 bool exportBook(UserData data, const QString& userName, const Request& request,

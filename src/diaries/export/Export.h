@@ -72,6 +72,8 @@ public:
     // ending of each format.
     static QString filter(Format format);
     static QString suffix(Format format);
+    // The format whose ending is `suffix` ("md"); none for another.
+    static std::optional<Format> formatOf(const QString& suffix);
 
 private:
     struct Entry;
