@@ -57,13 +57,15 @@ std::optional<QString> readPassword(const QString& user) {
     const bool terminal = isatty(STDIN_FILENO) != 0;
     termios saved{};
     if (terminal) {
-        std::fprintf(stderr, "%s", tr("Password for %1: ").arg(user).toLocal8Bit().constData());
-        std::fflush(stderr);
+        // Echo goes off before the prompt shows: what is typed after it is
+        // never shown, nor thrown away.
         if (tcgetattr(STDIN_FILENO, &saved) == 0) {
             termios quiet = saved;
             quiet.c_lflag &= ~tcflag_t(ECHO);
             tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
         }
+        std::fprintf(stderr, "%s", tr("Password for %1: ").arg(user).toLocal8Bit().constData());
+        std::fflush(stderr);
     }
     std::string line;
     bool read = false;
