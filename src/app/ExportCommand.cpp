@@ -67,7 +67,11 @@ std::optional<QString> readPassword(const QString& user) {
         std::fprintf(stderr, "%s", tr("Password for %1: ").arg(user).toLocal8Bit().constData());
         std::fflush(stderr);
     }
+    // Read unbuffered into room made beforehand: no copy of the password
+    // is left behind in a buffer or a grown string.
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::string line;
+    line.reserve(4096);
     bool read = false;
     for (;;) {
         const int c = std::fgetc(stdin);
@@ -147,7 +151,7 @@ int runExportCommand(int argc, char* argv[]) {
                        choices.output, choices.dataDir, choices.server});
     if (!parser.parse(QCoreApplication::arguments()))
         return fail(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         std::fputs(parser.helpText().replace(QStringLiteral("[options] export"),
                                              QStringLiteral("export [options]"))
                        .toLocal8Bit()
@@ -222,10 +226,15 @@ int runExportCommand(int argc, char* argv[]) {
                 account = user;
         if (!account)
             return fail(tr("there is no user named \"%1\"").arg(name));
-        const std::optional<QString> password = readPassword(name);
+        std::optional<QString> password = readPassword(name);
+        if (interrupted)
+            return fail(tr("stopped; nothing was written"), 130);
         if (!password)
             return fail(tr("no password was given"));
-        if (!Login(session.db()).check(account->id, *password))
+        const bool right = Login(session.db()).check(account->id, *password);
+        password->fill(QChar(0));
+        password.reset();
+        if (!right)
             return fail(tr("the password for %1 is not right; nothing was written").arg(name), 2);
         session.logIn(account->id, account->name);
         if (!book::exportBook(session.data(), account->name, request,

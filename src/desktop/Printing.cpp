@@ -61,9 +61,20 @@ void Printing::preview(QWidget* parent, const QTextDocument& doc) {
     dialog.setObjectName(QStringLiteral("frmPrintPreview"));
     dialog.setWindowTitle(tr("Print Preview"));
     dialog.setAccessibleName(tr("Print Preview"));
+    // The preview's own Print button prints through here too; a printer
+    // that would not take the pages is told once the preview closes.
+    QString failure;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&doc](QPrinter* target) { doc.print(target); });
+                     [&doc, &failure](QPrinter* target) {
+                         try {
+                             printOn(doc, *target);
+                         } catch (const std::exception& e) {
+                             failure = QString::fromUtf8(e.what());
+                         }
+                     });
     dialog.exec();
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
 }
 
 Printing::PrinterHandler Printing::setPrinterHandler(PrinterHandler handler) {

@@ -21,6 +21,7 @@ public:
     // cannot be written, a printer gone).
     static bool print(QWidget* parent, const QTextDocument& doc);
     // The pages as they will print, with the preview's own Print button.
+    // Throws, once the preview is closed, when its Print failed.
     static void preview(QWidget* parent, const QTextDocument& doc);
 
     // Empty: the real print dialog. Returns the handler it replaces.

@@ -8,6 +8,7 @@
 #include "diaries/store/FreeFormStore.h"
 #include "kit/ToolContext.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -60,6 +61,11 @@ frmExport::frmExport(const ToolContext& context, QWidget* parent)
     cboFolder = new QComboBox(this);
     cboFolder->setObjectName(QStringLiteral("cboFolder"));
     cboFolder->addItem(tr("All Folders"));
+    // Every day by default: a range chosen by mistake would leave pages out
+    // (of the public diary too, and its undated entries).
+    chkAllDays = new QCheckBox(tr("&All days"), this);
+    chkAllDays->setObjectName(QStringLiteral("chkAllDays"));
+    chkAllDays->setChecked(true);
     dtpFrom = dateBox("dtpFrom", this);
     dtpTo = dateBox("dtpTo", this);
     const QDate today = Clock::today();
@@ -98,6 +104,7 @@ frmExport::frmExport(const ToolContext& context, QWidget* parent)
     auto* form = new QFormLayout;
     form->addRow(captionFor(tr("&What :"), cboWhat, this), cboWhat);
     form->addRow(captionFor(tr("F&older :"), cboFolder, this), cboFolder);
+    form->addRow(QString(), chkAllDays);
     form->addRow(captionFor(tr("&From :"), dtpFrom, this), dtpFrom);
     form->addRow(captionFor(tr("&To :"), dtpTo, this), dtpTo);
     form->addRow(captionFor(tr("Fo&rmat :"), cboFormat, this), cboFormat);
@@ -115,6 +122,7 @@ frmExport::frmExport(const ToolContext& context, QWidget* parent)
 
     connect(cboWhat, &QComboBox::currentIndexChanged, this, &frmExport::whatChosen);
     connect(cboFormat, &QComboBox::currentIndexChanged, this, &frmExport::formatChosen);
+    connect(chkAllDays, &QCheckBox::toggled, this, &frmExport::whatChosen);
     connect(cmdBrowse, &QPushButton::clicked, this, &frmExport::browse);
     connect(txtFile, &QLineEdit::returnPressed, this, &frmExport::Export);
     connect(cmdExport, &QPushButton::clicked, this, &frmExport::Export);
@@ -140,8 +148,9 @@ book::Request frmExport::request() const {
 void frmExport::whatChosen() {
     const What what = What(cboWhat->currentData().toInt());
     const bool dated = what == What::Daily || what == What::Public || what == What::All;
-    dtpFrom->setEnabled(dated);
-    dtpTo->setEnabled(dated);
+    chkAllDays->setEnabled(dated);
+    dtpFrom->setEnabled(dated && !chkAllDays->isChecked());
+    dtpTo->setEnabled(dated && !chkAllDays->isChecked());
     cboFolder->setEnabled(what == What::FreeForm && cboFolder->count() > 1);
 }
 

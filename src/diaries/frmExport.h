@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -35,6 +36,7 @@ private:
     const ToolContext& context_;
     QComboBox* cboWhat = nullptr;
     QComboBox* cboFolder = nullptr;
+    QCheckBox* chkAllDays = nullptr;
     QDateEdit* dtpFrom = nullptr;
     QDateEdit* dtpTo = nullptr;
     QComboBox* cboFormat = nullptr;

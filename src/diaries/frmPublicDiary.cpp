@@ -37,11 +37,6 @@ const QString& title() {
     return text;
 }
 
-const QString& newEntryText() {
-    static const QString text = QStringLiteral("Type Here");
-    return text;
-}
-
 } // namespace
 
 PublicDiaryLayout publicDiaryLayout(const QSize& inner, int titleHeight, int listWidth,
@@ -245,13 +240,13 @@ void frmPublicDiary::Add() {
     const QDate today = Clock::today();
     qint64 id = 0;
     if (!guarded(this, QStringLiteral("The entry could not be added."), [&] {
-            id = PublicDiaryStore(context_.session.data()).add(user, today, newEntryText());
+            id = PublicDiaryStore(context_.session.data()).add(user, today, PublicDiaryStore::newEntry());
         }))
         return;
     appendRow(id, user, publicDiaryDateText(today));
     selectQuietly(id);
-    session_.open(id, {newEntryText(), 1}); // as it was made
-    rtfPublic->setPlainText(newEntryText());
+    session_.open(id, {PublicDiaryStore::newEntry(), 1}); // as it was made
+    rtfPublic->setPlainText(PublicDiaryStore::newEntry());
     rtfPublic->document()->setModified(false);
     // Typing replaces the placeholder.
     rtfPublic->selectAll();

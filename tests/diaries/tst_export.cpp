@@ -1,5 +1,6 @@
 // The diaries as a book in each format: what goes in, in which order, and
 // that nothing half-written stays behind.
+#include "data/AppPaths.h"
 #include "diaries/export/Book.h"
 #include "diaries/export/Export.h"
 #include "diaries/store/DailyDiaryStore.h"
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void cancelLeavesNothing_data();
     void cancelLeavesNothing();
     void unwritableTargetIsReported();
+    void theDataFileIsNeverATarget();
+    void picturesNeverOverwriteWhatIsThere();
 
 private:
     QString exported(What what, Format format, QDate from = {}, QDate to = {});
@@ -96,13 +99,17 @@ void tst_export::init() {
     DailyDiaryStore(bob).save(kJanuary2, {plain(QStringLiteral("BobsPrivateDay")), {}, 1});
     PersonalPageStore(bob, tbl::Biography::table, tbl::Biography::Entry)
         .save(plain(QStringLiteral("BobsBiography")));
-    PublicDiaryStore(bob).add(QStringLiteral("Bob"), kJanuary2, plain(QStringLiteral("SharedHello")));
+    // The public diary holds plain text, even text that looks like RTF.
+    PublicDiaryStore(bob).add(QStringLiteral("Bob"), kJanuary2, QStringLiteral("SharedHello"));
+    PublicDiaryStore(bob).add(QStringLiteral("Bob"), kJanuary5, QStringLiteral("{\\rtf1 \\b Not bold}"));
 
     const UserData ann(data_->db(), data_->logInAs(QStringLiteral("Ann")));
     const DailyDiaryStore days(ann);
     days.save(kJanuary2, {plain(QStringLiteral("New year begins")), DailyDiaryStore::newNotes(), 2});
     days.save(kDecember, {richPage(), QString(), 0});
     days.save(kJanuary5, {DailyDiaryStore::newEntry(), QStringLiteral("Only notes today"), 1});
+    // Only the rating set and saved: the start-up text, saved as RTF.
+    days.save(QDate(2025, 6, 1), {plain(DailyDiaryStore::newEntry()), DailyDiaryStore::newNotes(), 2});
     const FreeFormStore freeForm(ann);
     freeForm.addItem(freeForm.addFolder(QStringLiteral("Travel")), QStringLiteral("Lisbon"),
                      plain(QStringLiteral("TramTwentyEight")));
@@ -196,6 +203,8 @@ void tst_export::eachFormat() {
         QVERIFY(!text.contains(QChar::ObjectReplacementCharacter));
         break;
     }
+    // A diary is private: the new book is its owner's alone.
+    QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     // Nothing else is left in the folder.
     QStringList left = QDir(folder_).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     left.removeAll(QStringLiteral("book_files"));
@@ -230,7 +239,9 @@ void tst_export::rangeAndKinds_data() {
                            << foreign;
     QTest::newRow("public diary is everybody's")
         << What::Public << QDate() << QDate()
-        << QStringList{QStringLiteral("SharedHello"), QStringLiteral("Written by Bob")} << foreign;
+        << QStringList{QStringLiteral("SharedHello"), QStringLiteral("Written by Bob"),
+                       QStringLiteral("{\\rtf1 \\b Not bold}")}
+        << foreign;
     QTest::newRow("all")
         << What::All << QDate() << QDate()
         << QStringList{QStringLiteral("Daily Diary"), QStringLiteral("Bold words"),
@@ -311,7 +322,7 @@ void tst_export::cancelLeavesNothing() {
     request.output = target;
     for (int way = 0; way < 2; ++way) {
         book::Export book(data_->session().data(), QStringLiteral("Ann"), request);
-        QCOMPARE(book.total(), 3);
+        QCOMPARE(book.total(), 4);
         QVERIFY(book.step()); // the day with the picture
         if (way == 0)
             book.cancel(); // else: dropped unfinished
@@ -348,6 +359,73 @@ void tst_export::unwritableTargetIsReported() {
     QVERIFY_THROWS_EXCEPTION(book::ExportError,
                              book::exportBook(data_->session().data(), QStringLiteral("Ann"), request));
     QVERIFY(!QFile::exists(request.output));
+}
+
+void tst_export::theDataFileIsNeverATarget() {
+    if (nwtest::onServer())
+        return; // no data file here: the server keeps the data
+    AppPaths::setDataDir(data_->dir.path());
+    const QString database = data_->path(QStringLiteral("data.mdb"));
+    QFile file(database);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    book::Request request;
+    request.format = Format::Text;
+    for (const QString& target : QStringList{database, database + QStringLiteral("-wal"),
+                                  folder_ + QStringLiteral("/../data.mdb")}) {
+        request.output = target;
+        QVERIFY_THROWS_EXCEPTION(book::ExportError, book::exportBook(data_->session().data(),
+                                                                     QStringLiteral("Ann"), request));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+// The pictures' folder may hold the user's own files and links: nothing
+// there is written over or through, and the book links what it wrote.
+void tst_export::picturesNeverOverwriteWhatIsThere() {
+    const QString pictures = folder_ + QStringLiteral("/book_files");
+    QVERIFY(QDir().mkpath(pictures));
+    const QString outside = data_->path(QStringLiteral("outside.png"));
+    {
+        QFile victim(outside);
+        QVERIFY(victim.open(QIODevice::WriteOnly));
+        victim.write("somebody else's");
+    }
+    // Learn the picture's name, then take it and its next name.
+    const QString first = readText(exported(What::Daily, Format::Markdown), Format::Markdown);
+    const QString name = QDir(pictures).entryList(QDir::Files).value(0);
+    QVERIFY(first.contains(QStringLiteral("](book_files/") + name));
+    QVERIFY(QFile::remove(pictures + QLatin1Char('/') + name));
+    {
+        QFile mine(pictures + QLatin1Char('/') + name);
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("my own photo");
+    }
+    const QString second = QString(name).replace(QStringLiteral(".png"), QStringLiteral("-2.png"));
+    QVERIFY(QFile::link(outside, pictures + QLatin1Char('/') + second));
+
+    const QString text = readText(exported(What::Daily, Format::Markdown), Format::Markdown);
+    const QString third = QString(name).replace(QStringLiteral(".png"), QStringLiteral("-3.png"));
+    QVERIFY2(text.contains(QStringLiteral("](book_files/") + third), qPrintable(text));
+    QCOMPARE(QImage(pictures + QLatin1Char('/') + third).size(), QSize(24, 16));
+    QFile mine(pictures + QLatin1Char('/') + name);
+    QVERIFY(mine.open(QIODevice::ReadOnly));
+    QCOMPARE(mine.readAll(), QByteArray("my own photo"));
+    QFile victim(outside);
+    QVERIFY(victim.open(QIODevice::ReadOnly));
+    QCOMPARE(victim.readAll(), QByteArray("somebody else's"));
+
+    // A target that is a link: the pictures go beside the file it names.
+    const QString elsewhere = data_->path(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QFile::link(elsewhere + QStringLiteral("/real.md"), folder_ + QStringLiteral("/linked.md")));
+    book::Request request;
+    request.format = Format::Markdown;
+    request.output = folder_ + QStringLiteral("/linked.md");
+    book::exportBook(data_->session().data(), QStringLiteral("Ann"), request);
+    QCOMPARE(QDir(elsewhere + QStringLiteral("/real_files")).entryList(QDir::Files).size(), 1);
 }
 
 QTEST_MAIN(tst_export)

@@ -7,6 +7,7 @@
 #include "kit/WindowNames.h"
 #include "support/WindowFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -49,9 +50,15 @@ void tst_exportdialog::choicesMakeTheRequest() {
     auto* format = nwtest::find<QComboBox>(dialog.get(), "cboFormat");
     auto* file = nwtest::find<QLineEdit>(dialog.get(), "txtFile");
 
-    // The whole diary is the first offer: from its first day to today.
+    // Every day is the first offer; a range starts from the first day
+    // written to today.
+    auto* allDays = nwtest::find<QCheckBox>(dialog.get(), "chkAllDays");
     book::Request request = dialog->request();
     QCOMPARE(request.what, What::Daily);
+    QVERIFY(request.from.isNull() && request.to.isNull());
+    QVERIFY(!from->isEnabled());
+    allDays->setChecked(false);
+    request = dialog->request();
     QCOMPARE(request.from, QDate(2024, 2, 29));
     QCOMPARE(request.to, QDate(2026, 12, 12));
     QVERIFY(!folder->isEnabled());
@@ -88,6 +95,7 @@ void tst_exportdialog::failuresKeepTheChoices() {
     auto* format = nwtest::find<QComboBox>(dialog.get(), "cboFormat");
     auto* file = nwtest::find<QLineEdit>(dialog.get(), "txtFile");
     format->setCurrentIndex(format->findData(int(Format::Text)));
+    nwtest::find<QCheckBox>(dialog.get(), "chkAllDays")->setChecked(false);
     dialog->show();
 
     // A target in a "folder" that is a file: the reason, and every choice kept.

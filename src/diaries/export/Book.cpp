@@ -93,6 +93,16 @@ void frame(QTextDocument& doc, const Section& section) {
     fitPictures(doc, kPaperText);
 }
 
+void headingAbove(QTextDocument& doc, const QString& text, int level) {
+    QTextCursor cursor(&doc);
+    if (!doc.isEmpty()) {
+        cursor.insertBlock();
+        cursor.movePosition(QTextCursor::Start);
+    }
+    makePlain(cursor, headingBlock(level), headingChars(doc, level));
+    cursor.insertText(text);
+}
+
 void heading(QTextDocument& doc, const QString& text, int level) {
     doc.clear();
     QTextCursor cursor(&doc);

@@ -29,6 +29,8 @@ void frame(QTextDocument& doc, const Section& section);
 
 // A heading alone, for a part of a book ("Daily Diary") or a folder.
 void heading(QTextDocument& doc, const QString& text, int level);
+// The same heading put above what `doc` holds.
+void headingAbove(QTextDocument& doc, const QString& text, int level);
 
 // Lets `change` change each picture's format (its name, its size); true
 // when it did. The changes are made after all are asked.

@@ -44,8 +44,13 @@ public:
     QIODevice* device() { return &file_; }
     QString fileName() const { return file_.fileName(); }
     void open() {
+        const bool existed = QFileInfo::exists(file_.fileName());
         if (!file_.open(QIODevice::WriteOnly))
             cannotWrite(file_.fileName(), file_.errorString());
+        // A diary is private: a new book is its owner's alone (a book
+        // written over keeps the permissions it had).
+        if (!existed)
+            file_.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
     void write(const QByteArray& bytes) {
         if (file_.write(bytes) != bytes.size())
@@ -210,6 +215,8 @@ private:
         if (!heading.isValid() || heading.blockFormat().headingLevel() == 0)
             return;
         QTextBlock text = heading.next();
+        while (text.isValid() && text.next().isValid() && text.blockFormat().headingLevel() > 0)
+            text = text.next(); // a part's, a folder's and the day's headings go together
         if (text.isValid() && text.next().isValid() && text.blockFormat().headingLevel() == 0 &&
             text.charFormat().fontItalic())
             text = text.next();
@@ -317,12 +324,18 @@ private:
 
 // ---- Markdown: one file, its pictures in a folder beside it -----------
 
+QFileInfo resolved(const QString& target) {
+    const QFileInfo info(target);
+    return info.isSymLink() ? QFileInfo(info.symLinkTarget()) : info;
+}
+
 class MarkdownBook final : public BookWriter {
 public:
+    // The pictures' folder goes beside the file the book ends up in: the
+    // target, or what the target links to.
     explicit MarkdownBook(const QString& target)
-        : file_(target),
-          folderName_(QFileInfo(target).completeBaseName() + QStringLiteral("_files")),
-          folder_(QFileInfo(target).absoluteDir().filePath(folderName_)) {}
+        : file_(target), folderName_(resolved(target).completeBaseName() + QStringLiteral("_files")),
+          folder_(resolved(target).absoluteDir().filePath(folderName_)) {}
 
     void begin(const TitlePage& title) override {
         file_.open();
@@ -348,35 +361,53 @@ public:
 
 private:
     // The picture as a file in the folder, named after its content so the
-    // same picture is written once; its name as the Markdown links it.
+    // same picture is written once; its name as the Markdown links it. A
+    // name taken by something else (a file of the user's, a link) is left
+    // alone and the next free name is used: nothing there is written over.
     QString save(const rtf::PictureFile& picture) {
         if (picture.data.isEmpty())
             return {};
-        const QString name =
-            QStringLiteral("picture-%1.%2")
-                .arg(QLatin1String(QCryptographicHash::hash(picture.data, QCryptographicHash::Sha256)
-                                       .toHex()
-                                       .left(16)),
-                     picture.suffix);
-        const QString path = folder_ + QLatin1Char('/') + name;
-        if (!written_.contains(name)) {
-            const QFileInfo folder(folder_);
-            if (!folder.exists()) {
-                if (!QDir().mkdir(folder_))
-                    cannotWrite(folder_, tr("the folder could not be made"));
-                madeFolder_ = true;
-            } else if (folder.isSymLink() || !folder.isDir()) {
-                cannotWrite(folder_, tr("it is not a folder of its own"));
-            }
-            const bool existed = QFileInfo::exists(path);
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(picture.data) != picture.data.size() ||
-                !file.commit())
-                cannotWrite(path, file.errorString());
-            if (!existed)
-                made_ << path;
-            written_.insert(name);
+        const QString hash = QLatin1String(
+            QCryptographicHash::hash(picture.data, QCryptographicHash::Sha256).toHex().left(16));
+        if (const auto known = written_.constFind(hash); known != written_.constEnd())
+            return link(*known);
+        const QFileInfo folder(folder_);
+        if (!folder.exists() && !folder.isSymLink()) {
+            if (!QDir().mkdir(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+                cannotWrite(folder_, tr("the folder could not be made"));
+            madeFolder_ = true;
+        } else if (folder.isSymLink() || !folder.isDir()) {
+            cannotWrite(folder_, tr("it is not a folder of its own"));
         }
+        for (int n = 1;; ++n) {
+            const QString name = n == 1 ? QStringLiteral("picture-%1.%2").arg(hash, picture.suffix)
+                                        : QStringLiteral("picture-%1-%2.%3").arg(hash).arg(n).arg(picture.suffix);
+            const QString path = folder_ + QLatin1Char('/') + name;
+            QFile file(path);
+            // Made here and now, or not at all: O_EXCL follows no link.
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                          QFile::ReadOwner | QFile::WriteOwner)) {
+                made_ << path;
+                if (file.write(picture.data) != picture.data.size() || !file.flush())
+                    cannotWrite(path, file.errorString());
+                written_.insert(hash, name);
+                return link(name);
+            }
+            const QFileInfo there(path);
+            if (!there.exists() && !there.isSymLink())
+                cannotWrite(path, file.errorString());
+            // The same picture from an earlier export: used as it is.
+            if (!there.isSymLink() && there.isFile() && there.size() == picture.data.size()) {
+                QFile earlier(path);
+                if (earlier.open(QIODevice::ReadOnly) && earlier.readAll() == picture.data) {
+                    written_.insert(hash, name);
+                    return link(name);
+                }
+            }
+        }
+    }
+
+    QString link(const QString& name) const {
         return QString::fromLatin1(QUrl::toPercentEncoding(folderName_)) + QLatin1Char('/') + name;
     }
 
@@ -385,7 +416,7 @@ private:
     QString folder_;
     bool madeFolder_ = false;
     QStringList made_;
-    QSet<QString> written_;
+    QHash<QString, QString> written_; // picture's hash: its file's name
 };
 
 // ---- Plain text ----------------------------------------------------------

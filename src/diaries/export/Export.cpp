@@ -1,5 +1,6 @@
 #include "diaries/export/Export.h"
 
+#include "data/AppPaths.h"
 #include "data/Clock.h"
 #include "data/Tables.h"
 #include "diaries/export/Book.h"
@@ -10,10 +11,13 @@
 #include "rtf/Rtf.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace nw::book {
 
@@ -39,6 +43,12 @@ QString rangeText(const Request& request) {
     if (request.to.isValid())
         return tr("Until %1").arg(day(request.to));
     return {};
+}
+
+// A page still holding the text a new page starts with: nobody's writing,
+// whether stored plain or as the RTF a save made of it.
+bool isPrompt(const QString& stored, const QString& prompt) {
+    return stored == prompt || rtf::toPlainText(stored).trimmed() == prompt;
 }
 
 bool dated(What what) {
@@ -111,6 +121,14 @@ Export::Export(UserData data, const QString& userName, Request request)
             plan_.append({Kind::Public, entry.user, day, entry.id});
     }
 
+    // A book written over the data would take everybody's data with it.
+    const QString target = QFileInfo(request_.output).canonicalFilePath();
+    const QString database = QFileInfo(AppPaths::databasePath()).canonicalFilePath();
+    if (!target.isEmpty() && !database.isEmpty())
+        for (const char* companion : {"", "-wal", "-shm", "-journal"})
+            if (target == database + QLatin1String(companion))
+                throw ExportError(tr("%1 holds Nookwell's data; please choose another file.")
+                                      .arg(QDir::toNativeSeparators(request_.output)));
     writer_ = makeWriter(request_.format, request_.output);
     TitlePage page{title(request_.what), userName, dated(request_.what) ? rangeText(request_) : QString(),
                    tr("Exported on %1").arg(QLocale().toString(Clock::today(), QLocale::LongFormat))};
@@ -152,12 +170,9 @@ void Export::writeEntry(const Entry& entry) {
     QString body;
     switch (entry.kind) {
     case Kind::Part:
-        heading(doc, entry.title, 1);
-        writer_->add(doc);
-        return;
     case Kind::Folder:
-        heading(doc, entry.title, 2);
-        writer_->add(doc);
+        // Goes out with what follows it, so no page ends with it.
+        pending_.append({entry.title, entry.kind == Kind::Part ? 1 : 2});
         return;
     case Kind::Day: {
         const std::optional<DayPage> page = DailyDiaryStore(data_).page(entry.day);
@@ -167,7 +182,7 @@ void Export::writeEntry(const Entry& entry) {
         section.detail = ratingLine(page->rating);
         if (page->notes.trimmed() != DailyDiaryStore::newNotes())
             section.notes = page->notes.trimmed();
-        if (page->entry != DailyDiaryStore::newEntry())
+        if (!isPrompt(page->entry, DailyDiaryStore::newEntry()))
             body = page->entry;
         break;
     }
@@ -177,7 +192,7 @@ void Export::writeEntry(const Entry& entry) {
             return;
         section.heading = entry.title;
         section.level = 3;
-        if (*text != FreeFormStore::newEntry())
+        if (!isPrompt(*text, FreeFormStore::newEntry()))
             body = *text;
         break;
     }
@@ -196,14 +211,28 @@ void Export::writeEntry(const Entry& entry) {
             return;
         section.heading = entry.day.isValid() ? dayHeading(entry.day) : tr("Undated");
         section.detail = tr("Written by %1").arg(entry.title);
-        body = *text;
+        // The public diary holds plain text, whatever it looks like.
+        if (*text != PublicDiaryStore::newEntry())
+            doc.setPlainText(*text);
         break;
     }
     }
     if (!body.isEmpty())
         rtf::read(body, doc);
     frame(doc, section);
+    // The part and folder headings that wait for it go above it.
+    for (qsizetype i = pending_.size() - 1; i >= 0; --i)
+        headingAbove(doc, pending_.at(i).first, pending_.at(i).second);
+    pending_.clear();
     writer_->add(doc);
+}
+
+void Export::flushHeadings() {
+    for (const auto& [text, level] : std::exchange(pending_, {})) {
+        QTextDocument doc;
+        heading(doc, text, level);
+        writer_->add(doc);
+    }
 }
 
 void Export::finish() {
@@ -212,6 +241,7 @@ void Export::finish() {
     try {
         while (step()) {
         }
+        flushHeadings(); // an empty folder last
         if (plan_.isEmpty()) {
             QTextDocument doc;
             doc.setPlainText(tr("Nothing has been written here yet."));

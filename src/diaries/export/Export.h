@@ -78,10 +78,13 @@ public:
 private:
     struct Entry;
     void writeEntry(const Entry& entry);
+    // Headings still waiting for a day or item to go above, written alone.
+    void flushHeadings();
 
     UserData data_;
     Request request_;
     QList<Entry> plan_;
+    QList<std::pair<QString, int>> pending_; // part and folder headings, with their levels
     std::unique_ptr<BookWriter> writer_;
     int done_ = 0;
     bool over_ = false;

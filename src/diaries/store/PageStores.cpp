@@ -58,6 +58,11 @@ qint64 PublicDiaryStore::save(qint64 id, const QString& text, qint64 seen) const
     return data_.savePublic(id, text, seen);
 }
 
+const QString& PublicDiaryStore::newEntry() {
+    static const QString text = QStringLiteral("Type Here");
+    return text;
+}
+
 bool PublicDiaryStore::remove(qint64 id) const {
     return data_.removePublic(id);
 }

@@ -55,6 +55,9 @@ public:
     qint64 save(qint64 id, const QString& text, qint64 seen) const;
     bool remove(qint64 id) const;
 
+    // What a new entry says until its author writes.
+    static const QString& newEntry();
+
 private:
     UserData data_;
 };
