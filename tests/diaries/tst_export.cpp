@@ -84,6 +84,7 @@ private Q_SLOTS:
     void unwritableTargetIsReported();
     void theDataFileIsNeverATarget();
     void picturesNeverOverwriteWhatIsThere();
+    void markdownKeepsTypedTextAsText();
 
 private:
     QString exported(What what, Format format, QDate from = {}, QDate to = {});
@@ -111,8 +112,10 @@ void tst_export::init() {
     // Only the rating set and saved: the start-up text, saved as RTF.
     days.save(QDate(2025, 6, 1), {plain(DailyDiaryStore::newEntry()), DailyDiaryStore::newNotes(), 2});
     const FreeFormStore freeForm(ann);
-    freeForm.addItem(freeForm.addFolder(QStringLiteral("Travel")), QStringLiteral("Lisbon"),
-                     plain(QStringLiteral("TramTwentyEight")));
+    const qint64 travel = freeForm.addFolder(QStringLiteral("Travel"));
+    freeForm.addItem(travel, QStringLiteral("Lisbon"), plain(QStringLiteral("TramTwentyEight")));
+    freeForm.addItem(travel, QStringLiteral("Typed"),
+                     plain(QStringLiteral("# not a heading, *nor* <b>bold</b>\n1. no list")));
     PersonalPageStore(ann, tbl::Ideas::table, tbl::Ideas::Entry)
         .save(plain(QStringLiteral("AnnsIdea")));
     ann.add(tbl::Passwords::table, {{tbl::Passwords::Title, QStringLiteral("VaultTitle")},
@@ -230,6 +233,12 @@ void tst_export::rangeAndKinds_data() {
     QTest::newRow("no pages in range") << What::Daily << QDate(2030, 1, 1) << QDate(2030, 2, 1)
                                        << QStringList{QStringLiteral("Nothing has been written")}
                                        << QStringList{QStringLiteral("Bold words")};
+    // Parts with nothing in them leave no heading behind.
+    QTest::newRow("all, in a range without pages")
+        << What::All << QDate(2030, 1, 1) << QDate(2030, 2, 1)
+        << QStringList{QStringLiteral("Free-Form Diary"), QStringLiteral("TramTwentyEight")}
+        << QStringList{QStringLiteral("Daily Diary"), QStringLiteral("Public Diary"),
+                       QStringLiteral("Nothing has been written")};
     QTest::newRow("free-form")
         << What::FreeForm << QDate() << QDate()
         << QStringList{QStringLiteral("Travel"), QStringLiteral("Lisbon"), QStringLiteral("TramTwentyEight")}
@@ -426,6 +435,14 @@ void tst_export::picturesNeverOverwriteWhatIsThere() {
     request.output = folder_ + QStringLiteral("/linked.md");
     book::exportBook(data_->session().data(), QStringLiteral("Ann"), request);
     QCOMPARE(QDir(elsewhere + QStringLiteral("/real_files")).entryList(QDir::Files).size(), 1);
+}
+
+void tst_export::markdownKeepsTypedTextAsText() {
+    const QString text = readText(exported(What::FreeForm, Format::Markdown), Format::Markdown);
+    QVERIFY2(text.contains(QStringLiteral("\\# not a heading, \\*nor\\* \\<b\\>bold\\</b\\>")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\n1\\. no list")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("### Typed"))); // our own heading stays one
 }
 
 QTEST_MAIN(tst_export)

@@ -324,6 +324,58 @@ private:
 
 // ---- Markdown: one file, its pictures in a folder beside it -----------
 
+// Text that Markdown would read as markup: a "#" typed at a line's start,
+// "*stars*", "<b>" or another user's "<script>" in the public diary. Qt's
+// writer passes text on as it is, so each such character gets the
+// backslash CommonMark reads as "this character itself". Code (fixed
+// pitch) is written in backticks, where a backslash would show: left as is.
+QString escapedMarkdown(const QString& text, bool lineStart) {
+    static const QString always = QStringLiteral("\\`*_[]<>#|~&");
+    QString out;
+    out.reserve(text.size() + 8);
+    qsizetype digits = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool atStart = lineStart && i == digits;
+        if (always.contains(c) || (atStart && (c == u'-' || c == u'+' || c == u'=')) ||
+            (lineStart && i == digits && i > 0 && (c == u'.' || c == u')')))
+            out += QLatin1Char('\\');
+        out += c;
+        if (lineStart && i == digits && c.isDigit())
+            ++digits;
+    }
+    return out;
+}
+
+void escapeMarkdown(QTextDocument& doc) {
+    struct Edit {
+        int position;
+        int length;
+        QString text;
+        QTextCharFormat format;
+    };
+    QList<Edit> edits;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() || format.fontFixedPitch())
+                continue;
+            const QString text = escapedMarkdown(fragment.text(),
+                                                 fragment.position() == block.position());
+            if (text != fragment.text())
+                edits.append({fragment.position(), fragment.length(), text, format});
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (qsizetype i = edits.size() - 1; i >= 0; --i) {
+        const Edit& edit = edits.at(i);
+        cursor.setPosition(edit.position);
+        cursor.setPosition(edit.position + edit.length, QTextCursor::KeepAnchor);
+        cursor.insertText(edit.text, edit.format);
+    }
+}
+
 QFileInfo resolved(const QString& target) {
     const QFileInfo info(target);
     return info.isSymLink() ? QFileInfo(info.symLinkTarget()) : info;
@@ -341,10 +393,12 @@ public:
         file_.open();
         QTextDocument doc;
         titleDocument(doc, title, false);
+        escapeMarkdown(doc);
         file_.write(doc.toMarkdown() + QLatin1Char('\n'));
     }
 
     void add(QTextDocument& doc) override {
+        escapeMarkdown(doc);
         renamePictures(doc, [this](const rtf::PictureFile& picture) { return save(picture); });
         file_.write(doc.toMarkdown() + QLatin1Char('\n'));
     }

@@ -171,7 +171,10 @@ void Export::writeEntry(const Entry& entry) {
     switch (entry.kind) {
     case Kind::Part:
     case Kind::Folder:
-        // Goes out with what follows it, so no page ends with it.
+        // Goes out with what follows it, so no page ends with it. A part
+        // with nothing written in it leaves no heading.
+        if (entry.kind == Kind::Part)
+            pending_.clear();
         pending_.append({entry.title, entry.kind == Kind::Part ? 1 : 2});
         return;
     case Kind::Day: {
@@ -225,9 +228,12 @@ void Export::writeEntry(const Entry& entry) {
         headingAbove(doc, pending_.at(i).first, pending_.at(i).second);
     pending_.clear();
     writer_->add(doc);
+    ++sections_;
 }
 
 void Export::flushHeadings() {
+    if (!pending_.isEmpty() && pending_.first().second == 1)
+        pending_.clear(); // an empty part
     for (const auto& [text, level] : std::exchange(pending_, {})) {
         QTextDocument doc;
         heading(doc, text, level);
@@ -241,8 +247,8 @@ void Export::finish() {
     try {
         while (step()) {
         }
-        flushHeadings(); // an empty folder last
-        if (plan_.isEmpty()) {
+        flushHeadings(); // an empty folder last, never an empty part
+        if (sections_ == 0) {
             QTextDocument doc;
             doc.setPlainText(tr("Nothing has been written here yet."));
             writer_->add(doc);

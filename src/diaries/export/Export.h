@@ -78,7 +78,8 @@ public:
 private:
     struct Entry;
     void writeEntry(const Entry& entry);
-    // Headings still waiting for a day or item to go above, written alone.
+    // Folder headings still waiting for an item to go above, written alone
+    // (an empty folder); a part's heading with nothing under it is dropped.
     void flushHeadings();
 
     UserData data_;
@@ -87,6 +88,7 @@ private:
     QList<std::pair<QString, int>> pending_; // part and folder headings, with their levels
     std::unique_ptr<BookWriter> writer_;
     int done_ = 0;
+    int sections_ = 0; // days and items written
     bool over_ = false;
 };
 
