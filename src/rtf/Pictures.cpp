@@ -331,9 +331,10 @@ std::optional<PictureFile> storedPicture(QByteArrayView raw) {
     if (!png && !jpeg)
         return std::nullopt;
     QByteArray data = QByteArray::fromHex(hex);
-    if (png && data.startsWith("\x89PNG"))
+    // Only what looks whole: a signature and room for a header at least.
+    if (png && data.size() > 33 && data.startsWith("\x89PNG\r\n\x1a\n"))
         return PictureFile{std::move(data), "image/png", QStringLiteral("png")};
-    if (jpeg && data.startsWith("\xFF\xD8"))
+    if (jpeg && data.size() > 125 && data.startsWith("\xFF\xD8\xFF"))
         return PictureFile{std::move(data), "image/jpeg", QStringLiteral("jpg")};
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include "rtf/Rtf.h"
 #include "support/TempData.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void theDataFileIsNeverATarget();
     void picturesNeverOverwriteWhatIsThere();
     void markdownKeepsTypedTextAsText();
+    void pictureFileKeepsTheStoredBytes();
 
 private:
     QString exported(What what, Format format, QDate from = {}, QDate to = {});
@@ -443,6 +445,36 @@ void tst_export::markdownKeepsTypedTextAsText() {
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("\n1\\. no list")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("### Typed"))); // our own heading stays one
+}
+
+// A photo goes into a book as the JPEG it was stored as, not re-encoded;
+// stored bytes that are no whole picture give the shown picture as PNG.
+void tst_export::pictureFileKeepsTheStoredBytes() {
+    QImage photo(24, 16, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(photo.save(&buffer, "JPEG"));
+    for (const auto& [name, data, mime] :
+         {std::tuple{"whole", jpeg, QByteArray("image/jpeg")},
+          std::tuple{"cut short", jpeg.left(20), QByteArray("image/png")}}) {
+        QTextDocument doc;
+        rtf::read(QStringLiteral("{\\rtf1 {\\pict\\jpegblip\\picw24\\pich16 %1}}")
+                      .arg(QLatin1String(data.toHex())),
+                  doc);
+        std::optional<rtf::PictureFile> file;
+        book::changePictures(doc, [&](QTextImageFormat& image) {
+            file = rtf::pictureFile(doc, image);
+            return false;
+        });
+        QVERIFY2(file, name);
+        QCOMPARE(file->mimeType, mime);
+        if (mime == "image/jpeg")
+            QCOMPARE(file->data, jpeg);
+        else
+            QVERIFY(!QImage::fromData(file->data, "PNG").isNull());
+    }
 }
 
 QTEST_MAIN(tst_export)

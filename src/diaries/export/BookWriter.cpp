@@ -176,7 +176,9 @@ public:
             painter_.save();
             painter_.translate(0, -k * page_.height());
             QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = QRectF(0, k * page_.height(), page_.width(), page_.height());
+            // A device pixel short of the page's foot: a line laid out at the
+            // next page's top is not cut into a hairline here.
+            context.clip = QRectF(0, k * page_.height(), page_.width(), page_.height() - 1);
             painter_.setClipRect(context.clip);
             layout->draw(&painter_, context);
             painter_.restore();

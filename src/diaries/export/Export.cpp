@@ -77,8 +77,9 @@ Export::Export(UserData data, const QString& userName, Request request)
     };
     if (request_.what == What::Daily || all) {
         part(What::Daily);
+        QDate last;
         for (const QDate& day : DailyDiaryStore(data_).days())
-            if (inRange(day, request_))
+            if (inRange(day, request_) && day != std::exchange(last, day)) // each day once
                 plan_.append({Kind::Day, {}, day, 0});
     }
     if (request_.what == What::FreeForm || all) {
