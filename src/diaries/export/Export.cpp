@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -35,13 +34,12 @@ bool inRange(const QDate& day, const Request& request) {
 }
 
 QString rangeText(const Request& request) {
-    const auto day = [](const QDate& d) { return QLocale().toString(d, QLocale::LongFormat); };
     if (request.from.isValid() && request.to.isValid())
-        return tr("From %1 to %2").arg(day(request.from), day(request.to));
+        return tr("From %1 to %2").arg(dayHeading(request.from), dayHeading(request.to));
     if (request.from.isValid())
-        return tr("From %1").arg(day(request.from));
+        return tr("From %1").arg(dayHeading(request.from));
     if (request.to.isValid())
-        return tr("Until %1").arg(day(request.to));
+        return tr("Until %1").arg(dayHeading(request.to));
     return {};
 }
 
@@ -132,7 +130,7 @@ Export::Export(UserData data, const QString& userName, Request request)
                                       .arg(QDir::toNativeSeparators(request_.output)));
     writer_ = makeWriter(request_.format, request_.output);
     TitlePage page{title(request_.what), userName, dated(request_.what) ? rangeText(request_) : QString(),
-                   tr("Exported on %1").arg(QLocale().toString(Clock::today(), QLocale::LongFormat))};
+                   tr("Exported on %1").arg(dayHeading(Clock::today()))};
     try {
         writer_->begin(page);
     } catch (...) {
