@@ -28,13 +28,19 @@ endforeach()
 # command line, never with widgets.
 set(allowed_diaries/export ${base} images rtf diaries/store diaries/export)
 list(APPEND allowed_diaries diaries/export)
+# Calendars, contacts, the vault and other diaries in the desktop's
+# formats: on the stores, for the feature windows and the command line.
+set(allowed_exchange ${base} images rtf ${stores} exchange)
+foreach(feature reminders diaries organizers safe)
+    list(APPEND allowed_${feature} exchange)
+endforeach()
 set(allowed_shell ${allowed_kit} shell)
-set(libraries data images rtf desktop controls login kit ${stores} diaries/export ${features}
+set(libraries data images rtf desktop controls login kit ${stores} diaries/export exchange ${features}
     shell)
 # Folders whose code must run without a display.
 set(widget_free data ${stores})
 # Folders that may draw (Qt Gui) but hold no widgets.
-set(gui_only rtf images diaries/export)
+set(gui_only rtf images diaries/export exchange)
 
 file(GLOB gui_headers RELATIVE "${QT_HEADERS}/QtGui" "${QT_HEADERS}/QtGui/Q*")
 file(GLOB widget_headers RELATIVE "${QT_HEADERS}/QtWidgets" "${QT_HEADERS}/QtWidgets/Q*")

@@ -186,11 +186,20 @@ constexpr std::string_view kVersion7Server[] = {
     R"(ALTER TABLE "SearchRows" ADD COLUMN "Digest" BIGINT)",
 };
 
+// What came from a calendar or address book file keeps the UID it had
+// there (and what goes out gets one), so the same file imported again is
+// known by it.
+constexpr std::string_view kVersion8[] = {
+    R"(ALTER TABLE "Reminders" ADD COLUMN "UID" TEXT)",
+    R"(ALTER TABLE "ToDo" ADD COLUMN "UID" TEXT)",
+    R"(ALTER TABLE "AddressBook" ADD COLUMN "UID" TEXT)",
+};
+
 // Run in this order from the file's version up, in the one transaction that
 // opens the file.
 constexpr Step kSteps[] = {
     {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5, kVersion5Server},
-    {6, kVersion6}, {7, kVersion7, kVersion7Server},
+    {6, kVersion6}, {7, kVersion7, kVersion7Server}, {8, kVersion8},
 };
 
 constexpr bool numberedUpToVersion() {

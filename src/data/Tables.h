@@ -68,8 +68,11 @@ inline constexpr Column Period{kName, "Period", K::Text};
 inline constexpr Column Type{kName, "Type", K::Short};
 inline constexpr Column ToDoID{kName, "ToDoID", K::Long};
 inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
-inline constexpr Column kColumns[] = {ID,     UserID, Date,   Time,      Reminder,
-                                      Period, Type,   ToDoID, RowVersion};
+// The iCalendar UID of an event that came from, or went to, a calendar
+// file: importing that file again finds the reminder by it.
+inline constexpr Column UID{kName, "UID", K::Text};
+inline constexpr Column kColumns[] = {ID,     UserID, Date,   Time,       Reminder,
+                                      Period, Type,   ToDoID, RowVersion, UID};
 inline constexpr Table table{kName, kColumns};
 } // namespace Reminders
 
@@ -85,9 +88,10 @@ inline constexpr Column DueTime{kName, "DueTime", K::Text};
 inline constexpr Column PercentCompleted{kName, "PercentCompleted", K::Text};
 inline constexpr Column HighPriority{kName, "HighPriority", K::YesNo};
 inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
-inline constexpr Column kColumns[] = {ID,           UserID,    Name,    Description,
-                                      Status,       DueDate,   DueTime, PercentCompleted,
-                                      HighPriority, RowVersion};
+inline constexpr Column UID{kName, "UID", K::Text}; // as Reminders.UID
+inline constexpr Column kColumns[] = {ID,           UserID,     Name,    Description,
+                                      Status,       DueDate,    DueTime, PercentCompleted,
+                                      HighPriority, RowVersion, UID};
 inline constexpr Table table{kName, kColumns};
 } // namespace ToDo
 
@@ -117,9 +121,10 @@ inline constexpr Column Nickname{kName, "Nickname", K::Text};
 inline constexpr Column BirthDay{kName, "BirthDay", K::Text};
 inline constexpr Column Aniversary{kName, "Aniversary", K::Text};
 inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column UID{kName, "UID", K::Text}; // a vCard's UID, as Reminders.UID
 inline constexpr Column kColumns[] = {
     ID,  UserID, Name,    Address,  HomePhone, BusinessPhone, Mobile,
-    Fax, Email,  WebSite, Nickname, BirthDay,  Aniversary,    RowVersion};
+    Fax, Email,  WebSite, Nickname, BirthDay,  Aniversary,    RowVersion, UID};
 inline constexpr Table table{kName, kColumns};
 } // namespace AddressBook
 

@@ -144,14 +144,15 @@ void tst_schema::everyTableAndColumnAsSpelled() {
     const std::vector<std::pair<const char*, std::vector<const char*>>> expected{
         {"Users", {"ID", "Name", "Password", "AlarmsChecked", "VaultKey"}},
         {"Reminders",
-         {"ID", "UserID", "Date", "Time", "Reminder", "Period", "Type", "ToDoID", "RowVersion"}},
+         {"ID", "UserID", "Date", "Time", "Reminder", "Period", "Type", "ToDoID", "RowVersion",
+          "UID"}},
         {"ToDo",
          {"ID", "UserID", "Name", "Description", "Status", "DueDate", "DueTime", "PercentCompleted",
-          "HighPriority", "RowVersion"}},
+          "HighPriority", "RowVersion", "UID"}},
         {"Notes", {"ID", "UserID", "Note", "RowVersion"}},
         {"AddressBook",
          {"ID", "UserID", "Name", "Address", "HomePhone", "BusinessPhone", "Mobile", "Fax", "Email",
-          "WebSite", "Nickname", "BirthDay", "Aniversary", "RowVersion"}},
+          "WebSite", "Nickname", "BirthDay", "Aniversary", "RowVersion", "UID"}},
         {"DailyDiary", {"UserID", "Date", "Entry", "Notes", "Rating", "RowVersion"}},
         {"FreeFormFolder", {"ID", "UserID", "FolderName", "RowVersion"}},
         {"FreeFormItems", {"ID", "UserID", "FolderID", "ItemName", "Entry", "RowVersion"}},
@@ -315,11 +316,16 @@ void tst_schema::version1FileIsUpgraded() {
     auto db = openDataFile(path);
     QCOMPARE(schema::version(*db), schema::kVersion);
     // Every row as it was; a user's row gains the columns later versions
-    // keep per user, empty until used, and every other row its version, 1.
+    // keep per user, empty until used, every other row its version, 1, and
+    // the rows a calendar or address book file may hold an empty UID.
     QStringList expected = before;
     for (QString& row : expected)
         if (row.startsWith(QLatin1String("Users|")))
             row += QStringLiteral("|NULL|NULL");
+        else if (row.startsWith(QLatin1String("Reminders|")) ||
+                 row.startsWith(QLatin1String("ToDo|")) ||
+                 row.startsWith(QLatin1String("AddressBook|")))
+            row += QStringLiteral("|1|NULL");
         else if (!row.startsWith(QLatin1String("sqlite_sequence|")))
             row += QStringLiteral("|1");
     QCOMPARE(contentsOf(*db), expected);

@@ -1,0 +1,3 @@
+#include "exchange/Calendar.h"
+
+namespace nw::exchange {} // namespace nw::exchange

@@ -1,0 +1,3 @@
+#include "exchange/Contacts.h"
+
+namespace nw::exchange {} // namespace nw::exchange

@@ -1,0 +1,3 @@
+#include "exchange/DiaryImport.h"
+
+namespace nw::exchange {} // namespace nw::exchange

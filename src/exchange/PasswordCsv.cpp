@@ -1,0 +1,3 @@
+#include "exchange/PasswordCsv.h"
+
+namespace nw::exchange {} // namespace nw::exchange
