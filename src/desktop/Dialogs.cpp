@@ -70,6 +70,8 @@ QMessageBox::StandardButton Dialogs::message(const MessageRequest& request) {
     for (const auto& [which, text] : request.buttonTexts)
         if (QAbstractButton* button = box.button(which))
             button->setText(text);
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
     return QMessageBox::StandardButton(box.exec());
 }
 

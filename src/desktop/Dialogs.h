@@ -22,6 +22,8 @@ struct MessageRequest {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     // Buttons whose standard text does not fit ("Don't Save").
     QList<QPair<QMessageBox::StandardButton, QString>> buttonTexts = {};
+    // Shown under "Show Details…": a long list the text sums up.
+    QString details = {};
 };
 
 struct FileRequest {
