@@ -30,6 +30,7 @@ Commands addCommands(QMenu* menu, QWidget* window, std::function<void()> importR
 std::optional<bool> askAddDuplicates(QWidget* parent, int count) {
     MessageRequest request;
     request.parent = parent;
+    request.title = QStringLiteral("Nookwell");
     request.icon = QMessageBox::Question;
     request.text = tr("%n of the items in this file are here already (imported before?).\n\n"
                       "Add them again as duplicates, or skip them and import the rest?",
@@ -50,6 +51,7 @@ std::optional<bool> askAddDuplicates(QWidget* parent, int count) {
 void showReport(QWidget* parent, const QStringList& lines, const QString& summary) {
     MessageRequest request;
     request.parent = parent;
+    request.title = QStringLiteral("Nookwell");
     request.icon = lines.isEmpty() ? QMessageBox::Information : QMessageBox::Warning;
     request.text = lines.isEmpty()
                        ? summary
