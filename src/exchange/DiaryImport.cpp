@@ -141,10 +141,19 @@ private:
     bool lost_ = false;
 };
 
-QString oneLineEndings(QString text) {
+// The text with "\n" ending its lines, and without the blank lines a
+// file starts or ends with (a page would keep them as empty paragraphs).
+QString pageText(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    text.truncate(end);
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == QLatin1Char('\n'))
+        ++start;
+    return text.sliced(start);
 }
 
 // The inline marks of txt2tags that rich text keeps.
@@ -258,7 +267,7 @@ void readTxt2tags(const QString& text, QTextDocument& doc) {
     QTextCursor cursor(&doc);
     QTextList* list = nullptr;
     bool first = true;
-    const QStringList lines = oneLineEndings(text).split(QLatin1Char('\n'));
+    const QStringList lines = pageText(text).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         auto heading = title.match(line);
         // A rule of "=" is no title.
@@ -365,7 +374,7 @@ Day fileDay(const Source& source, const QByteArray& bytes) {
     if (!date.isValid())
         throw ExchangeError(tr("%1: there is no such day.").arg(file.fileName()));
     PageDocument doc(file.absolutePath());
-    const QString text = oneLineEndings(decodeText(bytes));
+    const QString text = pageText(decodeText(bytes));
     if (source.kind == Source::Markdown)
         doc.setMarkdown(text, QTextDocument::MarkdownDialectCommonMark);
     else
