@@ -1,6 +1,7 @@
 #include "desktop/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QRegularExpression>
@@ -72,7 +73,16 @@ QMessageBox::StandardButton Dialogs::message(const MessageRequest& request) {
             button->setText(text);
     if (!request.details.isEmpty())
         box.setDetailedText(request.details);
-    return QMessageBox::StandardButton(box.exec());
+    if (!request.checkBox.isEmpty()) {
+        auto* check = new QCheckBox(request.checkBox, &box);
+        check->setObjectName(QStringLiteral("chkMessage"));
+        check->setChecked(request.checked && *request.checked);
+        box.setCheckBox(check);
+    }
+    const auto answer = QMessageBox::StandardButton(box.exec());
+    if (request.checked && box.checkBox())
+        *request.checked = box.checkBox()->isChecked();
+    return answer;
 }
 
 QMessageBox::StandardButton Dialogs::askToSave(QWidget* parent, const QString& text) {
@@ -104,6 +114,12 @@ QString Dialogs::saveFileName(QWidget* parent, const QString& caption, const QSt
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+QString Dialogs::folderName(QWidget* parent, const QString& caption, const QString& proposed) {
+    if (fileHandler())
+        return fileHandler()({FileRequest::Folder, parent, caption, proposed, QString()});
+    return QFileDialog::getExistingDirectory(parent, caption, proposed);
 }
 
 std::optional<QColor> Dialogs::color(QWidget* parent, const QColor& initial) {

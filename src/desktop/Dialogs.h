@@ -24,10 +24,14 @@ struct MessageRequest {
     QList<QPair<QMessageBox::StandardButton, QString>> buttonTexts = {};
     // Shown under "Show Details…": a long list the text sums up.
     QString details = {};
+    // A check box under the text ("Do the same for…"), when this is not
+    // empty; its state when the message closed is put into *checked.
+    QString checkBox = {};
+    bool* checked = nullptr;
 };
 
 struct FileRequest {
-    enum Kind { Open, Save } kind = Open;
+    enum Kind { Open, Save, Folder } kind = Open;
     QWidget* parent = nullptr;
     QString caption;
     QString proposed; // folder or file name
@@ -66,6 +70,8 @@ public:
                                 const QString& filter);
     static QString saveFileName(QWidget* parent, const QString& caption, const QString& proposed,
                                 const QString& filter);
+    // An existing folder; empty when the user cancels.
+    static QString folderName(QWidget* parent, const QString& caption, const QString& proposed);
     // The colour picker, starting at `initial`; std::nullopt when the user
     // cancels.
     static std::optional<QColor> color(QWidget* parent, const QColor& initial);

@@ -3,7 +3,9 @@
 #include "desktop/Desktop.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QMimeData>
 #include <QTest>
@@ -19,6 +21,7 @@ private Q_SLOTS:
     void clipboardHoldsPlainText();
     void secretLeavesTheClipboardAfterADelay();
     void secretReplacedByTheUserStays();
+    void aMessageTellsItsCheckBox();
 };
 
 void tst_helpers::addressPolicy_data() {
@@ -133,6 +136,24 @@ void tst_helpers::secretReplacedByTheUserStays() {
     QCOMPARE(Clipboard::text(), QStringLiteral("shopping list"));
     Clipboard::forgetSecret();
     QCOMPARE(Clipboard::text(), QStringLiteral("shopping list"));
+}
+
+// A question with "do the same for the rest": the box as ticked when it closed.
+void tst_helpers::aMessageTellsItsCheckBox() {
+    MessageRequest request{nullptr, QMessageBox::Question, QStringLiteral("Nookwell"),
+                           QStringLiteral("Again?"), QMessageBox::Yes | QMessageBox::No};
+    request.checkBox = QStringLiteral("&For all");
+    bool checked = false;
+    request.checked = &checked;
+    nwtest::ModalAnswers modal;
+    modal.then([](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        QVERIFY(message);
+        nwtest::find<QCheckBox>(message, "chkMessage")->setChecked(true);
+        message->button(QMessageBox::No)->click();
+    });
+    QCOMPARE(Dialogs::message(request), QMessageBox::No);
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(tst_helpers)
