@@ -3,6 +3,7 @@
 #include "diaries/frmDailyDiary.h"
 #include "diaries/frmExport.h"
 #include "diaries/frmFreeForm.h"
+#include "diaries/frmImport.h"
 #include "diaries/frmPersonalPage.h"
 #include "diaries/frmPublicDiary.h"
 #include "kit/ToolRegistry.h"
@@ -85,6 +86,9 @@ void registerDiaryTools(ToolRegistry& registry) {
                  [](const ToolContext& context) { return new frmPublicDiary(context); });
     registry.addDialog(windows::frmExport, [](const ToolContext& context, QWidget* parent) {
         return new frmExport(context, parent);
+    });
+    registry.addDialog(windows::frmImport, [](const ToolContext& context, QWidget* parent) {
+        return new frmImport(context, parent);
     });
     registry.showsRowsOf(tbl::DailyDiary::table, windows::frmDailyDiary);
     registry.showsRowsOf(tbl::FreeFormItems::table, windows::frmFreeForm);

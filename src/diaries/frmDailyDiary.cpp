@@ -13,6 +13,7 @@
 #include "diaries/export/Book.h"
 #include "diaries/store/DailyDiaryStore.h"
 #include "diaries/PageLayout.h"
+#include "kit/RecordChanges.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
@@ -73,6 +74,13 @@ frmDailyDiary::frmDailyDiary(const ToolContext& context, QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, &frmDailyDiary::Save);
     connect(cmdNextDay, &QPushButton::clicked, this, &frmDailyDiary::NextDay);
     connect(cmdPrevDay, &QPushButton::clicked, this, &frmDailyDiary::PreviousDay);
+    // Pages written behind the window (an import): the page on show is read
+    // again unless it has changes of its own, which its save then weighs.
+    if (context_.changes)
+        connect(context_.changes, &RecordChanges::changed, this, [this](const QString& table) {
+            if (table == tbl::DailyDiary::table.text() && session_.key().isValid() && !hasChanges())
+                showPage(session_.key());
+        });
 
     // Load: today's page is made at once if it does not exist yet.
     ToolBar1->setTargetTextBox(rtfDailyDiary);

@@ -117,9 +117,9 @@ protected:
         if (type != QTextDocument::ImageResource)
             return {};
         QImage picture;
-        const QUrl url = name.isRelative() ? QUrl::fromLocalFile(folder_ + QLatin1Char('/'))
-                                                 .resolved(name)
-                                           : name;
+        const QUrl url = name.isRelative()
+                             ? QUrl::fromLocalFile(folder_ + QLatin1Char('/')).resolved(name)
+                             : name;
         const QFileInfo file(url.toLocalFile());
         if (url.isLocalFile() && file.isFile() && loaded_ < kMaxPictures) {
             ++loaded_;
@@ -212,6 +212,10 @@ void insertMarked(QTextCursor& cursor, const QString& line, const QTextCharForma
     QTextCharFormat format = base;
     qsizetype closeAt[std::size(kMarks)];
     std::fill(std::begin(closeAt), std::end(closeAt), -1);
+    // A search that found no end finds none later either: each is made
+    // once, so a long line costs its length, not its square.
+    bool unclosed[std::size(kMarks)] = {};
+    bool noBracket = false;
     QString run;
     const auto flush = [&] {
         if (!run.isEmpty())
@@ -219,12 +223,13 @@ void insertMarked(QTextCursor& cursor, const QString& line, const QTextCharForma
         run.clear();
     };
     for (qsizetype i = 0; i < line.size();) {
-        if (line.at(i) == QLatin1Char('[')) {
+        if (line.at(i) == QLatin1Char('[') && !noBracket) {
             if (const qsizetype end = line.indexOf(QLatin1Char(']'), i); end > 0) {
                 run += line.sliced(i, end + 1 - i);
                 i = end + 1;
                 continue;
             }
+            noBracket = true;
         }
         bool marked = false;
         for (std::size_t m = 0; m < std::size(kMarks) && !marked; ++m) {
@@ -236,15 +241,18 @@ void insertMarked(QTextCursor& cursor, const QString& line, const QTextCharForma
                 setMark(format, base, kMarks[m].property, false);
                 closeAt[m] = -1;
                 marked = true;
-            } else if (closeAt[m] < 0 && i + 2 < line.size() && !line.at(i + 2).isSpace() &&
-                       line.at(i + 2) != mark.front() &&
-                       !(mark == QLatin1String("//") && i > 0 && line.at(i - 1) == QLatin1Char(':'))) {
+            } else if (closeAt[m] < 0 && !unclosed[m] && i + 2 < line.size() &&
+                       !line.at(i + 2).isSpace() && line.at(i + 2) != mark.front() &&
+                       !(mark == QLatin1String("//") && i > 0 &&
+                         line.at(i - 1) == QLatin1Char(':'))) {
                 const qsizetype close = closingMark(line, i + 3, mark);
                 if (close > 0) {
                     flush();
                     setMark(format, base, kMarks[m].property, true);
                     closeAt[m] = close;
                     marked = true;
+                } else {
+                    unclosed[m] = true;
                 }
             }
         }
@@ -333,8 +341,8 @@ QList<Day> monthDays(const Source& source, const QByteArray& bytes, Report& repo
             int number = 0;
             if (!YAML::convert<int>::decode(entry.first, number)) {
                 report.skip(tr("%1: \"%2\" is no day of the month.")
-                                .arg(name, QString::fromStdString(
-                                               entry.first.IsScalar() ? entry.first.Scalar()
+                                .arg(name, QString::fromStdString(entry.first.IsScalar()
+                                                                      ? entry.first.Scalar()
                                                                       : std::string())));
                 continue;
             }
@@ -381,8 +389,8 @@ Day fileDay(const Source& source, const QByteArray& bytes) {
         doc.setPlainText(text);
     Day day{date, rtf::write(doc), {}};
     if (doc.lostPictures())
-        day.loss = tr("%1: a picture it shows could not be read and was left out.")
-                       .arg(file.fileName());
+        day.loss =
+            tr("%1: a picture it shows could not be read and was left out.").arg(file.fileName());
     return day;
 }
 
@@ -466,7 +474,8 @@ std::optional<Report> importDiaryFolder(const UserData& data, const QString& fol
             }
         }
         if (choice == Clash::Skip) {
-            report.skip(tr("%1: the day has a page already, left as it was.").arg(dayText(day.date)));
+            report.skip(
+                tr("%1: the day has a page already, left as it was.").arg(dayText(day.date)));
             stored.insert(day.date, false);
             return true;
         }

@@ -25,5 +25,6 @@ inline constexpr char frmIntresting[] = "frmIntresting";
 
 // Dialogs the frame opens from its menus.
 inline constexpr char frmExport[] = "frmExport";
+inline constexpr char frmImport[] = "frmImport";
 
 } // namespace nw::windows

@@ -82,6 +82,8 @@ public:
     void previewActive();
     // File → Export…: the user's writing as a book.
     void exportWriting();
+    // File → Import…: days written in another program, into the daily diary.
+    void importDays();
     // The account was removed on another computer: says so, offers what
     // was typed and not saved for the clipboard, and goes back to the
     // login. Runs once, after the failed save's handler has returned.

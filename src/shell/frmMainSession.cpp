@@ -1,5 +1,6 @@
-// The main window's menus and account commands: printing, export, log out, lock
-// and unlock, the password change and the removal of the account.
+// The main window's menus and account commands: printing, export and
+// import, log out, lock and unlock, the password change and the removal of
+// the account.
 #include "shell/frmMain.h"
 
 #include "desktop/Clipboard.h"
@@ -62,6 +63,7 @@ void frmMain::buildMenus() {
     connect(mnuFile, &QMenu::aboutToShow, this, &frmMain::updatePrintCommands);
     connect(mdi_, &QMdiArea::subWindowActivated, this, &frmMain::updatePrintCommands);
     addCommand(mnuFile, "mnuExport", tr("&Export…"), this, [this] { exportWriting(); });
+    addCommand(mnuFile, "mnuImport", tr("&Import…"), this, [this] { importDays(); });
     mnuFile->addSeparator();
     addCommand(mnuFile, "mnuChangePassword", QStringLiteral("Change &Password…"), this,
                [this] { changePassword(); });
@@ -119,6 +121,13 @@ void frmMain::buildMenus() {
 void frmMain::exportWriting() {
     std::unique_ptr<QDialog> dialog(
         tools_.createDialog(QLatin1String(windows::frmExport), context_, this));
+    if (dialog)
+        dialog->exec();
+}
+
+void frmMain::importDays() {
+    std::unique_ptr<QDialog> dialog(
+        tools_.createDialog(QLatin1String(windows::frmImport), context_, this));
     if (dialog)
         dialog->exec();
 }

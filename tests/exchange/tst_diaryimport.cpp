@@ -64,6 +64,7 @@ private Q_SLOTS:
     void formattingIsKept_data();
     void formattingIsKept();
     void aFolderOfMonthsAndDays();
+    void longLinesOfMarksWithoutEnd();
     void markdownPictures();
     void clashes_data();
     void clashes();
@@ -91,16 +92,15 @@ void tst_diaryimport::formattingIsKept_data() {
     md("md list", "- one\n- two\n", "two", Look::Bullet, "one\ntwo");
     md("md heading", "# Trip\n\nbody text\n", "Trip", Look::Heading, "Trip\nbody text");
     md("md plain", "just body\n", "body", Look::Plain, "just body");
-    QTest::newRow("markdown ending") << QStringLiteral("2024-03-15.markdown")
-                                     << QByteArray("**firm** body") << QStringLiteral("firm")
-                                     << Look::Bold << QStringLiteral("firm body");
+    QTest::newRow("markdown ending")
+        << QStringLiteral("2024-03-15.markdown") << QByteArray("**firm** body")
+        << QStringLiteral("firm") << Look::Bold << QStringLiteral("firm body");
     QTest::newRow("text keeps marks as typed")
         << QStringLiteral("2024-03-15.txt") << QByteArray("**stays**\n\nbody\n")
         << QStringLiteral("stays") << Look::Plain << QStringLiteral("**stays**\n\nbody");
-    QTest::newRow("text's line ends") << QStringLiteral("2024-03-15.TXT")
-                                      << QByteArray("\r\none\r\n\r\ntwo\r\n")
-                                      << QStringLiteral("two") << Look::Plain
-                                      << QStringLiteral("one\n\ntwo");
+    QTest::newRow("text's line ends")
+        << QStringLiteral("2024-03-15.TXT") << QByteArray("\r\none\r\n\r\ntwo\r\n")
+        << QStringLiteral("two") << Look::Plain << QStringLiteral("one\n\ntwo");
     QTest::newRow("text in Latin-1")
         << QStringLiteral("2024-03-15.txt") << QByteArray("caf\xe9 body") << QStringLiteral("body")
         << Look::Plain << QStringLiteral("caf\u00e9 body");
@@ -162,7 +162,8 @@ void tst_diaryimport::formattingIsKept() {
     if (list)
         QCOMPARE(list->format().style(), QTextListFormat::ListDisc);
     if (look == Look::Heading)
-        QVERIFY(format.fontPointSize() > doc.find(QStringLiteral("body")).charFormat().fontPointSize());
+        QVERIFY(format.fontPointSize() >
+                doc.find(QStringLiteral("body")).charFormat().fontPointSize());
 }
 
 void tst_diaryimport::aFolderOfMonthsAndDays() {
@@ -198,12 +199,26 @@ void tst_diaryimport::aFolderOfMonthsAndDays() {
 
     QCOMPARE(report->imported, 4);
     QCOMPARE(report->changed, 0);
-    const QStringList expected{QStringLiteral("2024-02-30"), QStringLiteral("2024-02-27"),
-                               QStringLiteral("lunch"), QStringLiteral("2024-03.txt"),
+    const QStringList expected{QStringLiteral("2024-02-30"),  QStringLiteral("2024-02-27"),
+                               QStringLiteral("lunch"),       QStringLiteral("2024-03.txt"),
                                QStringLiteral("2024-13.txt"), QStringLiteral("2024-02-30.txt")};
     QCOMPARE(report->skipped, int(expected.size()));
     for (const QString& name : expected)
         QVERIFY2(report->text().contains(name), qPrintable(name + u'\n' + report->text()));
+}
+
+// Marks that never close are looked for once a line, not once a mark:
+// else this page would take hours.
+void tst_diaryimport::longLinesOfMarksWithoutEnd() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const QDir folder(data.path(QStringLiteral("journal")));
+    const QByteArray line = QByteArray("**x //x __x --x [x ").repeated(200000);
+    write(folder.filePath(QStringLiteral("2024-03.txt")), "15: {text: \"" + line + "\"}\n");
+    const auto report = importDiaryFolder(data.session().data(), folder.path(), never(), {});
+    QVERIFY(report);
+    QCOMPARE(entryText(DailyDiaryStore(data.session().data()), QDate(2024, 3, 15)),
+             QString::fromLatin1(line.trimmed()));
 }
 
 void tst_diaryimport::markdownPictures() {
@@ -244,9 +259,8 @@ void tst_diaryimport::clashes_data() {
     constexpr int append = int(Clash::Append), skip = int(Clash::Skip),
                   replace = int(Clash::Replace), forAll = 10;
     const QString old15 = QStringLiteral("old 15"), old16 = QStringLiteral("old 16");
-    QTest::newRow("append") << QList<int>{append, append} << 2
-                            << QStringLiteral("old 15\n\nnew 15") << QStringLiteral("old 16\n\nnew 16")
-                            << 0;
+    QTest::newRow("append") << QList<int>{append, append} << 2 << QStringLiteral("old 15\n\nnew 15")
+                            << QStringLiteral("old 16\n\nnew 16") << 0;
     QTest::newRow("skip") << QList<int>{skip, skip} << 2 << old15 << old16 << 2;
     QTest::newRow("replace") << QList<int>{replace, replace} << 2 << QStringLiteral("new 15")
                              << QStringLiteral("new 16") << 0;
@@ -329,11 +343,11 @@ void tst_diaryimport::cancelledProgressStoresNothing() {
         QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("DailyDiary")), 0);
     }
     QList<std::pair<int, int>> calls;
-    const auto report = importDiaryFolder(data.session().data(), folder.path(), never(),
-                                          [&](int done, int total) {
-                                              calls << std::pair{done, total};
-                                              return true;
-                                          });
+    const auto report =
+        importDiaryFolder(data.session().data(), folder.path(), never(), [&](int done, int total) {
+            calls << std::pair{done, total};
+            return true;
+        });
     QVERIFY(report);
     QCOMPARE(report->imported, 4);
     QCOMPARE(calls, expected);
