@@ -87,7 +87,7 @@ std::optional<Source> sourceOf(const QFileInfo& file) {
 QList<Source> sourcesIn(const QString& folder) {
     QList<Source> sources;
     const auto add = [&sources](const QString& dir) {
-        QDirIterator it(dir, QDir::Files | QDir::Readable);
+        QDirIterator it(dir, QDir::Files); // an unreadable one is reported
         while (it.hasNext()) {
             it.next();
             if (auto source = sourceOf(it.fileInfo()))
