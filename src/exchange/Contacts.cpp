@@ -590,20 +590,21 @@ Parsed parseCards(const QByteArray& bytes) {
         if (const qsizetype dot = bare.lastIndexOf('.'); dot >= 0)
             bare = bare.sliced(dot + 1);
         const bool keep = wanted(bare);
+        // Also for a property not kept: its soft line breaks are no lines.
         const qsizetype colon = first.indexOf(':');
-        const bool quotedPrintable =
-            keep && QByteArrayView(first.first(colon < 0 ? first.size() : colon))
-                            .toByteArray()
-                            .toUpper()
-                            .contains("QUOTED-PRINTABLE");
+        const bool quotedPrintable = first.first(colon < 0 ? first.size() : colon)
+                                         .toByteArray()
+                                         .toUpper()
+                                         .contains("QUOTED-PRINTABLE");
         QByteArray line;
-        bool tooLong = false;
-        if (keep)
+        bool tooLong = first.size() > kMaxLine;
+        if (keep && !tooLong)
             line = first.toByteArray();
         // Folded lines, and quoted-printable's soft line breaks ("=" last).
+        bool softBreak = first.endsWith('=');
         for (;;) {
             QByteArrayView more;
-            if (quotedPrintable && line.endsWith('=') && !lines.atEnd()) {
+            if (quotedPrintable && softBreak && !lines.atEnd()) {
                 line.chop(1);
                 more = lines.next();
             } else if (lines.continues()) {
@@ -611,6 +612,7 @@ Parsed parseCards(const QByteArray& bytes) {
             } else {
                 break;
             }
+            softBreak = more.endsWith('=');
             if (!keep || tooLong)
                 continue;
             if (line.size() + more.size() > kMaxLine) {
