@@ -128,7 +128,7 @@ QByteArray card(const Record& row, const QString& uid, VCardVersion version) {
     appendLine(out, v4 ? QStringLiteral("VERSION:4.0") : QStringLiteral("VERSION:3.0"));
     // A UID that is no URI is text, which 4.0 wants said.
     appendLine(out, (v4 && !uid.contains(QLatin1Char(':')) ? QStringLiteral("UID;VALUE=text:")
-                                                            : QStringLiteral("UID:")) +
+                                                           : QStringLiteral("UID:")) +
                         escaped(uid));
     const QString name = text(AB::Name);
     appendLine(out, QStringLiteral("FN:") + escaped(name));
@@ -154,8 +154,8 @@ QByteArray card(const Record& row, const QString& uid, VCardVersion version) {
     if (const QString birthday = dateValue(row.value(AB::BirthDay), version); !birthday.isEmpty())
         appendLine(out, QStringLiteral("BDAY:") + birthday);
     if (const QString day = dateValue(row.value(AB::Aniversary), version); !day.isEmpty())
-        appendLine(out, (v4 ? QStringLiteral("ANNIVERSARY:") : QStringLiteral("X-ANNIVERSARY:")) +
-                            day);
+        appendLine(out,
+                   (v4 ? QStringLiteral("ANNIVERSARY:") : QStringLiteral("X-ANNIVERSARY:")) + day);
     appendLine(out, QStringLiteral("END:VCARD"));
     return out;
 }
@@ -187,9 +187,7 @@ public:
         return bytes_.sliced(start, end - start);
     }
     // The next line starts with white space: it continues this one.
-    bool continues() const {
-        return !atEnd() && (bytes_[at_] == ' ' || bytes_[at_] == '\t');
-    }
+    bool continues() const { return !atEnd() && (bytes_[at_] == ' ' || bytes_[at_] == '\t'); }
 
 private:
     QByteArrayView bytes_;
@@ -199,17 +197,16 @@ private:
 
 // The properties the address book has a place for (and the frame).
 bool wanted(QByteArrayView name) {
-    static const QSet<QByteArray> names{
-        "BEGIN",       "END",           "VERSION",          "FN",
-        "N",           "NICKNAME",      "ORG",              "ADR",
-        "LABEL",       "TEL",           "EMAIL",            "URL",
-        "BDAY",        "ANNIVERSARY",   "X-ANNIVERSARY",    "X-MS-ANNIVERSARY",
-        "X-EVOLUTION-ANNIVERSARY",      "UID",              "AGENT"};
+    static const QList<QByteArray> list =
+        QByteArray("BEGIN END VERSION FN N NICKNAME ORG ADR LABEL TEL EMAIL URL BDAY ANNIVERSARY "
+                   "X-ANNIVERSARY X-MS-ANNIVERSARY X-EVOLUTION-ANNIVERSARY UID AGENT")
+            .split(' ');
+    static const QSet<QByteArray> names(list.cbegin(), list.cend());
     return names.contains(name.toByteArray().toUpper());
 }
 
 struct Property {
-    QByteArray name; // upper case, without its group
+    QByteArray name;        // upper case, without its group
     QSet<QByteArray> types; // lower case
     QByteArray encoding;
     QByteArray charset;
@@ -458,8 +455,9 @@ struct Card {
         }
     }
 
-    void offerDate(std::optional<contacts::DayMonth>& place, const Property& p, const QString& value,
-                   const QString& unreadable, const QString& year, const QString& another) {
+    void offerDate(std::optional<contacts::DayMonth>& place, const Property& p,
+                   const QString& value, const QString& unreadable, const QString& year,
+                   const QString& another) {
         const auto date = parseDate(value);
         if (!date) {
             notKept << unreadable.arg(value);
@@ -495,7 +493,9 @@ struct Card {
         } else if (name == "N") {
             const QStringList parts = components(text);
             // Prefix, given, additional, family, suffix.
-            const auto part = [&parts](int i) { return i < parts.size() ? parts.at(i) : QString(); };
+            const auto part = [&parts](int i) {
+                return i < parts.size() ? parts.at(i) : QString();
+            };
             if (n.isEmpty())
                 n = joined({part(3), part(1), part(2), part(0), part(4)}, QStringLiteral(" "));
         } else if (name == "NICKNAME") {
@@ -571,12 +571,12 @@ Parsed parseCards(const QByteArray& bytes) {
     bool agentOpen = false; // an AGENT without a value: its card follows
     const auto unfinished = [&parsed](const Card& c) {
         const QString name = c.name();
-        parsed.unfinished << (name.isEmpty()
-                                  ? tr("The contact that begins on line %1 has no end "
-                                       "(END:VCARD): not imported.")
-                                        .arg(c.line)
-                                  : tr("%1: the contact has no end (END:VCARD): not imported.")
-                                        .arg(name));
+        parsed.unfinished
+            << (name.isEmpty()
+                    ? tr("The contact that begins on line %1 has no end "
+                         "(END:VCARD): not imported.")
+                          .arg(c.line)
+                    : tr("%1: the contact has no end (END:VCARD): not imported.").arg(name));
     };
     while (!lines.atEnd()) {
         const QByteArrayView first = lines.next();

@@ -87,7 +87,8 @@ void parseCsv(const QString& text, CsvRows& table) {
         } else if (c == QLatin1Char(',')) {
             endField();
         } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            if (c == QLatin1Char('\r') && i + 1 < text.size() &&
+                text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             endRow();
             rowLine = ++line;
@@ -147,8 +148,7 @@ void exportPasswords(const UserData& data, const VaultKey& key, const QString& t
                        quoted(row.text(Pw::Username).value_or(QString())) + QLatin1Char(',') +
                        quoted(*clear) + QLatin1Char(',') +
                        quoted(isBlankAddress(site) ? QString() : site) + QLatin1Char(',') +
-                       quoted(row.text(Pw::Details).value_or(QString())) +
-                       QStringLiteral("\r\n");
+                       quoted(row.text(Pw::Details).value_or(QString())) + QStringLiteral("\r\n");
         wipe(*clear);
         const vault::SecretBytes bytes(line);
         wipe(line);
@@ -243,12 +243,12 @@ std::optional<Report> importPasswords(const UserData& data, const VaultKey& key,
             report.skip(tr("%1: here already; skipped.").arg(e.title));
             continue;
         }
-        data.add(Pw::table,
-                 {{Pw::Title, e.title},
-                  {Pw::Username, e.username},
-                  {Pw::Password, e.password.isEmpty() ? QVariant() : QVariant(key.seal(e.password))},
-                  {Pw::Website, e.url},
-                  {Pw::Details, e.notes}});
+        data.add(Pw::table, {{Pw::Title, e.title},
+                             {Pw::Username, e.username},
+                             {Pw::Password,
+                              e.password.isEmpty() ? QVariant() : QVariant(key.seal(e.password))},
+                             {Pw::Website, e.url},
+                             {Pw::Details, e.notes}});
         ++report.imported;
     }
     unit.commit();

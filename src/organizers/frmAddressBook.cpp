@@ -125,8 +125,8 @@ void frmAddressBook::importContacts() {
     };
     std::optional<exchange::Report> report;
     if (!guarded(this, tr("The contacts could not be imported; nothing was stored."), [&] {
-            report = exchange::importContacts(context().session.data(),
-                                              exchange::readFile(path), ask);
+            report =
+                exchange::importContacts(context().session.data(), exchange::readFile(path), ask);
         }))
         return;
     if (!report)
@@ -136,9 +136,8 @@ void frmAddressBook::importContacts() {
 }
 
 void frmAddressBook::exportContacts() {
-    const QString path = Dialogs::saveFileName(this, tr("Export Contacts"),
-                                               QStringLiteral("contacts.vcf"),
-                                               tr("vCard (*.vcf *.vcard)"));
+    const QString path = Dialogs::saveFileName(
+        this, tr("Export Contacts"), QStringLiteral("contacts.vcf"), tr("vCard (*.vcf *.vcard)"));
     if (path.isEmpty())
         return;
     guarded(this, tr("The contacts could not be exported."),

@@ -135,17 +135,18 @@ void tst_contacts::everyColumnRoundTrips() {
     QFETCH(QStringList, lines);
     Fixture f;
     // October is stored as 12, December as 11.
-    const Fields full{{AB::Name, QStringLiteral("Zoë O'Brien; the 2nd, Jr")},
-                      {AB::Address, QStringLiteral("Flat 3, Rue de l'Église 12\n75001 Paris\\Cedex")},
-                      {AB::HomePhone, QStringLiteral("+33 1 23 45 67 89")},
-                      {AB::BusinessPhone, QStringLiteral("+33 1 98 76 54 32")},
-                      {AB::Mobile, QStringLiteral("+33 6 12 34 56 78")},
-                      {AB::Fax, QStringLiteral("+33 1 11 11 11 11")},
-                      {AB::Email, QStringLiteral("zoe@example.fr")},
-                      {AB::WebSite, QStringLiteral("https://example.fr/?a=1;b=2,3")},
-                      {AB::Nickname, QStringLiteral("Zozo; \"Z\"")},
-                      {AB::BirthDay, QStringLiteral("31/12")},
-                      {AB::Aniversary, QStringLiteral("5/11")}};
+    const Fields full{
+        {AB::Name, QStringLiteral("Zoë O'Brien; the 2nd, Jr")},
+        {AB::Address, QStringLiteral("Flat 3, Rue de l'Église 12\n75001 Paris\\Cedex")},
+        {AB::HomePhone, QStringLiteral("+33 1 23 45 67 89")},
+        {AB::BusinessPhone, QStringLiteral("+33 1 98 76 54 32")},
+        {AB::Mobile, QStringLiteral("+33 6 12 34 56 78")},
+        {AB::Fax, QStringLiteral("+33 1 11 11 11 11")},
+        {AB::Email, QStringLiteral("zoe@example.fr")},
+        {AB::WebSite, QStringLiteral("https://example.fr/?a=1;b=2,3")},
+        {AB::Nickname, QStringLiteral("Zozo; \"Z\"")},
+        {AB::BirthDay, QStringLiteral("31/12")},
+        {AB::Aniversary, QStringLiteral("5/11")}};
     f.user().add(AB::table, full);
     f.user().add(AB::table, {{AB::Name, QStringLiteral("Solo")},
                              {AB::BirthDay, QStringLiteral("-1/-1")},
@@ -156,8 +157,8 @@ void tst_contacts::everyColumnRoundTrips() {
     QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
     const QStringList written = unfolded(bytes).split(QStringLiteral("\r\n"));
     for (const QString& line : lines)
-        QVERIFY2(written.contains(line), qPrintable(line + QStringLiteral(" in\n") +
-                                                    written.join(QLatin1Char('\n'))));
+        QVERIFY2(written.contains(line),
+                 qPrintable(line + QStringLiteral(" in\n") + written.join(QLatin1Char('\n'))));
     QCOMPARE(written.count(QStringLiteral("BEGIN:VCARD")), 2);
     QCOMPARE(written.count(QStringLiteral("END:VCARD")), 2);
     // Nothing picked is nothing written.
@@ -243,16 +244,17 @@ void tst_contacts::realFiles_data() {
         << QStringLiteral("+1-418-262-6501") << QStringLiteral("simon.perreault@viagenie.ca")
         << QStringLiteral("3/2")
         << QStringLiteral("Suite D2-630\n2875 Laurier\nQuebec\nQC\nG1V 2M2\nCanada");
-    QTest::newRow("Gmail")
-        << QStringLiteral("ez-vcard/gmail-list.vcf")
-        << QStringList{QStringLiteral("Arnold Smith"), QStringLiteral("Chris Beatle"),
-                       QStringLiteral("Doug White")}
-        << 0 << QStringLiteral("HomePhone") << QString() << QStringLiteral("asmithk@gmail.com")
-        << none << QString();
+    QTest::newRow("Gmail") << QStringLiteral("ez-vcard/gmail-list.vcf")
+                           << QStringList{QStringLiteral("Arnold Smith"),
+                                          QStringLiteral("Chris Beatle"),
+                                          QStringLiteral("Doug White")}
+                           << 0 << QStringLiteral("HomePhone") << QString()
+                           << QStringLiteral("asmithk@gmail.com") << none << QString();
     QTest::newRow("Outlook 2003 (2.1)")
-        << QStringLiteral("ez-vcard/outlook-2003.vcf") << QStringList{QStringLiteral("John Doe III")}
-        << 1 << QStringLiteral("Fax") << QStringLiteral("BusinessFaxPhone")
-        << QStringLiteral("jdoe@hotmail.com") << QStringLiteral("21/3")
+        << QStringLiteral("ez-vcard/outlook-2003.vcf")
+        << QStringList{QStringLiteral("John Doe III")} << 1 << QStringLiteral("Fax")
+        << QStringLiteral("BusinessFaxPhone") << QStringLiteral("jdoe@hotmail.com")
+        << QStringLiteral("21/3")
         << QStringLiteral("TheOffice\n123 Main St\nAustin\nTX\n12345\nUnited States of America");
     QTest::newRow("Outlook 2007 (2.1)")
         << QStringLiteral("ez-vcard/outlook-2007.vcf")
@@ -272,9 +274,10 @@ void tst_contacts::realFiles_data() {
         << QStringLiteral("555-555-1111") << QStringLiteral("doe.john@hotmail.com")
         << QStringLiteral("21/9")
         << QStringLiteral("222 Broadway\nSuite 100\nNew York\nNY\n98765\nUSA");
-    QTest::newRow("Radicale")
-        << QStringLiteral("vobject/radicale-1587.vcf") << QStringList{QStringLiteral("Given Family")}
-        << 0 << QStringLiteral("HomePhone") << QString() << QString() << none << QString();
+    QTest::newRow("Radicale") << QStringLiteral("vobject/radicale-1587.vcf")
+                              << QStringList{QStringLiteral("Given Family")} << 0
+                              << QStringLiteral("HomePhone") << QString() << QString() << none
+                              << QString();
 }
 
 void tst_contacts::realFiles() {
@@ -325,23 +328,24 @@ void tst_contacts::properties_data() {
         << QStringLiteral("5 € Shop") << QString();
     QTest::newRow("8-bit text that is no UTF-8")
         << QByteArray("FN:M\xfcller") << name << QStringLiteral("Müller") << QString();
-    QTest::newRow("2.1 TEL;HOME;VOICE") << QByteArray("FN:X\r\nTEL;HOME;VOICE:111")
-                                        << QStringLiteral("HomePhone") << QStringLiteral("111")
-                                        << QString();
-    QTest::newRow("2.1 TEL;WORK;FAX") << QByteArray("FN:X\r\nTEL;WORK;FAX:222")
-                                      << QStringLiteral("Fax") << QStringLiteral("222") << QString();
+    QTest::newRow("2.1 TEL;HOME;VOICE")
+        << QByteArray("FN:X\r\nTEL;HOME;VOICE:111") << QStringLiteral("HomePhone")
+        << QStringLiteral("111") << QString();
+    QTest::newRow("2.1 TEL;WORK;FAX")
+        << QByteArray("FN:X\r\nTEL;WORK;FAX:222") << QStringLiteral("Fax") << QStringLiteral("222")
+        << QString();
     QTest::newRow("2.1 TEL;CELL") << QByteArray("FN:X\r\nTEL;CELL:333") << QStringLiteral("Mobile")
                                   << QStringLiteral("333") << QString();
     // 3.0 and 4.0 type spellings.
     QTest::newRow("TYPE=WORK;TYPE=VOICE")
         << QByteArray("FN:X\r\nTEL;TYPE=WORK;TYPE=VOICE:444") << QStringLiteral("BusinessPhone")
         << QStringLiteral("444") << QString();
-    QTest::newRow("TYPE=work,voice") << QByteArray("FN:X\r\nTEL;TYPE=work,voice:555")
-                                     << QStringLiteral("BusinessPhone") << QStringLiteral("555")
-                                     << QString();
-    QTest::newRow("TYPE=\"cell,voice\"") << QByteArray("FN:X\r\nTEL;TYPE=\"cell,voice\":666")
-                                         << QStringLiteral("Mobile") << QStringLiteral("666")
-                                         << QString();
+    QTest::newRow("TYPE=work,voice")
+        << QByteArray("FN:X\r\nTEL;TYPE=work,voice:555") << QStringLiteral("BusinessPhone")
+        << QStringLiteral("555") << QString();
+    QTest::newRow("TYPE=\"cell,voice\"")
+        << QByteArray("FN:X\r\nTEL;TYPE=\"cell,voice\":666") << QStringLiteral("Mobile")
+        << QStringLiteral("666") << QString();
     QTest::newRow("TYPE=home,fax") << QByteArray("FN:X\r\nTEL;type=home,fax:777")
                                    << QStringLiteral("Fax") << QStringLiteral("777") << QString();
     QTest::newRow("no type") << QByteArray("FN:X\r\nTEL:888") << QStringLiteral("HomePhone")
@@ -349,10 +353,11 @@ void tst_contacts::properties_data() {
     QTest::newRow("tel: URI") << QByteArray("FN:X\r\nTEL;VALUE=uri;TYPE=work:tel:+1-555-0100")
                               << QStringLiteral("BusinessPhone") << QStringLiteral("+1-555-0100")
                               << QString();
-    QTest::newRow("group prefix")
-        << QByteArray("FN:X\r\nitem1.EMAIL;type=INTERNET:ann@example.org\r\n"
-                      "item1.X-ABLabel:_$!<Other>!$_")
-        << QStringLiteral("Email") << QStringLiteral("ann@example.org") << QString();
+    QTest::newRow("group prefix") << QByteArray(
+                                         "FN:X\r\nitem1.EMAIL;type=INTERNET:ann@example.org\r\n"
+                                         "item1.X-ABLabel:_$!<Other>!$_")
+                                  << QStringLiteral("Email") << QStringLiteral("ann@example.org")
+                                  << QString();
     QTest::newRow("a colon in a quoted parameter")
         << QByteArray("FN:X\r\nEMAIL;X-LABEL=\"a:b\":ann@example.org") << QStringLiteral("Email")
         << QStringLiteral("ann@example.org") << QString();
@@ -388,7 +393,8 @@ void tst_contacts::properties_data() {
     QTest::newRow("the preferred phone")
         << QByteArray("FN:X\r\nTEL;TYPE=HOME:111\r\nTEL;TYPE=HOME,PREF:222")
         << QStringLiteral("HomePhone") << QStringLiteral("222") << QStringLiteral("111");
-    QTest::newRow("PREF=1") << QByteArray("FN:X\r\nEMAIL:a@example.org\r\nEMAIL;PREF=1:b@example.org")
+    QTest::newRow("PREF=1") << QByteArray(
+                                   "FN:X\r\nEMAIL:a@example.org\r\nEMAIL;PREF=1:b@example.org")
                             << QStringLiteral("Email") << QStringLiteral("b@example.org")
                             << QStringLiteral("a@example.org");
     QTest::newRow("the same twice")
@@ -406,10 +412,10 @@ void tst_contacts::properties_data() {
     // Whom the contact is about, without a formatted name.
     QTest::newRow("N alone") << QByteArray("N:Lee;Ann;Marie;Dr.;PhD") << name
                              << QStringLiteral("Dr. Ann Marie Lee PhD") << QString();
-    QTest::newRow("N with empty parts") << QByteArray("N:Smith;Arnold;;;") << name
-                                        << QStringLiteral("Arnold Smith") << QString();
-    QTest::newRow("a nickname alone") << QByteArray("NICKNAME:Annie") << name
-                                      << QStringLiteral("Annie") << QString();
+    QTest::newRow("N with empty parts")
+        << QByteArray("N:Smith;Arnold;;;") << name << QStringLiteral("Arnold Smith") << QString();
+    QTest::newRow("a nickname alone")
+        << QByteArray("NICKNAME:Annie") << name << QStringLiteral("Annie") << QString();
     QTest::newRow("an organization alone") << QByteArray("ORG:Acme\\, Inc.;Sales") << name
                                            << QStringLiteral("Acme, Inc.") << QString();
     QTest::newRow("an e-mail address alone") << QByteArray("EMAIL:ann@example.org") << name
@@ -440,23 +446,24 @@ void tst_contacts::dates_data() {
     QTest::addColumn<QString>("anniversary");
     QTest::addColumn<QString>("noted");
     const QString none = QStringLiteral("-1/-1");
-    QTest::newRow("basic with a year") << QByteArray("BDAY:19700315") << QStringLiteral("15/3")
-                                       << none << QStringLiteral("1970");
+    QTest::newRow("basic with a year")
+        << QByteArray("BDAY:19700315") << QStringLiteral("15/3") << none << QStringLiteral("1970");
     QTest::newRow("extended with a year") << QByteArray("BDAY:1970-03-15") << QStringLiteral("15/3")
                                           << none << QStringLiteral("1970");
-    QTest::newRow("basic without a year") << QByteArray("BDAY:--0315") << QStringLiteral("15/3")
-                                          << none << QString();
-    QTest::newRow("extended without a year") << QByteArray("BDAY:--03-15") << QStringLiteral("15/3")
-                                             << none << QString();
+    QTest::newRow("basic without a year")
+        << QByteArray("BDAY:--0315") << QStringLiteral("15/3") << none << QString();
+    QTest::newRow("extended without a year")
+        << QByteArray("BDAY:--03-15") << QStringLiteral("15/3") << none << QString();
     QTest::newRow("October with a time")
         << QByteArray("BDAY:1970-10-05T10:30:00Z") << QStringLiteral("5/12") << none
         << QStringLiteral("1970");
-    QTest::newRow("basic date and time") << QByteArray("BDAY:19701031T103000")
-                                         << QStringLiteral("31/12") << none << QStringLiteral("1970");
+    QTest::newRow("basic date and time")
+        << QByteArray("BDAY:19701031T103000") << QStringLiteral("31/12") << none
+        << QStringLiteral("1970");
     QTest::newRow("December") << QByteArray("BDAY:--1231") << QStringLiteral("31/11") << none
                               << QString();
-    QTest::newRow("a month alone") << QByteArray("BDAY:--11") << QStringLiteral("-1/10") << none
-                                   << QString();
+    QTest::newRow("a month alone")
+        << QByteArray("BDAY:--11") << QStringLiteral("-1/10") << none << QString();
     QTest::newRow("a day alone") << QByteArray("BDAY:---07") << QStringLiteral("7/-1") << none
                                  << QString();
     QTest::newRow("a stand-in year") << QByteArray("BDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29")
@@ -467,8 +474,8 @@ void tst_contacts::dates_data() {
                           << QStringLiteral("circa 1800");
     QTest::newRow("4.0 anniversary") << QByteArray("ANNIVERSARY:19900430") << none
                                      << QStringLiteral("30/4") << QStringLiteral("1990");
-    QTest::newRow("3.0 anniversary") << QByteArray("X-ANNIVERSARY:--10-05") << none
-                                     << QStringLiteral("5/12") << QString();
+    QTest::newRow("3.0 anniversary")
+        << QByteArray("X-ANNIVERSARY:--10-05") << none << QStringLiteral("5/12") << QString();
 }
 
 void tst_contacts::dates() {
@@ -498,28 +505,27 @@ void tst_contacts::brokenFiles_data() {
     const QStringList onlyAnn{QStringLiteral("Ann")};
     QTest::newRow("empty") << QByteArray() << true << QStringList() << QString();
     QTest::newRow("binary junk") << junk << true << QStringList() << QString();
-    QTest::newRow("text, no vCard") << QByteArray("Name: Ann\r\nPhone: 1\r\n") << true
-                                    << QStringList() << QString();
-    QTest::newRow("junk around a card") << junk + "\r\n" + ann + junk << false << onlyAnn
-                                        << QString();
+    QTest::newRow("text, no vCard")
+        << QByteArray("Name: Ann\r\nPhone: 1\r\n") << true << QStringList() << QString();
+    QTest::newRow("junk around a card")
+        << junk + "\r\n" + ann + junk << false << onlyAnn << QString();
     QTest::newRow("junk inside a card")
-        << card("FN:Ann\r\n" + junk.left(500).replace('\n', ' ') + "\r\n;;;:::\r\n:\r\n=")
-        << false << onlyAnn << QString();
+        << card("FN:Ann\r\n" + junk.left(500).replace('\n', ' ') + "\r\n;;;:::\r\n:\r\n=") << false
+        << onlyAnn << QString();
     QTest::newRow("the last card has no end")
         << ann + "BEGIN:VCARD\r\nFN:Bob\r\nTEL:1" << false << onlyAnn << QStringLiteral("Bob");
     QTest::newRow("a card begins inside another")
         << "BEGIN:VCARD\r\nFN:Bob\r\n" + ann << false << onlyAnn << QStringLiteral("Bob");
     QTest::newRow("one card without an end") << QByteArray("BEGIN:VCARD\r\nVERSION:4.0\r\n")
                                              << false << QStringList() << QStringLiteral("line 1");
-    QTest::newRow("no name at all") << card("TEL:1") << false << QStringList()
-                                    << QStringLiteral("line 1");
+    QTest::newRow("no name at all")
+        << card("TEL:1") << false << QStringList() << QStringLiteral("line 1");
     QTest::newRow("a 2.1 agent's own card")
         << card("VERSION:2.1\r\nFN:Ann\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\nFN:Agent "
                 "Smith\r\nEND:VCARD\r\nEMAIL:ann@example.org")
         << false << onlyAnn << QString();
-    QTest::newRow("an over-long name")
-        << card("FN:" + QByteArray(300 * 1024, 'a') + "\r\nN:;Ann") << false << onlyAnn
-        << QString();
+    QTest::newRow("an over-long name") << card("FN:" + QByteArray(300 * 1024, 'a') + "\r\nN:;Ann")
+                                       << false << onlyAnn << QString();
     QByteArray photo("PHOTO;ENCODING=b;TYPE=JPEG:");
     for (int i = 0; i < 40000; ++i)
         photo += "\r\n " + QByteArray(72, 'Q');
@@ -633,8 +639,9 @@ void tst_contacts::anotherUsersContactsStayTheirs() {
     QVERIFY(written.contains(QStringLiteral("Ann's Friend")));
     QVERIFY(!written.contains(QStringLiteral("Zed")));
     // Zed's contact got no UID from Ann's export.
-    QCOMPARE(UserData(f.data.db(), zed).list(AB::table).constFirst().text(AB::UID).value_or(QString()),
-             QString());
+    QCOMPARE(
+        UserData(f.data.db(), zed).list(AB::table).constFirst().text(AB::UID).value_or(QString()),
+        QString());
 }
 
 QTEST_GUILESS_MAIN(tst_contacts)

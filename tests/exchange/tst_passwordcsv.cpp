@@ -24,8 +24,8 @@ struct Entry {
 };
 
 char* toString(const Entry& e) {
-    return QTest::toString(QStringList{e.title, e.username, e.password, e.url, e.notes}.join(
-        QStringLiteral(" | ")));
+    return QTest::toString(
+        QStringList{e.title, e.username, e.password, e.url, e.notes}.join(QStringLiteral(" | ")));
 }
 
 constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
@@ -42,8 +42,8 @@ struct Fixture {
     void add(const Entry& e) const {
         user().add(Pw::table, {{Pw::Title, e.title},
                                {Pw::Username, e.username},
-                               {Pw::Password, e.password.isEmpty() ? QVariant()
-                                                                   : QVariant(key.seal(e.password))},
+                               {Pw::Password,
+                                e.password.isEmpty() ? QVariant() : QVariant(key.seal(e.password))},
                                {Pw::Website, e.url},
                                {Pw::Details, e.notes}});
     }
@@ -131,7 +131,8 @@ void tst_passwordcsv::columnsFoundByName_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("notes");
     QTest::newRow("another order, lower case")
-        << QByteArray("password,url,notes,username,title\r\nsecret,https://x.example,n,bob,Site\r\n")
+        << QByteArray(
+               "password,url,notes,username,title\r\nsecret,https://x.example,n,bob,Site\r\n")
         << QStringLiteral("https://x.example") << QStringLiteral("n");
     QTest::newRow("User Name and Website")
         << QByteArray("Title,User Name,Password,Website\r\nSite,bob,secret,https://x.example\r\n")
@@ -225,7 +226,8 @@ void tst_passwordcsv::duplicatesAskedOnce() {
     Fixture f;
     const qint64 zed = UserAccounts(f.data.db()).add(QStringLiteral("Zed"), QStringLiteral("x"));
     UserData(f.data.db(), zed)
-        .add(Pw::table, {{Pw::Title, QStringLiteral("Shop")}, {Pw::Username, QStringLiteral("ann")}});
+        .add(Pw::table,
+             {{Pw::Title, QStringLiteral("Shop")}, {Pw::Username, QStringLiteral("ann")}});
     f.add({QStringLiteral("Mail"), QStringLiteral("ann"), QStringLiteral("1"), {}, {}});
     f.add({QStringLiteral("Bank"), QStringLiteral("ann"), QStringLiteral("2"), {}, {}});
     // Here already: the same title and user name, exactly.
