@@ -1,5 +1,9 @@
 #include "organizers/frmAddressBook.h"
 
+#include "data/Session.h"
+#include "desktop/Dialogs.h"
+#include "exchange/Contacts.h"
+#include "kit/ExchangeCommands.h"
 #include "kit/WindowNames.h"
 #include "organizers/store/ContactDates.h"
 
@@ -104,6 +108,40 @@ void frmAddAddress::addDayMonth(const QString& label, const Column& column, cons
 frmAddressBook::frmAddressBook(const ToolContext& context)
     : RecordListWindow(addressList(), context) {
     LoadAdd();
+    exchanging::addCommands(
+        popupMenu(), this, [this] { importContacts(); }, [this] { exportContacts(); });
+}
+
+void frmAddressBook::importContacts() {
+    const QString path = Dialogs::openFileName(this, tr("Import Contacts"), QString(),
+                                               tr("vCard (*.vcf *.vcard);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    const auto ask = [this](int count) -> std::optional<exchange::Duplicates> {
+        const std::optional<bool> add = exchanging::askAddDuplicates(this, count);
+        if (!add)
+            return std::nullopt;
+        return *add ? exchange::Duplicates::Add : exchange::Duplicates::Skip;
+    };
+    std::optional<exchange::Report> report;
+    if (!guarded(this, tr("The contacts could not be imported; nothing was stored."), [&] {
+            report =
+                exchange::importContacts(context().session.data(), exchange::readFile(path), ask);
+        }))
+        return;
+    if (!report)
+        return;
+    Load();
+    exchanging::showReport(this, report->lines, report->summary());
+}
+
+void frmAddressBook::exportContacts() {
+    const QString path = Dialogs::saveFileName(
+        this, tr("Export Contacts"), QStringLiteral("contacts.vcf"), tr("vCard (*.vcf *.vcard)"));
+    if (path.isEmpty())
+        return;
+    guarded(this, tr("The contacts could not be exported."),
+            [&] { exchange::exportContacts(context().session.data(), path); });
 }
 
 RecordRow frmAddressBook::rowFor(const Record& row) const {

@@ -31,6 +31,12 @@ public:
 protected:
     RecordRow rowFor(const Record& row) const override;
     RecordEditor* createEditor() override { return new frmAddAddress(context()); }
+
+private:
+    // A vCard file's contacts added to the list, with a report of what
+    // could not be kept; and the list written as one.
+    void importContacts();
+    void exportContacts();
 };
 
 } // namespace nw

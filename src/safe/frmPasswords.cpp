@@ -7,14 +7,20 @@
 #include "data/Database.h"
 #include "desktop/Desktop.h"
 #include "desktop/Dialogs.h"
+#include "data/LoginThrottle.h"
+#include "data/Passwords.h"
 #include "data/Session.h"
 #include "data/Vault.h"
+#include "exchange/PasswordCsv.h"
+#include "kit/ExchangeCommands.h"
 #include "kit/WindowNames.h"
 
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace nw {
 
@@ -139,6 +145,89 @@ void frmAddPwd::openSite() {
 frmPasswords::frmPasswords(const ToolContext& context)
     : RecordListWindow(passwordsList(), context) {
     LoadPasswords();
+    exchanging::addCommands(
+        popupMenu(), this, [this] { importPasswords(); }, [this] { exportPasswords(); });
+}
+
+void frmPasswords::importPasswords() {
+    const VaultKey* key = context().session.vaultKey();
+    if (!key) {
+        Dialogs::error(this, tr("Your password vault is locked, so no password can be imported "
+                                "into it."));
+        return;
+    }
+    const QString path = Dialogs::openFileName(this, tr("Import Passwords"), QString(),
+                                               tr("CSV (*.csv);;All Files (*)"));
+    if (path.isEmpty())
+        return;
+    const auto ask = [this](int count) -> std::optional<exchange::Duplicates> {
+        const std::optional<bool> add = exchanging::askAddDuplicates(this, count);
+        if (!add)
+            return std::nullopt;
+        return *add ? exchange::Duplicates::Add : exchange::Duplicates::Skip;
+    };
+    std::optional<exchange::Report> report;
+    QByteArray bytes;
+    const auto forget = qScopeGuard([&bytes] { bytes.fill('\0'); });
+    if (!guarded(this, tr("The passwords could not be imported; nothing was stored."), [&] {
+            bytes = exchange::readFile(path);
+            report = exchange::importPasswords(context().session.data(), *key, bytes, ask);
+        }))
+        return;
+    if (!report)
+        return;
+    Load();
+    exchanging::showReport(this, report->lines, report->summary());
+}
+
+void frmPasswords::exportPasswords() {
+    const VaultKey* key = context().session.vaultKey();
+    if (!key) {
+        Dialogs::error(this, tr("Your password vault is locked, so its passwords cannot be "
+                                "exported."));
+        return;
+    }
+    if (!passwordConfirmed())
+        return;
+    if (Dialogs::message(this, QMessageBox::Warning,
+                         tr("The file will hold every password of your vault in the clear: "
+                            "anyone who can read the file can read them all.\n\nKeep it safe, "
+                            "and delete it as soon as you are done with it."),
+                         QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    const QString path = Dialogs::saveFileName(this, tr("Export Passwords"),
+                                               QStringLiteral("passwords.csv"), tr("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    guarded(this, tr("The passwords could not be exported."),
+            [&] { exchange::exportPasswords(context().session.data(), *key, path); });
+}
+
+bool frmPasswords::passwordConfirmed() {
+    const qint64 user = context().session.userId();
+    if (const QString wait = LoginThrottle::shared().waitText(user); !wait.isEmpty()) {
+        Dialogs::message(this, QMessageBox::Warning, wait);
+        return false;
+    }
+    bool typedOne = false;
+    QString typed = QInputDialog::getText(
+        this, QStringLiteral("Nookwell"),
+        tr("Type your Nookwell password to export the passwords of your vault:"),
+        QLineEdit::Password, QString(), &typedOne);
+    const auto forget = qScopeGuard([&typed] { typed.fill(QChar(0)); });
+    if (!typedOne)
+        return false;
+    bool right = false;
+    if (!guarded(this, tr("The password could not be checked."),
+                 [&] { right = Login(context().session.db()).check(user, typed); }))
+        return false;
+    if (!right) {
+        LoginThrottle::shared().failed(user);
+        Dialogs::error(this, tr("That password is not right; nothing was exported."));
+        return false;
+    }
+    LoginThrottle::shared().succeeded(user);
+    return true;
 }
 
 RecordRow frmPasswords::rowFor(const Record& row) const {

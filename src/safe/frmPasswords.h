@@ -57,6 +57,16 @@ public:
 protected:
     RecordRow rowFor(const Record& row) const override;
     RecordEditor* createEditor() override { return new frmAddPwd(context()); }
+
+private:
+    // A CSV file of another password manager into the vault, each password
+    // sealed as it is stored; and the vault out in the clear, once the
+    // user proved the password again and was warned.
+    void importPasswords();
+    void exportPasswords();
+    // The login password asked again and checked, wrong tries counted as
+    // the login counts them.
+    bool passwordConfirmed();
 };
 
 } // namespace nw

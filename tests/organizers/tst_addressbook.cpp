@@ -2,13 +2,16 @@
 // (with October added without changing what stored texts mean), sorting
 // by the headers, and the list read again whenever the editor closes.
 #include "data/Tables.h"
+#include "exchange/Exchange.h"
 #include "kit/WindowNames.h"
 #include "organizers/store/ContactDates.h"
 #include "organizers/Registration.h"
 #include "organizers/frmAddressBook.h"
 #include "support/WindowFixture.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -63,6 +66,7 @@ private Q_SLOTS:
     void untouchedContactKeepsNoChoice();
     void headersSortAsAPersonReads();
     void editorLayout();
+    void importAndExportFromTheMenu();
 };
 
 void tst_addressbook::storedTextsRead_data() {
@@ -231,6 +235,34 @@ void tst_addressbook::editorLayout() {
         QCOMPARE(nwtest::accessibilityFaults(editor), QStringList());
         QTest::keyClick(editor, Qt::Key_Escape); // Escape is "Close"
     });
+}
+
+void tst_addressbook::importAndExportFromTheMenu() {
+    Fixture f;
+    f.open();
+    const QString in = f.data.path(QStringLiteral("in.vcf"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ida Imported\r\nEMAIL:ida@example.org\r\n"
+               "BDAY:1980-10-05\r\nEND:VCARD\r\n");
+    file.close();
+    nwtest::FileAnswer answer(in);
+    nwtest::MessageAnswers answers;
+    f.get<QAction>("mnuImport")->trigger();
+    QCOMPARE(f.column(0), QStringList{QStringLiteral("Ida Imported")});
+    QCOMPARE(f.column(1), QStringList{QStringLiteral("ida@example.org")});
+    // The report: the year of the birthday was not kept.
+    QCOMPARE(answers.messages.size(), 1);
+    QVERIFY(answers.messages.first().details.contains(QStringLiteral("1980")));
+
+    answer.answer = f.data.path(QStringLiteral("out.vcf"));
+    f.get<QAction>("mnuExport")->trigger();
+    QCOMPARE(answer.requests.last().kind, FileRequest::Save);
+    QCOMPARE(answer.requests.last().proposed, QStringLiteral("contacts.vcf"));
+    const QByteArray written = exchange::readFile(answer.answer);
+    QVERIFY(written.contains("\r\nFN:Ida Imported\r\n"));
+    QVERIFY(written.contains("\r\nBDAY:--1005\r\n"));
+    QCOMPARE(answers.messages.size(), 1);
 }
 
 QTEST_MAIN(tst_addressbook)

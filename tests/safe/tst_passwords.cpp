@@ -3,7 +3,10 @@
 #include "controls/SecretBox.h"
 #include "desktop/Clipboard.h"
 #include "data/Database.h"
+#include "data/LoginThrottle.h"
+#include "data/Passwords.h"
 #include "desktop/Desktop.h"
+#include "exchange/Exchange.h"
 #include "data/Tables.h"
 #include "data/Vault.h"
 #include "kit/WindowNames.h"
@@ -11,10 +14,12 @@
 #include "safe/frmPasswords.h"
 #include "support/WindowFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
@@ -79,6 +84,7 @@ private Q_SLOTS:
     void siteButtonFollowsTheAddressRule();
     void unreadablePasswordIsReportedAndKept();
     void lockedVaultRefusesToSave();
+    void importAndExportFromTheMenu();
 };
 
 void tst_passwords::passwordsAreSealedAndShownAgain() {
@@ -268,6 +274,61 @@ void tst_passwords::lockedVaultRefusesToSave() {
     });
     QCOMPARE(f.all().size(), 1);
     QVERIFY(f.all().first().isNull(Pw::Password));
+}
+
+void tst_passwords::importAndExportFromTheMenu() {
+    Fixture f;
+    // An account with a real password, asked again before the export.
+    const QString password = QStringLiteral("Bea's pass");
+    const qint64 bea = Login(f.data.db()).signUp(QStringLiteral("Bea"), password);
+    f.data.session().logIn(bea, QStringLiteral("Bea"),
+                           std::move(Login(f.data.db()).unlock(bea, password)->key));
+    f.open();
+    const QString in = f.data.path(QStringLiteral("in.csv"));
+    QFile file(in);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Title,Username,Password\r\nBank,bea,s3cret\r\n");
+    file.close();
+    nwtest::FileAnswer answer(in);
+    nwtest::MessageAnswers answers;
+    f.get<QAction>("mnuImport")->trigger();
+    QCOMPARE(f.shown(), QStringList{QStringLiteral("Bank")});
+    QVERIFY(vault::isSealed(*f.all().first().text(Pw::Password)));
+    QCOMPARE(answers.messages.size(), 1); // the report
+
+    const QString out = f.data.path(QStringLiteral("out.csv"));
+    answer.answer = out;
+    const auto type = [](const QString& typed) {
+        return [typed](QWidget* modal) {
+            auto* dialog = qobject_cast<QInputDialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->textEchoMode(), QLineEdit::Password);
+            dialog->setTextValue(typed);
+            dialog->accept();
+        };
+    };
+    {
+        // A wrong password: told, and nothing written.
+        nwtest::ModalAnswers modal;
+        modal.then(type(QStringLiteral("guess")));
+        f.get<QAction>("mnuExport")->trigger();
+        QCOMPARE(answers.messages.size(), 2);
+        QCOMPARE(answers.messages.last().icon, QMessageBox::Critical);
+        QVERIFY(!QFile::exists(out));
+    }
+    {
+        // The right one, then the warning, then the file.
+        nwtest::ModalAnswers modal;
+        modal.then(type(password));
+        f.get<QAction>("mnuExport")->trigger();
+        QCOMPARE(answers.messages.size(), 3);
+        QCOMPARE(answers.messages.last().icon, QMessageBox::Warning);
+        QVERIFY(answers.messages.last().buttons.testFlag(QMessageBox::Cancel));
+    }
+    QVERIFY(exchange::readFile(out).contains("\"Bank\",\"bea\",\"s3cret\""));
+    QCOMPARE(QFile::permissions(out) & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+    QCOMPARE(LoginThrottle::shared().waitMs(bea), 0);
 }
 
 QTEST_MAIN(tst_passwords)
