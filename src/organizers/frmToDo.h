@@ -41,6 +41,9 @@ class frmToDo : public RecordListWindow {
 public:
     explicit frmToDo(const ToolContext& context);
     void LoadToDo() { Load(); }
+    // Import… and Export…: calendar files (iCalendar).
+    void Import();
+    void Export();
 
 protected:
     RecordRow rowFor(const Record& row) const override;

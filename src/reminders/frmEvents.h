@@ -41,6 +41,9 @@ class frmEvents : public RecordListWindow {
 public:
     explicit frmEvents(const ToolContext& context);
     void LoadEvents() { Load(); }
+    // Import… and Export…: calendar files (iCalendar).
+    void Import();
+    void Export();
 
 protected:
     RecordRow rowFor(const Record& row) const override;

@@ -10,12 +10,15 @@
 #include "reminders/frmAlarm.h"
 #include "support/WindowFixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -99,6 +102,7 @@ private Q_SLOTS:
     void deleteTakesTheReminders();
     void taskAndReminderAreOneUnit();
     void theRoadOfOneTask();
+    void calendarsInAndOut();
 };
 
 void tst_todo::listShowsTasks() {
@@ -408,6 +412,48 @@ void tst_todo::theRoadOfOneTask() {
              QStringLiteral("Due Date for Your Task Call the plumber"));
     QCOMPARE(nwtest::countRows(f.data.db(), QStringLiteral("Reminders")), 0);
     QCOMPARE(f.titles(), QStringList{QStringLiteral("Call the plumber")});
+}
+
+void tst_todo::calendarsInAndOut() {
+    Fixture f;
+    f.open();
+    int eventsTold = 0;
+    connect(&f.changes, &RecordChanges::changed, &f.changes, [&](const QString& table) {
+        if (table == R::table.text())
+            ++eventsTold;
+    });
+    const QString path = f.data.path(QStringLiteral("tax.ics"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:tax\r\n"
+                   "SUMMARY:Tax return\r\nDUE:20261220T100000\r\nPRIORITY:1\r\n"
+                   "STATUS:IN-PROCESS\r\nPERCENT-COMPLETE:40\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    }
+    {
+        nwtest::FileAnswer file(path);
+        nwtest::MessageAnswers answers;
+        find<QAction>(f.get<QMenu>("mnuToDo"), "mnuImport")->trigger();
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("1 imported, 0 changed, 0 skipped.")});
+    }
+    QCOMPARE(f.column(0), QStringList{QStringLiteral("Tax return")});
+    QCOMPARE(f.column(2), QStringList{QStringLiteral("40 %")});
+    // Its reminder rings, and the events list shows it.
+    QCOMPARE(f.alarmLoads, 1);
+    QCOMPARE(eventsTold, 1);
+    QCOMPARE(f.data.session().data().list(R::table).size(), 1);
+
+    const QString out = f.data.path(QStringLiteral("out.ics"));
+    {
+        nwtest::FileAnswer file(out);
+        find<QAction>(f.get<QMenu>("mnuToDo"), "mnuExport")->trigger();
+        QVERIFY(file.requests.first().proposed.endsWith(QStringLiteral("/tasks.ics")));
+    }
+    QFile written(out);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    QVERIFY(text.contains("\r\nUID:tax\r\n"));
+    QVERIFY(text.contains("\r\nSTATUS:IN-PROCESS\r\n"));
 }
 
 QTEST_MAIN(tst_todo)

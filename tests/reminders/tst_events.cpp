@@ -7,12 +7,15 @@
 #include "reminders/frmEvents.h"
 #include "support/WindowFixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -55,7 +58,17 @@ struct Fixture : nwtest::WindowFixture {
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
     Record stored(qint64 id) const { return *data.session().data().load(R::table, id); }
+    // Runs a command of the list's popup menu.
+    void command(const char* name) const {
+        find<QAction>(get<QMenu>("mnuEvents"), name)->trigger();
+    }
 };
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
 
 void type(QWidget* editor, const char* box, const QString& text) {
     auto* edit = find<QLineEdit>(editor, box);
@@ -76,6 +89,7 @@ private Q_SLOTS:
     void refusesWhatWouldNeverRing_data();
     void refusesWhatWouldNeverRing();
     void editingKeepsTheTaskAndTheWholeDay();
+    void calendarsInAndOut();
 };
 
 void tst_events::listShowsEveryReminder() {
@@ -320,6 +334,62 @@ void tst_events::editingKeepsTheTaskAndTheWholeDay() {
     QCOMPARE(f.stored(wholeDay).text(R::Time), QString());
     QCOMPARE(f.stored(wholeDay).text(R::Reminder), QStringLiteral("Birthday party"));
     QVERIFY(f.shown().contains(QStringLiteral("Anually|Birthday party|05/04/2026|Whole Day")));
+}
+
+void tst_events::calendarsInAndOut() {
+    Fixture f;
+    f.open();
+    const QString path = f.data.path(QStringLiteral("carols.ics"));
+    writeFile(path, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:carols\r\n"
+                    "SUMMARY:Carols\r\nDTSTART:20261224T223000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\n"
+                    "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    {
+        nwtest::FileAnswer file(path);
+        nwtest::MessageAnswers answers;
+        f.command("mnuImport");
+        QCOMPARE(file.requests.size(), 1);
+        QCOMPARE(file.requests.first().kind, FileRequest::Open);
+        QVERIFY(file.requests.first().filter.startsWith(QStringLiteral("Calendars (*.ics")));
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("1 imported, 0 changed, 0 skipped.")});
+    }
+    QCOMPARE(f.shown(), QStringList{QStringLiteral("Weekly|Carols|12/24/2026|10:30:00 PM")});
+    QCOMPARE(f.alarmLoads, 1);
+
+    // The same file again: asked once, and Cancel stores nothing.
+    {
+        nwtest::FileAnswer file(path);
+        nwtest::MessageAnswers answers(QMessageBox::Cancel);
+        f.command("mnuImport");
+        QCOMPARE(answers.texts().size(), 1);
+        QVERIFY2(answers.texts().first().contains(QStringLiteral("here already")),
+                 qPrintable(answers.texts().first()));
+    }
+    // What is no calendar is refused, saying so.
+    writeFile(path, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    {
+        nwtest::FileAnswer file(path);
+        nwtest::MessageAnswers answers;
+        f.command("mnuImport");
+        QCOMPARE(answers.texts().size(), 1);
+        QVERIFY2(answers.texts().first().contains(QStringLiteral("not a calendar")),
+                 qPrintable(answers.texts().first()));
+    }
+    QCOMPARE(f.data.session().data().list(R::table).size(), 1);
+    QCOMPARE(f.alarmLoads, 1);
+
+    const QString out = f.data.path(QStringLiteral("out.ics"));
+    {
+        nwtest::FileAnswer file(out);
+        f.command("mnuExport");
+        QCOMPARE(file.requests.size(), 1);
+        QCOMPARE(file.requests.first().kind, FileRequest::Save);
+        QVERIFY(file.requests.first().proposed.endsWith(QStringLiteral("/events.ics")));
+    }
+    QFile written(out);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    QVERIFY(text.contains("\r\nUID:carols\r\n"));
+    QVERIFY(text.contains("\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\n"));
 }
 
 QTEST_MAIN(tst_events)
