@@ -1,4 +1,5 @@
 #include "ExportCommand.h"
+#include "ImportCommand.h"
 #include "data/AppPaths.h"
 #include "data/DataChoice.h"
 #include "data/DataFile.h"
@@ -53,7 +54,10 @@ void describe(QCommandLineParser& parser, Options& options) {
         QStringLiteral("Nookwell: a diary and organizer for everybody who shares this computer.\n\n"
                        "Commands:\n"
                        "  export  Write your diaries as a book (PDF, HTML, Markdown or text) "
-                       "without a window; see nookwell export --help."));
+                       "without a window, or your events, tasks, contacts or passwords for "
+                       "other programs; see nookwell export --help.\n"
+                       "  import  Bring in calendars, address books, password lists and other "
+                       "diaries' days; see nookwell import --help."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(options.dataDir);
@@ -143,6 +147,8 @@ namespace {
 int run(int argc, char* argv[], Restart& restart) {
     if (nw::isExportCommand(argc, argv))
         return nw::runExportCommand(argc, argv);
+    if (nw::isImportCommand(argc, argv))
+        return nw::runImportCommand(argc, argv);
     Options options;
     if (asksForInformation(argc, argv)) {
         QCoreApplication info(argc, argv);

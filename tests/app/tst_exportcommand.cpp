@@ -1,12 +1,16 @@
-// `nookwell export` as cron runs it: the real program, a password on
-// standard input, exit codes and standard error.
+// `nookwell export` and `nookwell import` as cron or a script runs them:
+// the real program, a password on standard input, exit codes, standard
+// output and standard error.
 #include "data/Passwords.h"
+#include "data/Vault.h"
 #include "diaries/store/DailyDiaryStore.h"
 #include "support/TempData.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QTest>
+
+#include <tuple>
 
 using namespace nw;
 
@@ -38,6 +42,10 @@ private Q_SLOTS:
     void badChoicesSayWhy_data();
     void badChoicesSayWhy();
     void helpDocumentsTheCommand();
+    void exchangesGoOutAndComeBack();
+    void importIsAllOrNothing_data();
+    void importIsAllOrNothing();
+    void duplicatesWaitForAnAnswer();
 
 private:
     Run run(const QStringList& arguments, const QByteArray& input);
@@ -191,6 +199,143 @@ void tst_exportcommand::helpDocumentsTheCommand() {
                                "--data-dir", "--server", "daily, freeform, pages, public or all"})
         QVERIFY2(done.out.contains(option), option);
     QVERIFY(run({QStringLiteral("--help")}, {}).out.contains("export"));
+}
+
+namespace {
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+const QByteArray kCalendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n"
+                             "BEGIN:VEVENT\r\nUID:dentist-1@example.org\r\n"
+                             "DTSTART:20270105T093000\r\nSUMMARY:Dentist\r\nEND:VEVENT\r\n"
+                             "END:VCALENDAR\r\n";
+const QByteArray kContacts = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Cora Tan\r\n"
+                             "TEL;TYPE=cell:555-0101\r\nEND:VCARD\r\n";
+
+} // namespace
+
+// Bob's events, contacts and passwords go out to files and come back into
+// Ann's rows: the same files a calendar, an address book or a password
+// manager would read.
+void tst_exportcommand::exchangesGoOutAndComeBack() {
+    const Login login(data_->db());
+    const qint64 bob = login.users().last().id;
+    const qint64 ann = login.users().first().id;
+    auto key = std::move(login.unlock(bob, QStringLiteral("other"))->key);
+    const UserData bobs(data_->db(), bob);
+    namespace R = tbl::Reminders;
+    namespace A = tbl::AddressBook;
+    namespace P = tbl::Passwords;
+    bobs.add(R::table, {{R::Date, QStringLiteral("03/04/2027")}, {R::Time, QString()},
+                        {R::Reminder, QStringLiteral("Ann's birthday")}, {R::Period, QStringLiteral("1")},
+                        {R::Type, 5}});
+    bobs.add(A::table, {{A::Name, QStringLiteral("Dan Roe")}, {A::Mobile, QStringLiteral("555-0199")}});
+    bobs.add(P::table, {{P::Title, QStringLiteral("Bank, \"main\"")}, {P::Username, QStringLiteral("bob")},
+                        {P::Password, key->seal(QStringLiteral("pa,ss\"word"))}});
+    const QString events = data_->path(QStringLiteral("bob.ics"));
+    const QString contacts = data_->path(QStringLiteral("bob.vcf"));
+    const QString passwords = data_->path(QStringLiteral("bob.csv"));
+    auto exportAs = [&](const char* what, const char* format, const QString& file) {
+        return run({QStringLiteral("export"), QStringLiteral("--user"), QStringLiteral("Bob"),
+                    QStringLiteral("--what"), QLatin1String(what), QStringLiteral("--format"),
+                    QLatin1String(format), QStringLiteral("--output"), file,
+                    QStringLiteral("--data-dir"), data_->dir.path()},
+                   "other\n");
+    };
+    for (const auto& [what, format, file] : {std::tuple{"events", "ics", events},
+                                             std::tuple{"contacts", "vcf", contacts}}) {
+        const Run done = exportAs(what, format, file);
+        QCOMPARE(done.code, 0);
+        QVERIFY2(done.err.isEmpty(), done.err.constData());
+    }
+    // Passwords leave in the clear only with a warning, into a file that
+    // is Bob's alone.
+    const Run clear = exportAs("passwords", "csv", passwords);
+    QCOMPARE(clear.code, 0);
+    QVERIFY2(clear.err.contains("clear"), clear.err.constData());
+    QCOMPARE(QFile::permissions(passwords) & 0x0FFF, QFile::ReadOwner | QFile::WriteOwner);
+    // A format that does not fit the rows says so.
+    QCOMPARE(exportAs("contacts", "ics", events).code, 1);
+
+    const Run back = run({QStringLiteral("import"), QStringLiteral("--user"), QStringLiteral("Ann Lee"),
+                          events, contacts, passwords, QStringLiteral("--data-dir"), data_->dir.path()},
+                         "s3cret pass\n");
+    QCOMPARE(back.code, 0);
+    QVERIFY2(back.err.isEmpty(), back.err.constData());
+    QCOMPARE(back.out.count("1 imported"), 3);
+    const UserData anns(data_->db(), ann);
+    QCOMPARE(anns.list(R::table).size(), 1);
+    QCOMPARE(anns.list(R::table).first().value(R::Reminder).toString(), QStringLiteral("Ann's birthday"));
+    QCOMPARE(anns.list(R::table).first().value(R::Type).toInt(), 5);
+    QCOMPARE(anns.list(A::table).first().value(A::Mobile).toString(), QStringLiteral("555-0199"));
+    // Sealed under Ann's key, and what Bob had.
+    auto annKey = std::move(login.unlock(ann, QStringLiteral("s3cret pass"))->key);
+    const Record entry = anns.list(P::table).first();
+    QCOMPARE(entry.value(P::Title).toString(), QStringLiteral("Bank, \"main\""));
+    QVERIFY(entry.value(P::Password).toString() != QStringLiteral("pa,ss\"word"));
+    QCOMPARE(vault::reveal(annKey.get(), entry.value(P::Password)).value_or(QString()),
+             QStringLiteral("pa,ss\"word"));
+    for (const Table& table : {R::table, A::table, P::table})
+        for (const Record& row : anns.list(table))
+            anns.remove(table, row.id());
+}
+
+void tst_exportcommand::importIsAllOrNothing_data() {
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("says");
+    QTest::newRow("a binary file") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)
+                                   << QByteArray("not a calendar");
+    QTest::newRow("a calendar cut short")
+        << QByteArray("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nDTSTART:2027") << QByteArray("");
+}
+
+// One file that cannot be imported keeps every other file out too.
+void tst_exportcommand::importIsAllOrNothing() {
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, says);
+    const QString good = writeFile(data_->path(QStringLiteral("good.vcf")), kContacts);
+    const QString bad = writeFile(data_->path(QStringLiteral("bad.ics")), second);
+    const int before = nwtest::countRows(data_->db(), QStringLiteral("AddressBook"));
+    const Run done = run({QStringLiteral("import"), QStringLiteral("--user"), QStringLiteral("Ann Lee"),
+                          good, bad, QStringLiteral("--data-dir"), data_->dir.path()},
+                         "s3cret pass\n");
+    QCOMPARE(done.code, 1);
+    QCOMPARE(done.err.count('\n'), 1);
+    QVERIFY2(done.err.contains(says), done.err.constData());
+    QVERIFY2(done.out.isEmpty(), done.out.constData());
+    QCOMPARE(nwtest::countRows(data_->db(), QStringLiteral("AddressBook")), before);
+}
+
+// What the dialogs ask, the command line is told beforehand; without it a
+// second import of the same file imports nothing.
+void tst_exportcommand::duplicatesWaitForAnAnswer() {
+    const QString file = writeFile(data_->path(QStringLiteral("dentist.ics")), kCalendar);
+    auto import = [&](const QStringList& more) {
+        return run(QStringList{QStringLiteral("import"), QStringLiteral("--user"),
+                               QStringLiteral("Ann Lee"), file, QStringLiteral("--data-dir"),
+                               data_->dir.path()} +
+                       more,
+                   "s3cret pass\n");
+    };
+    auto count = [&] { return nwtest::countRows(data_->db(), QStringLiteral("Reminders")); };
+    const int before = count();
+    QCOMPARE(import({}).code, 0);
+    QCOMPARE(count(), before + 1);
+    const Run asked = import({});
+    QCOMPARE(asked.code, 1);
+    QVERIFY2(asked.err.contains("--on-duplicate"), asked.err.constData());
+    QCOMPARE(count(), before + 1);
+    const Run skipped = import({QStringLiteral("--on-duplicate"), QStringLiteral("skip")});
+    QCOMPARE(skipped.code, 0);
+    QVERIFY2(skipped.out.contains("1 skipped"), skipped.out.constData());
+    QCOMPARE(count(), before + 1);
+    QCOMPARE(import({QStringLiteral("--on-duplicate"), QStringLiteral("add")}).code, 0);
+    QCOMPARE(count(), before + 2);
 }
 
 QTEST_MAIN(tst_exportcommand)

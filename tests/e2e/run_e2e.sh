@@ -251,6 +251,40 @@ until_ok 5 sql_is "SELECT COUNT(*) FROM Reminders" 0 ||
 click_on "push button" "Close"
 until_ok 5 gone "Alarm" || fail "Close did not close the alarm window"
 
+# A calendar another program wrote, imported from the events list's
+# popup menu: the file typed into the file dialog, Enter, the report read.
+cat >"$work/dentist.ics" <<'ICS'
+BEGIN:VCALENDAR
+VERSION:2.0
+PRODID:-//Another Calendar//EN
+BEGIN:VEVENT
+UID:dentist-e2e@example.org
+DTSTART:20300105T093000
+SUMMARY:See the dentist
+END:VEVENT
+END:VCALENDAR
+ICS
+at=$(where tree "Events" 10) || fail "the events list is gone"
+read -r lx ly <<<"$at"
+xdotool mousemove "$lx" "$ly" click 3
+sleep 0.5
+shot events-menu
+xdotool key i                              # "&Import…"
+sleep 1.5                                  # the file dialog, its file name box focused
+xdotool type --delay 20 "$work/dentist.ics"
+xdotool key Return
+until_ok 10 sql_is "SELECT Reminder || '|' || Date || '|' || UID FROM Reminders WHERE ToDoID IS NULL" \
+    "See the dentist|01/05/2030|dentist-e2e@example.org" ||
+    fail "the calendar was not imported: $(sql 'SELECT Reminder, Date, Time, UID FROM Reminders')"
+wait_window "Nookwell" 10 >/dev/null || fail "no report after the import"
+sleep 0.3
+shot import-report
+xdotool key Return
+where "tree item" "See the dentist" 10 >/dev/null ||
+    where "table cell" "See the dentist" 5 >/dev/null || fail "the imported event is not in the list"
+sleep 0.3
+shot events-imported
+
 # A task typed into the task editor and saved with Enter: the
 # task and its one-time reminder are stored.
 add_entry "To Do" tree "To Do" "Add Task" a "Water the plants" # the editor opens on its title
@@ -296,6 +330,22 @@ until_ok 10 sql_is "SELECT Name || '|' || Email || '|' || BirthDay || '|' || Ani
     fail "the contact was not stored as picked: $(sql 'SELECT Name, Email, BirthDay, Aniversary FROM AddressBook')"
 sleep 0.3
 shot address-book
+
+# The address book leaves as a vCard from its popup menu: the file named
+# in the file dialog, then read back.
+at=$(where tree "Address Book" 10) || fail "the address book is gone"
+read -r lx ly <<<"$at"
+xdotool mousemove "$lx" "$ly" click 3
+sleep 0.5
+xdotool key x                              # "E&xport…"
+sleep 1.5
+xdotool type --delay 20 "$work/contacts.vcf"
+xdotool key Return
+until_ok 10 test -s "$work/contacts.vcf" || fail "Export… wrote no vCard file"
+grep -q '^FN:Grace Hopper' "$work/contacts.vcf" && grep -q 'grace@example.com' "$work/contacts.vcf" &&
+    grep -q '^BDAY:--1009' "$work/contacts.vcf" ||
+    fail "the vCard lacks the contact: $(cat "$work/contacts.vcf")"
+[ "$(stat -c %a "$work/contacts.vcf")" = 600 ] || fail "the vCard is readable by others"
 
 # An insurance policy, a recipe and a link, each typed and saved with Enter.
 click_on "check box" "Keep It Safe"
