@@ -258,7 +258,8 @@ void tst_exportcommand::exchangesGoOutAndComeBack() {
     const Run clear = exportAs("passwords", "csv", passwords);
     QCOMPARE(clear.code, 0);
     QVERIFY2(clear.err.contains("clear"), clear.err.constData());
-    QCOMPARE(QFile::permissions(passwords) & 0x0FFF, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(QFile::permissions(passwords) & 0x7777,
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     // A format that does not fit the rows says so.
     QCOMPARE(exportAs("contacts", "ics", events).code, 1);
 
