@@ -524,6 +524,9 @@ void tst_server::version6IndexKeepsItsWordsAlone() {
                        uR"(ADD COLUMN "Body" TEXT; )"
                        uR"(UPDATE "SearchIndex" SET "Title" = 'Plans for the quince'; )"
                        uR"(ALTER TABLE "SearchRows" DROP COLUMN "Digest"; )"
+                       uR"(ALTER TABLE "Reminders" DROP COLUMN "UID"; )"
+                       uR"(ALTER TABLE "ToDo" DROP COLUMN "UID"; )"
+                       uR"(ALTER TABLE "AddressBook" DROP COLUMN "UID"; )"
                        uR"(UPDATE "NookwellSchema" SET "Version" = 6;)"_s);
     }
     auto db = openServer(info);
