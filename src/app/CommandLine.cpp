@@ -47,13 +47,14 @@ std::optional<QString> readPassword(const QString& user) {
     // Read unbuffered into room made beforehand: no copy of the password
     // is left behind in a buffer or a grown string.
     std::setvbuf(stdin, nullptr, _IONBF, 0);
+    constexpr std::size_t kLongest = 4096; // never grown: no copy left behind
     std::string line;
-    line.reserve(4096);
+    line.reserve(kLongest);
     bool read = false;
     for (;;) {
         const int c = std::fgetc(stdin);
-        if (c == EOF || c == '\n' || interrupted) {
-            read = c == '\n' || (c == EOF && !line.empty());
+        if (c == EOF || c == '\n' || interrupted || line.size() == kLongest) {
+            read = (c == '\n' || (c == EOF && !line.empty())) && line.size() < kLongest;
             break;
         }
         line.push_back(char(c));
@@ -107,12 +108,12 @@ void runWithoutDisplay() {
 bool printedHelp(QCommandLineParser& parser, const QString& command) {
     if (!parser.isSet(QStringLiteral("help")) && !parser.isSet(QStringLiteral("help-all")))
         return false;
-    std::fputs(parser.helpText()
-                   .replace(QStringLiteral("[options] ") + command,
-                            command + QStringLiteral(" [options]"))
-                   .toLocal8Bit()
-                   .constData(),
-               stdout);
+    std::fputs(
+        parser.helpText()
+            .replace(QStringLiteral("[options] ") + command, command + QStringLiteral(" [options]"))
+            .toLocal8Bit()
+            .constData(),
+        stdout);
     return true;
 }
 
@@ -148,7 +149,8 @@ std::optional<int> logIn(Session& session, const QString& name, bool vault) {
         right = unlocked.has_value();
         if (unlocked && !unlocked->key) {
             password->fill(QChar(0));
-            return fail(tr("the password vault of %1 cannot be opened (its key is damaged)").arg(name));
+            return fail(
+                tr("the password vault of %1 cannot be opened (its key is damaged)").arg(name));
         }
         if (unlocked)
             key = std::move(unlocked->key);

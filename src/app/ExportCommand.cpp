@@ -123,12 +123,13 @@ int runExportCommand(int argc, char* argv[]) {
     if (cli::printedHelp(parser, QStringLiteral("export")))
         return 0;
     if (parser.positionalArguments() != QStringList{QStringLiteral("export")})
-        return fail(tr("unexpected arguments: %1").arg(parser.positionalArguments().mid(1).join(QLatin1Char(' '))));
-    for (const QCommandLineOption* needed :
-         std::initializer_list<const QCommandLineOption*>{&common.user, &choices.what,
-                                                          &choices.format, &choices.output})
+        return fail(tr("unexpected arguments: %1")
+                        .arg(parser.positionalArguments().mid(1).join(QLatin1Char(' '))));
+    for (const QCommandLineOption* needed : std::initializer_list<const QCommandLineOption*>{
+             &common.user, &choices.what, &choices.format, &choices.output})
         if (parser.value(*needed).isEmpty())
-            return fail(tr("--%1 is needed (see nookwell export --help)").arg(needed->names().first()));
+            return fail(
+                tr("--%1 is needed (see nookwell export --help)").arg(needed->names().first()));
 
     book::Request request;
     const QString what = parser.value(choices.what);
@@ -164,7 +165,8 @@ int runExportCommand(int argc, char* argv[]) {
             request.format = *chosen;
         else
             return fail(tr("--format must be pdf, html, md or txt, not \"%1\"").arg(format));
-        for (auto [option, day] : {std::pair{&choices.from, &request.from}, std::pair{&choices.to, &request.to}}) {
+        for (auto [option, day] :
+             {std::pair{&choices.from, &request.from}, std::pair{&choices.to, &request.to}}) {
             if (!parser.isSet(*option))
                 continue;
             *day = forms::dateFromText(parser.value(*option));
@@ -192,6 +194,8 @@ int runExportCommand(int argc, char* argv[]) {
         if (const std::optional<int> failed = cli::logIn(session, parser.value(common.user), vault))
             return *failed;
         if (rows) {
+            writeRows(session, *rows, format, request.output);
+            // Said once it is there: a failure says one line, the failure.
             if (vault)
                 std::fprintf(stderr, "nookwell: %s\n",
                              tr("%1 holds every password in the clear: anyone who can read it "
@@ -199,7 +203,6 @@ int runExportCommand(int argc, char* argv[]) {
                                  .arg(request.output)
                                  .toLocal8Bit()
                                  .constData());
-            writeRows(session, *rows, format, request.output);
         } else if (!book::exportBook(session.data(), session.userName(), request,
                                      [](int, int) { return cli::interrupted == 0; })) {
             return fail(tr("stopped; nothing was written"), 130);

@@ -126,15 +126,19 @@ int runImportCommand(int argc, char* argv[]) {
             const QString path = QFileInfo(file).absoluteFilePath();
             if (!QFileInfo::exists(path))
                 return fail(tr("%1 does not exist; nothing was imported").arg(file));
+            // A pipe or a device would be read twice (its kind, then its
+            // items) and lose what the first read took.
+            if (!QFileInfo(path).isFile() && !QFileInfo(path).isDir())
+                return fail(tr("%1 is not a file or a folder; nothing was imported").arg(file));
             const exchange::Kind kind = exchange::kindOf(path);
             if (kind == exchange::Kind::Unknown)
                 return fail(tr("%1 is not a calendar, an address book, a password list or a "
                                "diary folder; nothing was imported")
                                 .arg(file));
             vault = vault || kind == exchange::Kind::Passwords;
-            sources.append({path, kind,
-                            kind == exchange::Kind::DiaryFolder ? QByteArray()
-                                                                : exchange::readFile(path)});
+            sources.append(
+                {path, kind,
+                 kind == exchange::Kind::DiaryFolder ? QByteArray() : exchange::readFile(path)});
         }
     } catch (const exchange::ExchangeError& e) {
         return fail(e.message() + tr(" Nothing was imported."));
@@ -186,6 +190,9 @@ int runImportCommand(int argc, char* argv[]) {
                 report << shown + QStringLiteral(": ") + line;
             report << shown + QStringLiteral(": ") + done->summary();
         }
+        // Ctrl+C or a kill during the last file: nothing of any file stays.
+        if (cli::interrupted)
+            return fail(tr("stopped; nothing was imported"), 130);
         all.commit();
     } catch (const exchange::ExchangeError& e) {
         return fail(e.message() + tr(" Nothing was imported."));
