@@ -1035,13 +1035,10 @@ std::optional<Report> importCalendar(const UserData& data, const QByteArray& byt
         return !item.uid.isEmpty() && (item.todo ? taskUids : eventUids).contains(item.uid);
     };
     const int duplicates = int(std::count_if(items.begin(), items.end(), here));
-    Duplicates choice = Duplicates::Add;
-    if (duplicates > 0) {
-        const std::optional<Duplicates> answer = ask(duplicates);
-        if (!answer)
-            return std::nullopt;
-        choice = *answer;
-    }
+    const std::optional<Duplicates> decided = decide(duplicates, ask);
+    if (!decided)
+        return std::nullopt;
+    const Duplicates choice = *decided;
 
     Report report;
     Importer importer;
@@ -1070,6 +1067,11 @@ std::optional<Report> importCalendar(const UserData& data, const QByteArray& byt
         report.skip(tr("A %1 is neither an event nor a task; left out.").arg(kind));
     unit.commit();
     return report;
+}
+
+QString calendarFilter() {
+    return QCoreApplication::translate("nw::exchange",
+                                       "Calendars (*.ics *.ical *.ifb);;All files (*)");
 }
 
 } // namespace nw::exchange

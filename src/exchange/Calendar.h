@@ -9,6 +9,9 @@ class UserData;
 // Calendars in iCalendar (RFC 5545), read and written with libical.
 namespace nw::exchange {
 
+// The file dialogs' filter for calendar files.
+QString calendarFilter();
+
 // The user's events (not the reminders tasks make) as VEVENTs on the wall
 // clock (no time zone), each with a display VALARM at its start and the
 // RRULE of its repeat; throws ExchangeError. A row without a UID is given

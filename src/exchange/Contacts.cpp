@@ -726,13 +726,10 @@ std::optional<Report> importContacts(const UserData& data, const QByteArray& byt
     for (const Card& c : std::as_const(parsed.cards))
         if (!c.name().isEmpty() && hereAlready(c))
             ++duplicates;
-    Duplicates choice = Duplicates::Add;
-    if (duplicates > 0) {
-        const std::optional<Duplicates> answer = ask(duplicates);
-        if (!answer)
-            return std::nullopt;
-        choice = *answer;
-    }
+    const std::optional<Duplicates> decided = decide(duplicates, ask);
+    if (!decided)
+        return std::nullopt;
+    const Duplicates choice = *decided;
 
     Report report;
     Transaction unit(data.db());

@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace nw::exchange {
 
 namespace {
@@ -34,6 +38,21 @@ QString Report::text() const {
 
 AskDuplicates answer(Duplicates choice) {
     return [choice](int) { return std::optional<Duplicates>(choice); };
+}
+
+std::optional<Duplicates> decide(int count, const AskDuplicates& ask) {
+    if (count == 0)
+        return Duplicates::Add; // nothing is here already: nothing to skip
+    return ask(count);
+}
+
+AskDuplicates asking(std::function<std::optional<bool>(int count)> addAgain) {
+    return [addAgain = std::move(addAgain)](int count) -> std::optional<Duplicates> {
+        const std::optional<bool> add = addAgain(count);
+        if (!add)
+            return std::nullopt;
+        return *add ? Duplicates::Add : Duplicates::Skip;
+    };
 }
 
 QByteArray readFile(const QString& path, qint64 limit) {
@@ -65,46 +84,48 @@ QString decodeText(const QByteArray& bytes) {
     return QString::fromLatin1(view);
 }
 
-OutFile::OutFile(const QString& target) : file_(target) {
+OutFile::OutFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
+    const QFileInfo info(target_);
     // Written over the data, the export would take everybody's data with it.
-    const QString canonical = QFileInfo(target).canonicalFilePath();
+    const QString canonical = info.canonicalFilePath();
     const QString database = QFileInfo(AppPaths::databasePath()).canonicalFilePath();
     if (!canonical.isEmpty() && !database.isEmpty())
         for (const char* companion : {"", "-wal", "-shm", "-journal"})
             if (canonical == database + QLatin1String(companion))
-                throw ExchangeError(tr("%1 holds Nookwell's data; please choose another file.")
-                                        .arg(shown(target)));
-    if (QFileInfo(target).isDir())
+                throw ExchangeError(
+                    tr("%1 holds Nookwell's data; please choose another file.").arg(shown(target)));
+    if (info.isDir())
         throw ExchangeError(tr("%1 is a folder; please choose a file.").arg(shown(target)));
-    if (!file_.open(QIODevice::WriteOnly))
-        throw ExchangeError(tr("The file %1 cannot be written: %2").arg(shown(target), file_.errorString()));
-    // Empty yet: from here on only its owner can read it, whatever the
-    // file it replaces allowed.
-    if (!file_.setPermissions(QFile::ReadOwner | QFile::WriteOwner)) {
-        file_.cancelWriting();
-        throw ExchangeError(tr("The file %1 cannot be made private: %2")
-                                .arg(shown(target), file_.errorString()));
-    }
+    // A link planted where the file goes would send the export elsewhere.
+    if (info.isSymLink())
+        throw ExchangeError(
+            tr("%1 is a link to another file; please choose the file itself.").arg(shown(target)));
+    // Made with O_EXCL and mode 0600 beside the target: nobody else can
+    // open it, not even for the moment before a mode is set.
+    temporary_.setFileTemplate(
+        info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
+    if (!temporary_.open())
+        throw ExchangeError(
+            tr("The file %1 cannot be written: %2").arg(shown(target), temporary_.errorString()));
 }
 
-OutFile::~OutFile() {
-    if (!committed_) {
-        file_.cancelWriting();
-        file_.commit(); // after cancelWriting: removes the file beside the target
-    }
-}
+OutFile::~OutFile() = default; // an uncommitted file beside the target is removed
 
 void OutFile::write(const QByteArray& bytes) {
-    if (file_.write(bytes) != bytes.size())
-        throw ExchangeError(tr("The file %1 cannot be written: %2")
-                                .arg(shown(file_.fileName()), file_.errorString()));
+    if (temporary_.write(bytes) != bytes.size())
+        throw ExchangeError(
+            tr("The file %1 cannot be written: %2").arg(shown(target_), temporary_.errorString()));
 }
 
 void OutFile::commit() {
-    committed_ = true;
-    if (!file_.commit())
+    // On the disk before it takes the name; the rename replaces the target
+    // at once, a link there included, never the file a link points to.
+    if (!temporary_.flush() || ::fsync(temporary_.handle()) != 0 ||
+        ::rename(QFile::encodeName(temporary_.fileName()).constData(),
+                 QFile::encodeName(target_).constData()) != 0)
         throw ExchangeError(tr("The file %1 cannot be written: %2")
-                                .arg(shown(file_.fileName()), file_.errorString()));
+                                .arg(shown(target_), QString::fromLocal8Bit(std::strerror(errno))));
+    temporary_.setAutoRemove(false);
 }
 
 Kind kindOf(const QString& path) {
@@ -126,8 +147,9 @@ Kind kindOf(const QString& path) {
             return Kind::Calendar;
         if (line.startsWith("BEGIN:VCARD"))
             return Kind::Contacts;
-        // A CSV header naming the columns of a password list.
-        if (line.contains("TITLE") && line.contains("PASSWORD") && line.contains(','))
+        // A CSV header with a password column (Title,Password or a
+        // browser's name,login_password).
+        if (line.contains("PASSWORD") && line.contains(','))
             return Kind::Passwords;
         return Kind::Unknown;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <functional>
 #include <optional>
@@ -56,6 +56,12 @@ enum class Duplicates { Skip, Add };
 using AskDuplicates = std::function<std::optional<Duplicates>(int count)>;
 // An answer given beforehand (the command line's --on-duplicate).
 AskDuplicates answer(Duplicates choice);
+// What to do with the `count` items that are here already: asked only
+// when there are any; std::nullopt when cancelled.
+std::optional<Duplicates> decide(int count, const AskDuplicates& ask);
+// A window's question: `addAgain` answers true (add), false (skip), or
+// nothing (cancel).
+AskDuplicates asking(std::function<std::optional<bool>(int count)> addAgain);
 
 // Progress through a long import: false stops it, and nothing is stored.
 using Progress = std::function<bool(int done, int total)>;
@@ -75,7 +81,7 @@ QString decodeText(const QByteArray& bytes);
 // A file written under another name beside the target, readable by its
 // owner alone from its creation, and given the target's name only when
 // complete: a failure or a kill leaves the target as it was. The data file
-// of the program is refused as a target.
+// of the program, a folder and a link are refused as a target.
 class OutFile {
 public:
     explicit OutFile(const QString& target);
@@ -86,8 +92,8 @@ public:
     void commit();
 
 private:
-    QSaveFile file_;
-    bool committed_ = false;
+    QString target_;
+    QTemporaryFile temporary_;
 };
 
 // What a file holds, by its content (never by its name).

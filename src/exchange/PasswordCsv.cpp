@@ -221,13 +221,10 @@ std::optional<Report> importPasswords(const UserData& data, const VaultKey& key,
     for (const Entry& e : std::as_const(entries))
         if (!e.title.isEmpty() && hereAlready(e))
             ++duplicates;
-    Duplicates choice = Duplicates::Add;
-    if (duplicates > 0) {
-        const std::optional<Duplicates> answer = ask(duplicates);
-        if (!answer)
-            return std::nullopt;
-        choice = *answer;
-    }
+    const std::optional<Duplicates> decided = decide(duplicates, ask);
+    if (!decided)
+        return std::nullopt;
+    const Duplicates choice = *decided;
 
     Report report;
     Transaction unit(data.db());

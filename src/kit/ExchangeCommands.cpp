@@ -4,6 +4,7 @@
 #include "desktop/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMenu>
 
 namespace nw::exchanging {
@@ -60,6 +61,25 @@ void showReport(QWidget* parent, const QStringList& lines, const QString& summar
                                 int(lines.size()));
     request.details = lines.join(QLatin1Char('\n'));
     Dialogs::message(request);
+}
+
+QString askToOpen(QWidget* window, const FileChoice& file) {
+    return Dialogs::openFileName(window, file.caption,
+                                 file.proposed.isEmpty() ? QDir::homePath()
+                                                         : QDir::home().filePath(file.proposed),
+                                 file.filter);
+}
+
+QString askToSave(QWidget* window, const FileChoice& file) {
+    return Dialogs::saveFileName(window, file.caption, QDir::home().filePath(file.proposed),
+                                 file.filter);
+}
+
+void exportFile(QWidget* window, const FileChoice& file, const QString& failure,
+                const std::function<void(const QString& path)>& write) {
+    const QString path = askToSave(window, file);
+    if (!path.isEmpty())
+        guarded(window, failure, [&] { write(path); });
 }
 
 } // namespace nw::exchanging

@@ -113,35 +113,23 @@ frmAddressBook::frmAddressBook(const ToolContext& context)
 }
 
 void frmAddressBook::importContacts() {
-    const QString path = Dialogs::openFileName(this, tr("Import Contacts"), QString(),
-                                               tr("vCard (*.vcf *.vcard);;All Files (*)"));
-    if (path.isEmpty())
-        return;
-    const auto ask = [this](int count) -> std::optional<exchange::Duplicates> {
-        const std::optional<bool> add = exchanging::askAddDuplicates(this, count);
-        if (!add)
-            return std::nullopt;
-        return *add ? exchange::Duplicates::Add : exchange::Duplicates::Skip;
-    };
-    std::optional<exchange::Report> report;
-    if (!guarded(this, tr("The contacts could not be imported; nothing was stored."), [&] {
-            report =
-                exchange::importContacts(context().session.data(), exchange::readFile(path), ask);
-        }))
-        return;
-    if (!report)
-        return;
-    Load();
-    exchanging::showReport(this, report->lines, report->summary());
+    exchanging::importFile(
+        this, {tr("Import Contacts"), QString(), tr("vCard (*.vcf *.vcard);;All Files (*)")},
+        tr("The contacts could not be imported; nothing was stored."),
+        [this](const QString& path) {
+            return exchange::importContacts(context().session.data(), exchange::readFile(path),
+                                            exchange::asking([this](int count) {
+                                                return exchanging::askAddDuplicates(this, count);
+                                            }));
+        },
+        [this] { Load(); });
 }
 
 void frmAddressBook::exportContacts() {
-    const QString path = Dialogs::saveFileName(
-        this, tr("Export Contacts"), QStringLiteral("contacts.vcf"), tr("vCard (*.vcf *.vcard)"));
-    if (path.isEmpty())
-        return;
-    guarded(this, tr("The contacts could not be exported."),
-            [&] { exchange::exportContacts(context().session.data(), path); });
+    exchanging::exportFile(
+        this, {tr("Export Contacts"), QStringLiteral("contacts.vcf"), tr("vCard (*.vcf *.vcard)")},
+        tr("The contacts could not be exported."),
+        [this](const QString& path) { exchange::exportContacts(context().session.data(), path); });
 }
 
 RecordRow frmAddressBook::rowFor(const Record& row) const {

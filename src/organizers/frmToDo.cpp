@@ -2,10 +2,10 @@
 
 #include "controls/UpDown.h"
 #include "data/Clock.h"
-#include "desktop/Dialogs.h"
-#include "data/StoredText.h"
 #include "data/Schema.h"
 #include "data/Session.h"
+#include "data/StoredText.h"
+#include "desktop/Dialogs.h"
 #include "exchange/Calendar.h"
 #include "kit/ExchangeCommands.h"
 #include "kit/RecordChanges.h"
@@ -137,43 +137,30 @@ frmToDo::frmToDo(const ToolContext& context) : RecordListWindow(toDoList(), cont
 }
 
 void frmToDo::Import() {
-    const QString path = Dialogs::openFileName(this, tr("Import Tasks"), QDir::homePath(),
-                                               tr("Calendars (*.ics *.ical *.ifb);;All files (*)"));
-    if (path.isEmpty())
-        return;
-    std::optional<exchange::Report> report;
-    const auto ask = [this](int count) -> std::optional<exchange::Duplicates> {
-        const std::optional<bool> again = exchanging::askAddDuplicates(this, count);
-        if (!again)
-            return std::nullopt;
-        return *again ? exchange::Duplicates::Add : exchange::Duplicates::Skip;
-    };
-    if (!guarded(this,
-                 tr("The calendar %1 could not be imported; nothing of it was stored.")
-                     .arg(QDir::toNativeSeparators(path)),
-                 [&] {
-                     report = exchange::importCalendar(context().session.data(),
-                                                       exchange::readFile(path), ask);
-                 }) ||
-        !report)
-        return;
-    Load();
-    if (context().LoadAlarms)
-        context().LoadAlarms();
-    // The tasks' reminders, and the file's events.
-    if (context().changes)
-        context().changes->tell(tbl::Reminders::table);
-    exchanging::showReport(this, report->lines, report->summary());
+    exchanging::importFile(
+        this, {tr("Import Tasks"), QString(), exchange::calendarFilter()},
+        tr("The calendar could not be imported; nothing of it was stored."),
+        [this](const QString& path) {
+            return exchange::importCalendar(context().session.data(), exchange::readFile(path),
+                                            exchange::asking([this](int count) {
+                                                return exchanging::askAddDuplicates(this, count);
+                                            }));
+        },
+        [this] {
+            Load();
+            if (context().LoadAlarms)
+                context().LoadAlarms();
+            // The tasks' reminders, and the file's events.
+            if (context().changes)
+                context().changes->tell(tbl::Reminders::table);
+        });
 }
 
 void frmToDo::Export() {
-    const QString path = Dialogs::saveFileName(this, tr("Export Tasks"),
-                                               QDir::home().filePath(QStringLiteral("tasks.ics")),
-                                               tr("Calendars (*.ics *.ical *.ifb);;All files (*)"));
-    if (path.isEmpty())
-        return;
-    guarded(this, tr("The tasks could not be exported to %1.").arg(QDir::toNativeSeparators(path)),
-            [&] { exchange::exportTodos(context().session.data(), path); });
+    exchanging::exportFile(
+        this, {tr("Export Tasks"), QStringLiteral("tasks.ics"), exchange::calendarFilter()},
+        tr("The tasks could not be exported."),
+        [this](const QString& path) { exchange::exportTodos(context().session.data(), path); });
 }
 
 RecordRow frmToDo::rowFor(const Record& row) const {

@@ -2,8 +2,8 @@
 
 #include "data/Clock.h"
 #include "data/Session.h"
-#include "desktop/Dialogs.h"
 #include "data/StoredText.h"
+#include "desktop/Dialogs.h"
 #include "exchange/Calendar.h"
 #include "kit/ExchangeCommands.h"
 #include "kit/RecordChanges.h"
@@ -160,43 +160,30 @@ frmEvents::frmEvents(const ToolContext& context) : RecordListWindow(eventsList()
 }
 
 void frmEvents::Import() {
-    const QString path = Dialogs::openFileName(this, tr("Import Events"), QDir::homePath(),
-                                               tr("Calendars (*.ics *.ical *.ifb);;All files (*)"));
-    if (path.isEmpty())
-        return;
-    std::optional<exchange::Report> report;
-    const auto ask = [this](int count) -> std::optional<exchange::Duplicates> {
-        const std::optional<bool> again = exchanging::askAddDuplicates(this, count);
-        if (!again)
-            return std::nullopt;
-        return *again ? exchange::Duplicates::Add : exchange::Duplicates::Skip;
-    };
-    if (!guarded(this,
-                 tr("The calendar %1 could not be imported; nothing of it was stored.")
-                     .arg(QDir::toNativeSeparators(path)),
-                 [&] {
-                     report = exchange::importCalendar(context().session.data(),
-                                                       exchange::readFile(path), ask);
-                 }) ||
-        !report)
-        return;
-    Load();
-    if (context().LoadAlarms)
-        context().LoadAlarms();
-    // The file's to-dos became tasks.
-    if (context().changes)
-        context().changes->tell(tbl::ToDo::table);
-    exchanging::showReport(this, report->lines, report->summary());
+    exchanging::importFile(
+        this, {tr("Import Events"), QString(), exchange::calendarFilter()},
+        tr("The calendar could not be imported; nothing of it was stored."),
+        [this](const QString& path) {
+            return exchange::importCalendar(context().session.data(), exchange::readFile(path),
+                                            exchange::asking([this](int count) {
+                                                return exchanging::askAddDuplicates(this, count);
+                                            }));
+        },
+        [this] {
+            Load();
+            if (context().LoadAlarms)
+                context().LoadAlarms();
+            // The file's to-dos became tasks.
+            if (context().changes)
+                context().changes->tell(tbl::ToDo::table);
+        });
 }
 
 void frmEvents::Export() {
-    const QString path = Dialogs::saveFileName(this, tr("Export Events"),
-                                               QDir::home().filePath(QStringLiteral("events.ics")),
-                                               tr("Calendars (*.ics *.ical *.ifb);;All files (*)"));
-    if (path.isEmpty())
-        return;
-    guarded(this, tr("The events could not be exported to %1.").arg(QDir::toNativeSeparators(path)),
-            [&] { exchange::exportEvents(context().session.data(), path); });
+    exchanging::exportFile(
+        this, {tr("Export Events"), QStringLiteral("events.ics"), exchange::calendarFilter()},
+        tr("The events could not be exported."),
+        [this](const QString& path) { exchange::exportEvents(context().session.data(), path); });
 }
 
 RecordRow frmEvents::rowFor(const Record& row) const {

@@ -2,15 +2,15 @@
 
 #include "controls/SecretBox.h"
 #include "data/Addresses.h"
-#include "desktop/Clipboard.h"
-#include "desktop/Commands.h"
 #include "data/Database.h"
-#include "desktop/Desktop.h"
-#include "desktop/Dialogs.h"
 #include "data/LoginThrottle.h"
 #include "data/Passwords.h"
 #include "data/Session.h"
 #include "data/Vault.h"
+#include "desktop/Clipboard.h"
+#include "desktop/Commands.h"
+#include "desktop/Desktop.h"
+#include "desktop/Dialogs.h"
 #include "exchange/PasswordCsv.h"
 #include "kit/ExchangeCommands.h"
 #include "kit/WindowNames.h"
@@ -156,28 +156,18 @@ void frmPasswords::importPasswords() {
                                 "into it."));
         return;
     }
-    const QString path = Dialogs::openFileName(this, tr("Import Passwords"), QString(),
-                                               tr("CSV (*.csv);;All Files (*)"));
-    if (path.isEmpty())
-        return;
-    const auto ask = [this](int count) -> std::optional<exchange::Duplicates> {
-        const std::optional<bool> add = exchanging::askAddDuplicates(this, count);
-        if (!add)
-            return std::nullopt;
-        return *add ? exchange::Duplicates::Add : exchange::Duplicates::Skip;
-    };
-    std::optional<exchange::Report> report;
-    QByteArray bytes;
-    const auto forget = qScopeGuard([&bytes] { bytes.fill('\0'); });
-    if (!guarded(this, tr("The passwords could not be imported; nothing was stored."), [&] {
-            bytes = exchange::readFile(path);
-            report = exchange::importPasswords(context().session.data(), *key, bytes, ask);
-        }))
-        return;
-    if (!report)
-        return;
-    Load();
-    exchanging::showReport(this, report->lines, report->summary());
+    exchanging::importFile(
+        this, {tr("Import Passwords"), QString(), tr("CSV (*.csv);;All Files (*)")},
+        tr("The passwords could not be imported; nothing was stored."),
+        [this, key](const QString& path) {
+            QByteArray bytes = exchange::readFile(path);
+            const auto forget = qScopeGuard([&bytes] { bytes.fill('\0'); });
+            return exchange::importPasswords(context().session.data(), *key, bytes,
+                                             exchange::asking([this](int count) {
+                                                 return exchanging::askAddDuplicates(this, count);
+                                             }));
+        },
+        [this] { Load(); });
 }
 
 void frmPasswords::exportPasswords() {
@@ -195,12 +185,11 @@ void frmPasswords::exportPasswords() {
                             "and delete it as soon as you are done with it."),
                          QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
-    const QString path = Dialogs::saveFileName(this, tr("Export Passwords"),
-                                               QStringLiteral("passwords.csv"), tr("CSV (*.csv)"));
-    if (path.isEmpty())
-        return;
-    guarded(this, tr("The passwords could not be exported."),
-            [&] { exchange::exportPasswords(context().session.data(), *key, path); });
+    exchanging::exportFile(
+        this, {tr("Export Passwords"), QStringLiteral("passwords.csv"), tr("CSV (*.csv)")},
+        tr("The passwords could not be exported."), [this, key](const QString& path) {
+            exchange::exportPasswords(context().session.data(), *key, path);
+        });
 }
 
 bool frmPasswords::passwordConfirmed() {

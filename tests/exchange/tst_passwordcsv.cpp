@@ -81,6 +81,7 @@ private Q_SLOTS:
     void columnsFoundByName();
     void fileIsTheOwnersAlone_data();
     void fileIsTheOwnersAlone();
+    void linkAtTheTargetIsRefused();
     void unreadablePasswordWritesNothing();
     void duplicatesAskedOnce_data();
     void duplicatesAskedOnce();
@@ -189,6 +190,23 @@ void tst_passwordcsv::fileIsTheOwnersAlone() {
     QCOMPARE(permissions & kOthers, QFile::Permissions());
 }
 
+// A link planted where the file goes sends the passwords nowhere, and the
+// file it points to stays as it was.
+void tst_passwordcsv::linkAtTheTargetIsRefused() {
+    Fixture f;
+    f.add({QStringLiteral("Site"), QStringLiteral("bob"), QStringLiteral("secret"), {}, {}});
+    const QString elsewhere = f.data.path(QStringLiteral("elsewhere.txt"));
+    {
+        QFile other(elsewhere);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("mine");
+    }
+    QVERIFY(QFile::link(elsewhere, f.target()));
+    QVERIFY_THROWS_EXCEPTION(ExchangeError, exportPasswords(f.user(), f.key, f.target()));
+    QCOMPARE(readFile(elsewhere), QByteArray("mine"));
+    QVERIFY(QFileInfo(f.target()).isSymLink());
+}
+
 void tst_passwordcsv::unreadablePasswordWritesNothing() {
     Fixture f;
     f.add({QStringLiteral("Good"), QStringLiteral("bob"), QStringLiteral("secret"), {}, {}});
@@ -199,7 +217,7 @@ void tst_passwordcsv::unreadablePasswordWritesNothing() {
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    const QStringList files = QDir(f.data.path({})).entryList(QDir::Files);
+    const QStringList files = QDir(f.data.path({})).entryList(QDir::Files | QDir::Hidden);
     try {
         exportPasswords(f.user(), f.key, f.target());
         QFAIL("exported a password it cannot open");
@@ -207,7 +225,8 @@ void tst_passwordcsv::unreadablePasswordWritesNothing() {
         QVERIFY2(e.message().contains(QStringLiteral("\"Bad\"")), qPrintable(e.message()));
     }
     QCOMPARE(readFile(f.target()), QByteArray("old"));
-    QCOMPARE(QDir(f.data.path({})).entryList(QDir::Files), files); // nothing left beside it
+    // Nothing left beside it, hidden or not.
+    QCOMPARE(QDir(f.data.path({})).entryList(QDir::Files | QDir::Hidden), files);
 }
 
 void tst_passwordcsv::duplicatesAskedOnce_data() {
