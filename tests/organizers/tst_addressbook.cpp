@@ -258,7 +258,7 @@ void tst_addressbook::importAndExportFromTheMenu() {
     answer.answer = f.data.path(QStringLiteral("out.vcf"));
     f.get<QAction>("mnuExport")->trigger();
     QCOMPARE(answer.requests.last().kind, FileRequest::Save);
-    QCOMPARE(answer.requests.last().proposed, QStringLiteral("contacts.vcf"));
+    QCOMPARE(answer.requests.last().proposed, QDir::home().filePath(QStringLiteral("contacts.vcf")));
     const QByteArray written = exchange::readFile(answer.answer);
     QVERIFY(written.contains("\r\nFN:Ida Imported\r\n"));
     QVERIFY(written.contains("\r\nBDAY:--1005\r\n"));
