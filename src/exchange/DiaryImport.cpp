@@ -104,8 +104,8 @@ QList<Source> sourcesIn(const QString& folder) {
     return sources;
 }
 
-// A document that loads its pictures through the one decoder, from files
-// beside the page only: QTextDocument alone would read any file a page
+// A document that loads its pictures through the one decoder, from the
+// page's folder only: QTextDocument alone would read any file a page
 // names, whole.
 class PageDocument : public QTextDocument {
 public:
@@ -121,7 +121,11 @@ protected:
                              ? QUrl::fromLocalFile(folder_ + QLatin1Char('/')).resolved(name)
                              : name;
         const QFileInfo file(url.toLocalFile());
-        if (url.isLocalFile() && file.isFile() && loaded_ < kMaxPictures) {
+        // In the diary's folder or below it, links resolved: a page cannot
+        // pull in a picture from elsewhere on the computer.
+        const QString inside = QFileInfo(folder_).canonicalFilePath() + QLatin1Char('/');
+        if (url.isLocalFile() && file.isFile() && file.canonicalFilePath().startsWith(inside) &&
+            loaded_ < kMaxPictures) {
             ++loaded_;
             const DecodedImage decoded = decodeImageFile(file.filePath());
             if (decoded.ok())

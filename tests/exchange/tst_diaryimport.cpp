@@ -230,9 +230,13 @@ void tst_diaryimport::markdownPictures() {
     write(folder.filePath(QStringLiteral("2024-03-15.md")), "![a](pics/red.png) red\n");
     QVERIFY(folder.mkpath(QStringLiteral("pics")));
     QVERIFY(picture.save(folder.filePath(QStringLiteral("pics/red.png"))));
-    // Only pictures, read by the picture decoder: never another file whole.
+    // Only pictures, read by the picture decoder: never another file whole,
+    // nor a picture outside the folder.
+    const QString outside = data.path(QStringLiteral("outside.png"));
+    QVERIFY(picture.save(outside));
     write(folder.filePath(QStringLiteral("2024-03-16.md")),
-          "![b](missing.png) ![c](2024-03-15.md) ![d](/dev/zero) gone\n");
+          "![b](missing.png) ![c](2024-03-15.md) ![d](/dev/zero) ![e](" + outside.toUtf8() +
+              ") ![f](../outside.png) gone\n");
 
     const std::optional<Report> report =
         importDiaryFolder(data.session().data(), folder.path(), never(), {});
