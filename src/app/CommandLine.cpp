@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -78,14 +79,8 @@ QString Common::tr(const char* text) {
     return QCoreApplication::translate("nw::cli", text);
 }
 
-// Ctrl+C and a kill end the command between two steps, leaving nothing
-// behind; they also end a password prompt (no SA_RESTART).
-void catchSignals() {
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
+bool isCommand(int argc, char* argv[], const char* command) {
+    return argc > 1 && std::strcmp(argv[1], command) == 0;
 }
 
 int fail(const QString& message, int code) {
@@ -94,7 +89,7 @@ int fail(const QString& message, int code) {
     return code;
 }
 
-void runWithoutDisplay() {
+int& Application::prepared(int& argc) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Standard error carries one line when something fails, nothing else:
@@ -103,6 +98,19 @@ void runWithoutDisplay() {
         if (type == QtFatalMsg)
             fail(message);
     });
+    return argc;
+}
+
+Application::Application(int& argc, char* argv[]) : app_(prepared(argc), argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("Nookwell"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Nookwell"));
+    // Ctrl+C and a kill end the command between two steps, leaving nothing
+    // behind; they also end a password prompt (no SA_RESTART).
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 bool printedHelp(QCommandLineParser& parser, const QString& command) {

@@ -3,6 +3,7 @@
 #include "data/Session.h"
 
 #include <QCommandLineOption>
+#include <QGuiApplication>
 #include <QString>
 
 #include <csignal>
@@ -18,14 +19,24 @@ namespace nw::cli {
 
 // Set by Ctrl+C, a kill or a hang-up: the command stops at its next step.
 extern volatile std::sig_atomic_t interrupted;
-void catchSignals();
+
+// True when the command line's first word is `command` ("export").
+bool isCommand(int argc, char* argv[], const char* command);
+
+// A command's application: pages laid out without a display (from cron,
+// say), Qt's own notes kept off standard error, Ctrl+C and a kill caught
+// as `interrupted`.
+class Application {
+public:
+    Application(int& argc, char* argv[]);
+
+private:
+    static int& prepared(int& argc);
+    QGuiApplication app_;
+};
 
 // Writes "nookwell: MESSAGE" to standard error; returns `code`.
 int fail(const QString& message, int code = 1);
-
-// Qt's own notes stay off standard error, and pages are laid out without
-// a display (from cron, say). Call before the application object exists.
-void runWithoutDisplay();
 
 // The options every command has besides its own.
 struct Common {

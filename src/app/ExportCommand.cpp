@@ -9,10 +9,8 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <cstdio>
-#include <cstring>
 
 namespace nw {
 
@@ -97,15 +95,11 @@ void writeRows(const Session& session, Rows rows, const QString& format, const Q
 } // namespace
 
 bool isExportCommand(int argc, char* argv[]) {
-    return argc > 1 && std::strcmp(argv[1], "export") == 0;
+    return cli::isCommand(argc, argv, "export");
 }
 
 int runExportCommand(int argc, char* argv[]) {
-    cli::runWithoutDisplay();
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Nookwell"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Nookwell"));
-    cli::catchSignals();
+    const cli::Application app(argc, argv);
 
     const cli::Common common;
     Choices choices;

@@ -10,10 +10,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <cstdio>
-#include <cstring>
 
 namespace nw {
 
@@ -64,15 +62,11 @@ void print(const QString& text) {
 } // namespace
 
 bool isImportCommand(int argc, char* argv[]) {
-    return argc > 1 && std::strcmp(argv[1], "import") == 0;
+    return cli::isCommand(argc, argv, "import");
 }
 
 int runImportCommand(int argc, char* argv[]) {
-    cli::runWithoutDisplay();
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Nookwell"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Nookwell"));
-    cli::catchSignals();
+    const cli::Application app(argc, argv);
 
     const cli::Common common;
     const QCommandLineOption onDuplicate{
