@@ -195,11 +195,26 @@ constexpr std::string_view kVersion8[] = {
     R"(ALTER TABLE "AddressBook" ADD COLUMN "UID" TEXT)",
 };
 
+// A snoozed alarm rings again at its own moment, on every computer of the
+// household and after a restart; the reminder it came from goes on as if
+// never snoozed. A new day's page may start from the user's template for
+// its weekday (0: every day, 1 Monday … 7 Sunday).
+constexpr std::string_view kVersion9[] = {
+    R"(CREATE TABLE "Snoozes" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, "UserID" INTEGER, )"
+    R"("ReminderID" INTEGER, "Date" TEXT, "Time" TEXT, "Reminder" TEXT, )"
+    R"("RowVersion" INTEGER NOT NULL DEFAULT 1))",
+    R"(CREATE TABLE "DiaryTemplates" ("ID" INTEGER PRIMARY KEY AUTOINCREMENT, )"
+    R"("UserID" INTEGER, "Weekday" INTEGER, "Entry" TEXT, )"
+    R"("RowVersion" INTEGER NOT NULL DEFAULT 1))",
+    R"(CREATE INDEX "Snoozes_User" ON "Snoozes" ("UserID"))",
+    R"(CREATE INDEX "DiaryTemplates_User" ON "DiaryTemplates" ("UserID", "Weekday"))",
+};
+
 // Run in this order from the file's version up, in the one transaction that
 // opens the file.
 constexpr Step kSteps[] = {
     {1, kVersion1}, {2, kVersion2}, {3, kVersion3}, {4, kVersion4}, {5, kVersion5, kVersion5Server},
-    {6, kVersion6}, {7, kVersion7, kVersion7Server}, {8, kVersion8},
+    {6, kVersion6}, {7, kVersion7, kVersion7Server}, {8, kVersion8}, {9, kVersion9},
 };
 
 constexpr bool numberedUpToVersion() {

@@ -14,7 +14,7 @@ namespace schema {
 
 // The version this build writes: the number of the last step in
 // Schema.cpp. Older files are upgraded step by step.
-constexpr int kVersion = 8;
+constexpr int kVersion = 9;
 // Marks a file as ours ("NOOK") in SQLite's application_id.
 constexpr int kApplicationId = 0x4E4F4F4B;
 

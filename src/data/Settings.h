@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 
 #include <memory>
@@ -28,6 +30,21 @@ public:
     // 0 (the default, or anything unreadable) never.
     static int lockAfterMinutes(qint64 userId);
     static bool setLockAfterMinutes(qint64 userId, int minutes);
+
+    // How long an alarm is snoozed: 5, 10 (the default), 15, 30 or 60 minutes.
+    static int snoozeMinutes(qint64 userId);
+    static bool setSnoozeMinutes(qint64 userId, int minutes);
+    static QList<int> snoozeChoices();
+    // Whether a ringing alarm is also sent to the desktop's notifications,
+    // and whether it chimes; both on by default.
+    static bool alarmNotifications(qint64 userId);
+    static bool setAlarmNotifications(qint64 userId, bool on);
+    static bool alarmChime(qint64 userId);
+    static bool setAlarmChime(qint64 userId, bool on);
+    // When the contacts' birthdays and anniversaries ring on their day;
+    // 9:00 by default or when unreadable.
+    static QTime birthdayTime(qint64 userId);
+    static bool setBirthdayTime(qint64 userId, const QTime& time);
 
     // The household server this computer keeps its data on, as a
     // connection string without a password; empty: data.mdb.

@@ -76,6 +76,22 @@ inline constexpr Column kColumns[] = {ID,     UserID, Date,   Time,       Remind
 inline constexpr Table table{kName, kColumns};
 } // namespace Reminders
 
+// An alarm snoozed: it rings again at Date and Time with its text, once,
+// and is deleted then. ReminderID names the reminder it came from (none
+// for a birthday).
+namespace Snoozes {
+inline constexpr std::string_view kName = "Snoozes";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column ReminderID{kName, "ReminderID", K::Long};
+inline constexpr Column Date{kName, "Date", K::Text};
+inline constexpr Column Time{kName, "Time", K::Text};
+inline constexpr Column Reminder{kName, "Reminder", K::Text};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID, UserID, ReminderID, Date, Time, Reminder, RowVersion};
+inline constexpr Table table{kName, kColumns};
+} // namespace Snoozes
+
 namespace ToDo {
 inline constexpr std::string_view kName = "ToDo";
 inline constexpr Column ID{kName, "ID", K::AutoNumber};
@@ -139,6 +155,19 @@ inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
 inline constexpr Column kColumns[] = {UserID, Date, Entry, Notes, Rating, RowVersion};
 inline constexpr Table table{kName, kColumns};
 } // namespace DailyDiary
+
+// The page a new day starts from: per weekday (1 Monday … 7 Sunday) or
+// for every day (0), in RTF like a page.
+namespace DiaryTemplates {
+inline constexpr std::string_view kName = "DiaryTemplates";
+inline constexpr Column ID{kName, "ID", K::AutoNumber};
+inline constexpr Column UserID{kName, "UserID", K::Long};
+inline constexpr Column Weekday{kName, "Weekday", K::Short};
+inline constexpr Column Entry{kName, "Entry", K::Text};
+inline constexpr Column RowVersion{kName, kRowVersion, K::Version};
+inline constexpr Column kColumns[] = {ID, UserID, Weekday, Entry, RowVersion};
+inline constexpr Table table{kName, kColumns};
+} // namespace DiaryTemplates
 
 namespace FreeFormFolder {
 inline constexpr std::string_view kName = "FreeFormFolder";
@@ -360,6 +389,7 @@ inline constexpr Table kAll[] = {
     PublicDiary::table, Biography::table,  Ideas::table,          Thoughts::table,
     Passwords::table,   Expenses::table,   Insurance::table,      PhotoAlbum::table,
     Recepies::table,    WWW::table,        Business::table,       Intresting::table,
+    Snoozes::table,     DiaryTemplates::table,
 };
 
 } // namespace tbl

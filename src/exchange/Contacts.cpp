@@ -3,7 +3,7 @@
 #include "data/Database.h"
 #include "data/Records.h"
 #include "data/Tables.h"
-#include "organizers/store/ContactDates.h"
+#include "data/ContactDates.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -5,7 +5,7 @@
 #include "exchange/Contacts.h"
 #include "kit/ExchangeCommands.h"
 #include "kit/WindowNames.h"
-#include "organizers/store/ContactDates.h"
+#include "data/ContactDates.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -103,10 +103,16 @@ QStringList contentsOf(Database& db) {
     QStringList tables{QStringLiteral("sqlite_sequence")};
     for (const Table& table : schema::tables())
         tables << table.text();
-    for (const QString& table : tables)
+    for (const QString& table : tables) {
+        const bool present =
+            !rowsOf(db, QStringLiteral("SELECT name FROM sqlite_master WHERE name = '%1'").arg(table))
+                 .isEmpty();
+        if (!present)
+            continue; // made by a later version than the file's
         for (const QString& row :
              rowsOf(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table)))
             contents << table + QLatin1Char('|') + row;
+    }
     return contents;
 }
 
@@ -172,6 +178,8 @@ void tst_schema::everyTableAndColumnAsSpelled() {
         {"WWW", {"ID", "UserID", "Name", "URL", "Rating", "Details", "RowVersion"}},
         {"Business", {"ID", "UserID", "Title", "Details", "RowVersion"}},
         {"Intresting", {"ID", "UserID", "Title", "Details", "RowVersion"}},
+        {"Snoozes", {"ID", "UserID", "ReminderID", "Date", "Time", "Reminder", "RowVersion"}},
+        {"DiaryTemplates", {"ID", "UserID", "Weekday", "Entry", "RowVersion"}},
     };
     QStringList tables;
     for (const auto& [table, columns] : expected) {
@@ -349,6 +357,7 @@ void tst_schema::version6IndexLeavesWithItsText() {
                            R"(ALTER TABLE "Reminders" DROP COLUMN "UID"; )"
                            R"(ALTER TABLE "ToDo" DROP COLUMN "UID"; )"
                            R"(ALTER TABLE "AddressBook" DROP COLUMN "UID"; )"
+                           R"(DROP TABLE "Snoozes"; DROP TABLE "DiaryTemplates"; )"
                            R"(INSERT INTO "Users" ("Name", "Password") VALUES ('Ann', 'p'); )"
                            R"(INSERT INTO "Notes" ("UserID", "Note") VALUES (1, 'Plans'); )"
                            R"(INSERT INTO "SearchRows" ("UserID", "Source", "RowKey", "Date") )"

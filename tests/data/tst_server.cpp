@@ -527,6 +527,7 @@ void tst_server::version6IndexKeepsItsWordsAlone() {
                        uR"(ALTER TABLE "Reminders" DROP COLUMN "UID"; )"
                        uR"(ALTER TABLE "ToDo" DROP COLUMN "UID"; )"
                        uR"(ALTER TABLE "AddressBook" DROP COLUMN "UID"; )"
+                       uR"(DROP TABLE "Snoozes"; DROP TABLE "DiaryTemplates"; )"
                        uR"(UPDATE "NookwellSchema" SET "Version" = 6;)"_s);
     }
     auto db = openServer(info);

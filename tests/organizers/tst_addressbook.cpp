@@ -4,7 +4,7 @@
 #include "data/Tables.h"
 #include "exchange/Exchange.h"
 #include "kit/WindowNames.h"
-#include "organizers/store/ContactDates.h"
+#include "data/ContactDates.h"
 #include "organizers/Registration.h"
 #include "organizers/frmAddressBook.h"
 #include "support/WindowFixture.h"

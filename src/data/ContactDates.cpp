@@ -1,4 +1,4 @@
-#include "organizers/store/ContactDates.h"
+#include "data/ContactDates.h"
 
 #include "data/StoredText.h"
 
