@@ -72,6 +72,15 @@ DayMonth parse(const QString& stored) {
             month >= -1 && month <= kLastStoredMonth ? month : -1};
 }
 
+QDate dayIn(const DayMonth& date, int year) {
+    const int month = monthPlace(date.month);
+    if (date.day < 1 || month < 1)
+        return {};
+    if (month == 2 && date.day == 29 && !QDate::isLeapYear(year))
+        return {year, 2, 28};
+    return {year, month, date.day}; // invalid for a day the month lacks
+}
+
 QString text(const DayMonth& date) {
     return QStringLiteral("%1/%2").arg(date.day).arg(date.month);
 }

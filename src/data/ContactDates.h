@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,10 @@ int monthPlace(int stored);
 // each without "/" and read as a signed whole number (nothing readable is
 // 0). A value that is no index of its list is -1.
 DayMonth parse(const QString& stored);
+// The day `date` falls on in `year`: February 29th on the 28th in a year
+// without one; invalid when a day or month is missing or the day is no day
+// of that month ("31/April").
+QDate dayIn(const DayMonth& date, int year);
 QString text(const DayMonth& date);
 
 } // namespace nw::contacts

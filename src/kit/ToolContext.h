@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/ShowRecord.h"
+
 #include <functional>
 
 class QWidget;
@@ -20,6 +22,10 @@ struct ToolContext {
     std::function<void()> LoadAlarms;
     // Where changes made outside the open window are told; may be null.
     RecordChanges* changes = nullptr;
+    // Opens the window that shows `record`'s table and brings the record
+    // into view there (leaving the open window by its own rule); may be
+    // empty.
+    std::function<RecordShown(const RecordRef&)> showRecord = {};
 };
 
 } // namespace nw

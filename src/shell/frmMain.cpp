@@ -37,7 +37,10 @@ namespace nw {
 
 frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
     : QMainWindow(parent),
-      session_(session), context_{session, this, [this] { LoadAlarms(); }, new RecordChanges(this)},
+      session_(session), context_{session, this, [this] { LoadAlarms(); }, new RecordChanges(this),
+               [this](const RecordRef& record) {
+                   return openRecord(tools_.windowShowing(record.table), record);
+               }},
       tools_(tools) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Nookwell 1.00"));

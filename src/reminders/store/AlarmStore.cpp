@@ -1,15 +1,22 @@
 #include "reminders/store/AlarmStore.h"
 
+#include "data/ContactDates.h"
 #include "data/Database.h"
 #include "data/StoredText.h"
 #include "reminders/store/ReminderRules.h"
+
+#include <QCoreApplication>
+#include <QTimeZone>
 
 #include <algorithm>
 
 namespace nw {
 
 namespace R = tbl::Reminders;
+namespace S = tbl::Snoozes;
+namespace A = tbl::AddressBook;
 using reminders::Next;
+using Source = AlarmStore::Source;
 
 namespace {
 
@@ -41,6 +48,20 @@ void apply(const UserData& data, qint64 id, const QString& date, const QString& 
     }
 }
 
+QString dateText(Source source, const QString& name) {
+    return source == Source::Birthday
+               ? QCoreApplication::translate("nw::AlarmStore", "Birthday of %1").arg(name)
+               : QCoreApplication::translate("nw::AlarmStore", "Anniversary of %1").arg(name);
+}
+
+// A contact's day and what it is, as stored.
+struct ContactDay {
+    const Column& column;
+    Source source;
+};
+constexpr ContactDay kContactDays[] = {{A::BirthDay, Source::Birthday},
+                                       {A::Aniversary, Source::Anniversary}};
+
 } // namespace
 
 AlarmStore::AlarmStore(Database& db, qint64 userId) : db_(db), data_(db, userId), userId_(userId) {}
@@ -50,6 +71,49 @@ QList<AlarmStore::Entry> AlarmStore::onDay(const QDate& day) const {
     for (const Row& row : everyRow())
         if (forms::dateFromText(row.date) == day)
             entries << Entry{row.id, row.time, reminders::momentOf(row.date, row.time), row.text};
+    for (const Snoozed& row : everySnooze())
+        if (forms::dateFromText(row.date) == day)
+            entries << Entry{row.id, row.time, reminders::momentOf(row.date, row.time), row.text,
+                             Source::Snooze};
+    const QDateTime start(day, QTime(0, 0), QTimeZone::utc());
+    entries << datesBetween(start.addSecs(-1), start.addDays(1).addSecs(-1));
+    return entries;
+}
+
+QList<AlarmStore::Snoozed> AlarmStore::everySnooze() const {
+    QList<Snoozed> rows;
+    data_.forEach(S::table, {S::Date, S::Time, S::Reminder}, {}, {}, [&](const Record& row) {
+        rows << Snoozed{row.id(), row.text(S::Date).value_or(QString()),
+                        row.text(S::Time).value_or(QString()),
+                        row.text(S::Reminder).value_or(QString())};
+    });
+    return rows;
+}
+
+QList<AlarmStore::Entry> AlarmStore::datesBetween(const QDateTime& after,
+                                                  const QDateTime& upTo) const {
+    QList<Entry> entries;
+    if (!birthdayTime_.isValid() || upTo <= after)
+        return entries;
+    // A computer off for years rings each day once, not once a year gone.
+    const QDateTime since = std::max(after, upTo.addDays(-366));
+    const QString time = forms::timeText(birthdayTime_);
+    data_.forEach(A::table, {A::Name, A::BirthDay, A::Aniversary}, {}, {}, [&](const Record& row) {
+        for (const ContactDay& kind : kContactDays) {
+            const contacts::DayMonth date =
+                contacts::parse(row.text(kind.column).value_or(QString()));
+            for (int year = since.date().year(); year <= upTo.date().year(); ++year) {
+                const QDate day = contacts::dayIn(date, year);
+                if (!day.isValid())
+                    continue;
+                const QDateTime moment(day, birthdayTime_, QTimeZone::utc());
+                if (moment > since && moment <= upTo)
+                    entries << Entry{row.id(), time, moment,
+                                     dateText(kind.source, row.text(A::Name).value_or(QString())),
+                                     kind.source};
+            }
+        }
+    });
     return entries;
 }
 
@@ -74,6 +138,13 @@ QList<AlarmStore::Due> AlarmStore::dueBetween(const QDateTime& after, const QDat
         if (moment.isValid() && moment > after && moment <= upTo)
             due << Due{row.id, moment};
     }
+    for (const Snoozed& row : everySnooze()) {
+        const QDateTime moment = reminders::momentOf(row.date, row.time);
+        if (moment.isValid() && moment > after && moment <= upTo)
+            due << Due{row.id, moment, std::nullopt, Source::Snooze};
+    }
+    for (const Entry& entry : datesBetween(after, upTo))
+        due << Due{entry.id, entry.moment, std::nullopt, entry.source};
     std::stable_sort(due.begin(), due.end(), Due::earlier);
     return due;
 }
@@ -81,9 +152,27 @@ QList<AlarmStore::Due> AlarmStore::dueBetween(const QDateTime& after, const QDat
 std::optional<QString> AlarmStore::ring(const Due& due, const QDateTime& now,
                                         const QDateTime& checked) {
     Transaction unit(db_);
+    std::optional<QString> text;
+    switch (due.source) {
+    case Source::Reminder:
+        text = ringReminder(due, now);
+        break;
+    case Source::Snooze:
+        text = ringSnooze(due);
+        break;
+    case Source::Birthday:
+    case Source::Anniversary:
+        text = ringDate(due);
+        break;
+    }
+    setChecked(checked);
+    unit.commit();
+    return text;
+}
+
+std::optional<QString> AlarmStore::ringReminder(const Due& due, const QDateTime& now) {
     const std::optional<Record> row =
         data_.load(R::table, due.id, {R::Reminder, R::Type, R::Period, R::Date, R::Time});
-    std::optional<QString> text;
     if (row) {
         const QString date = row->text(R::Date).value_or(QString());
         const QString time = row->text(R::Time).value_or(QString());
@@ -92,28 +181,64 @@ std::optional<QString> AlarmStore::ring(const Due& due, const QDateTime& now,
             apply(
                 data_, due.id, date, time,
                 reminders::afterRing(row->value(R::Type), row->value(R::Period), date, time, now));
-            text = row->text(R::Reminder).value_or(QString());
-        } else {
-            // Moved on a moment ago by the same ring on another computer
-            // (exactly where this ring would move it): it rings here too.
-            const Next there = reminders::afterRing(row->value(R::Type), row->value(R::Period),
-                                                    forms::dateText(due.moment.date()),
-                                                    forms::timeText(due.moment.time()), now);
-            if (there.action == Next::Action::Move &&
-                reminders::momentOf(there.date, there.time) == moment)
-                text = row->text(R::Reminder).value_or(QString());
+            return row->text(R::Reminder).value_or(QString());
         }
-    } else if (due.listed) {
-        // Gone: rung and deleted by another computer a moment ago, when the
-        // record has passed its moment (this computer never writes it past
-        // a reminder it has not rung). Deleted by a person, it has not.
-        const std::optional<QDateTime> last = this->checked();
-        if (last && *last >= due.moment)
-            text = due.listed;
+        // Moved on a moment ago by the same ring on another computer
+        // (exactly where this ring would move it): it rings here too.
+        const Next there = reminders::afterRing(row->value(R::Type), row->value(R::Period),
+                                                forms::dateText(due.moment.date()),
+                                                forms::timeText(due.moment.time()), now);
+        if (there.action == Next::Action::Move &&
+            reminders::momentOf(there.date, there.time) == moment)
+            return row->text(R::Reminder).value_or(QString());
+        return std::nullopt;
     }
-    setChecked(checked);
-    unit.commit();
-    return text;
+    return rungElsewhere(due);
+}
+
+std::optional<QString> AlarmStore::rungElsewhere(const Due& due) const {
+    // Gone: rung and deleted by another computer a moment ago, when the
+    // record has passed its moment (this computer never writes it past an
+    // alarm it has not rung). Deleted by a person, it has not.
+    const std::optional<QDateTime> last = checked();
+    if (due.listed && last && *last >= due.moment)
+        return due.listed;
+    return std::nullopt;
+}
+
+std::optional<QString> AlarmStore::ringSnooze(const Due& due) {
+    const std::optional<Record> row = data_.load(S::table, due.id, {S::Date, S::Time, S::Reminder});
+    if (row) {
+        const QString date = row->text(S::Date).value_or(QString());
+        const QString time = row->text(S::Time).value_or(QString());
+        if (reminders::momentOf(date, time) != due.moment)
+            return std::nullopt;
+        // Rung once: another computer ringing it now deletes nothing more.
+        data_.removeWhere(S::table, {{S::ID, due.id}, {S::Date, date}, {S::Time, time}});
+        return row->text(S::Reminder).value_or(QString());
+    }
+    return rungElsewhere(due);
+}
+
+std::optional<QString> AlarmStore::ringDate(const Due& due) const {
+    const std::optional<Record> row = data_.load(A::table, due.id, {A::Name, A::BirthDay, A::Aniversary});
+    if (!row)
+        return std::nullopt;
+    for (const ContactDay& kind : kContactDays)
+        if (kind.source == due.source &&
+            contacts::dayIn(contacts::parse(row->text(kind.column).value_or(QString())),
+                            due.moment.date().year()) == due.moment.date())
+            return dateText(kind.source, row->text(A::Name).value_or(QString()));
+    return std::nullopt; // changed in the contact since it was listed
+}
+
+qint64 AlarmStore::snooze(qint64 reminderId, const QString& text, const QDateTime& until) {
+    Fields fields{{S::Date, forms::dateText(until.date())},
+                  {S::Time, forms::timeText(until.time())},
+                  {S::Reminder, text}};
+    if (reminderId > 0)
+        fields.append({S::ReminderID, reminderId});
+    return data_.add(S::table, fields);
 }
 
 std::optional<QDateTime> AlarmStore::checked() const {
@@ -151,6 +276,14 @@ QList<AlarmStore::Due> AlarmStore::catchUp(const QDateTime& now) {
                   reminders::afterRing(row.type, row.period, row.date, row.time, now));
         }
     }
+    // A snoozed alarm rings until it is dismissed: late, however late.
+    for (const Snoozed& row : everySnooze()) {
+        const QDateTime moment = reminders::momentOf(row.date, row.time);
+        if (moment.isValid() && moment <= now)
+            missed << Due{row.id, moment, std::nullopt, Source::Snooze};
+    }
+    for (const Entry& entry : datesBetween(since, now))
+        missed << Due{entry.id, entry.moment, std::nullopt, entry.source};
     if (!last)
         setChecked(now);
     unit.commit();

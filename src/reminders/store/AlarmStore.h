@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTime>
 
 #include <optional>
 
@@ -19,14 +20,27 @@ class AlarmStore {
 public:
     AlarmStore(Database& db, qint64 userId);
 
+    // Where an alarm comes from; its `id` is a row of that table: a
+    // reminder, a snoozed alarm, or the contact whose birthday or
+    // anniversary it is (those have no rows of their own: they ring on
+    // their day at birthdayTime()).
+    enum class Source { Reminder, Snooze, Birthday, Anniversary };
+
+    // When birthdays and anniversaries ring (9:00 unless set).
+    void setBirthdayTime(const QTime& time) { birthdayTime_ = time; }
+    QTime birthdayTime() const { return birthdayTime_; }
+
     struct Entry {
         qint64 id = 0;
         QString time;     // as stored
         QDateTime moment; // invalid: it never rings
         QString text;     // what it says
+        Source source = Source::Reminder;
     };
     // The reminders dated `day`, in the order the database gives them; a
     // date stored in a looser form ("1/5/2027") counts as that day too.
+    // Then the alarms snoozed to that day, and the day's birthdays and
+    // anniversaries.
     QList<Entry> onDay(const QDate& day) const;
 
     struct Due {
@@ -34,9 +48,10 @@ public:
         QDateTime moment;
         // The text today's list read for it, when it came from that list.
         std::optional<QString> listed = std::nullopt;
+        Source source = Source::Reminder;
         // The same alarm: one reminder at one moment.
         friend bool operator==(const Due& a, const Due& b) {
-            return a.id == b.id && a.moment == b.moment;
+            return a.id == b.id && a.moment == b.moment && a.source == b.source;
         }
         // Rung in this order: the earlier moment first.
         static bool earlier(const Due& a, const Due& b) { return a.moment < b.moment; }
@@ -46,7 +61,8 @@ public:
     QList<Due> dueBetween(const QDateTime& after, const QDateTime& upTo) const;
 
     // Rings reminder `id`, due at `due`, at `now`: reads its text and
-    // deletes it or moves it on, and records `checked` as the moment the
+    // deletes it or moves it on (a snoozed alarm is deleted; a birthday is
+    // only read), and records `checked` as the moment the
     // user's reminders were checked up to, all as one unit. std::nullopt
     // (and nothing written but the record) when the reminder is gone or no
     // longer falls due then (edited meanwhile). Rung by another computer of
@@ -55,6 +71,11 @@ public:
     // computer read it again rings here with `due.listed`, the text this
     // computer listed for it, when the record says its moment was checked.
     std::optional<QString> ring(const Due& due, const QDateTime& now, const QDateTime& checked);
+
+    // Snoozes an alarm that rang: it rings again at `until` with `text`,
+    // on every computer of the household and after a restart. `reminderId`
+    // names the reminder it came from (0: none). Returns the new row's ID.
+    qint64 snooze(qint64 reminderId, const QString& text, const QDateTime& until);
 
     // The moment the reminders were last checked; std::nullopt before the
     // user's first login with alarms, or for a record that cannot be read.
@@ -75,10 +96,23 @@ private:
         QString text;
     };
     QList<Row> everyRow() const;
+    struct Snoozed {
+        qint64 id = 0;
+        QString date, time, text;
+    };
+    QList<Snoozed> everySnooze() const;
+    // The birthdays and anniversaries that ring after `after` and not
+    // after `upTo` (at most a year of them).
+    QList<Entry> datesBetween(const QDateTime& after, const QDateTime& upTo) const;
+    std::optional<QString> ringReminder(const Due& due, const QDateTime& now);
+    std::optional<QString> ringSnooze(const Due& due);
+    std::optional<QString> rungElsewhere(const Due& due) const;
+    std::optional<QString> ringDate(const Due& due) const;
 
     Database& db_;
     UserData data_;
     qint64 userId_;
+    QTime birthdayTime_{9, 0};
 };
 
 } // namespace nw
