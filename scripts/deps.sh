@@ -19,7 +19,7 @@ packages=(
     # xdotool, inspected with sqlite3, xprop and xwininfo, photographed by
     # ImageMagick
     xvfb xauth xdotool x11-utils openbox trayer sqlite3 imagemagick fonts-dejavu-core
-    dbus-x11 at-spi2-core python3-gi gir1.2-atspi-2.0 libqt6dbus6
+    dbus-daemon dbus-x11 at-spi2-core python3-gi gir1.2-atspi-2.0 libqt6dbus6
     # Calendars (iCalendar) and other diaries' journals (YAML)
     libical-dev libyaml-cpp-dev
     # Tests: reading exported and printed PDFs back

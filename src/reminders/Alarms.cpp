@@ -2,6 +2,9 @@
 
 #include "data/Clock.h"
 #include "data/Session.h"
+#include "data/Settings.h"
+#include "desktop/Dialogs.h"
+#include "desktop/Notifications.h"
 #include "kit/RecordChanges.h"
 #include "reminders/store/ReminderRules.h"
 #include "reminders/frmAlarm.h"
@@ -44,7 +47,20 @@ bool reached(const std::function<void()>& work) {
 } // namespace
 
 Alarms::Alarms(const ToolContext& context)
-    : context_(context), store_(context.session.db(), context.session.userId()) {}
+    : context_(context), store_(context.session.db(), context.session.userId()),
+      notifications_(new Notifications(this)) {
+    store_.setBirthdayTime(Settings::birthdayTime(context.session.userId()));
+    connect(notifications_, &Notifications::actionInvoked, this,
+            [this](quint64 token, const QString& key) {
+                if (key == QLatin1String("snooze"))
+                    snooze(token, Settings::snoozeMinutes(context_.session.userId()));
+                else if (key == QLatin1String("dismiss"))
+                    dismiss(token);
+            });
+    connect(notifications_, &Notifications::closed, this, &Alarms::notificationGone);
+    connect(notifications_, &Notifications::failed, this,
+            [this](quint64 token) { notificationGone(token, false); });
+}
 
 Alarms::~Alarms() {
     if (window_) {
@@ -65,6 +81,16 @@ Alarms::~Alarms() {
 
 void Alarms::setPrivate(bool hidden) {
     private_ = hidden;
+    if (hidden) {
+        // What the desktop shows of them goes with the lock.
+        for (auto it = notified_.begin(); it != notified_.end();) {
+            notifications_->close(it.key());
+            it = it.key() == windowToken_ ? std::next(it) : notified_.erase(it);
+        }
+    } else if (privateToken_ != 0) {
+        notifications_->close(privateToken_);
+        privateToken_ = 0;
+    }
     if (!window_)
         return;
     if (hidden || !waitingWindow_) {
@@ -97,21 +123,34 @@ void Alarms::LoadAlarms() {
 
 QList<qint64> Alarms::AlarmIDs() const {
     QList<qint64> ids;
-    ids.reserve(today_.size());
     for (const AlarmStore::Entry& entry : today_)
-        ids << entry.id;
+        if (entry.source == AlarmStore::Source::Reminder)
+            ids << entry.id;
     return ids;
 }
 
 QStringList Alarms::AlarmTimes() const {
     QStringList times;
-    times.reserve(today_.size());
     for (const AlarmStore::Entry& entry : today_)
-        times << entry.time;
+        if (entry.source == AlarmStore::Source::Reminder)
+            times << entry.time;
     return times;
 }
 
+std::optional<AlarmScheduler::Upcoming> Alarms::next() const {
+    const QDateTime after = previous_.isValid() ? previous_ : household(Clock::now());
+    const AlarmStore::Entry* first = nullptr;
+    for (const AlarmStore::Entry& entry : today_)
+        if (entry.moment.isValid() && entry.moment > after &&
+            (!first || entry.moment < first->moment))
+            first = &entry;
+    if (!first)
+        return std::nullopt;
+    return Upcoming{first->moment, first->text};
+}
+
 void Alarms::reload(const QDateTime& now) {
+    store_.setBirthdayTime(Settings::birthdayTime(context_.session.userId()));
     const QDate day = now.date();
     today_ = store_.onDay(day);
     listDay_ = day;
@@ -171,7 +210,7 @@ void Alarms::tick(const QDateTime& clock) {
             for (const AlarmStore::Entry& entry : std::as_const(today_)) {
                 const QDateTime& moment = entry.moment; // invalid: it never rings
                 if (moment.isValid() && moment > previous_ && moment <= now)
-                    due << AlarmStore::Due{entry.id, moment, entry.text};
+                    due << AlarmStore::Due{entry.id, moment, entry.text, entry.source};
             }
             std::stable_sort(due.begin(), due.end(), AlarmStore::Due::earlier);
             enqueue(due);
@@ -236,6 +275,10 @@ void Alarms::showNext(const QDateTime& now) {
         // and a window says only that one is due.
         waitingWindow_ = true;
         show(new frmAlarm(QString()));
+        if (privateToken_ == 0 && Settings::alarmNotifications(context_.session.userId())) {
+            privateToken_ = ++lastToken_;
+            notifications_->notify(privateToken_, tr("Nookwell"), tr("A reminder is due"), {});
+        }
         return;
     }
     while (!queue_.isEmpty()) {
@@ -257,7 +300,20 @@ void Alarms::showNext(const QDateTime& now) {
         const bool late = due.moment.secsTo(now) > kLateSeconds;
         auto* alarm = new frmAlarm(*text, late ? due.moment : QDateTime());
         alarm->AMID = QString::number(due.id);
+        const qint64 user = context_.session.userId();
+        alarm->setChime(Settings::alarmChime(user));
+        alarm->setSnoozeMinutes(Settings::snoozeMinutes(user));
+        const quint64 token = ++lastToken_;
+        notified_.insert(token, Rung{due.source == AlarmStore::Source::Reminder ? due.id : 0,
+                                     *text});
+        windowToken_ = token;
+        connect(alarm, &frmAlarm::snoozeRequested, this, [this, token, user](int minutes) {
+            if (snooze(token, minutes))
+                Settings::setSnoozeMinutes(user, minutes);
+        });
+        connect(alarm, &frmAlarm::dismissed, this, [this, token] { dismiss(token); });
         show(alarm);
+        notify(token);
         // Last: an open list that reads itself again may show a message.
         if (context_.changes)
             context_.changes->tell(tbl::Reminders::table);
@@ -273,7 +329,73 @@ void Alarms::show(frmAlarm* alarm) {
     alarm->raise();
 }
 
+void Alarms::notify(quint64 token) {
+    const auto it = notified_.find(token);
+    if (it == notified_.end() || !Settings::alarmNotifications(context_.session.userId()))
+        return;
+    it->onDesktop = true;
+    notifications_->notify(token, tr("Nookwell"), it->text,
+                           {{QStringLiteral("snooze"), tr("Snooze")},
+                            {QStringLiteral("dismiss"), tr("Dismiss")}});
+}
+
+void Alarms::notificationGone(quint64 token, bool byPerson) {
+    if (token == privateToken_) {
+        privateToken_ = 0;
+        return;
+    }
+    const auto it = notified_.find(token);
+    if (it == notified_.end())
+        return;
+    if (byPerson) {
+        dismiss(token);
+        return;
+    }
+    // Expired, or no service: the window alone rings.
+    it->onDesktop = false;
+    if (token != windowToken_)
+        notified_.erase(it);
+}
+
+bool Alarms::snooze(quint64 token, int minutes) {
+    const auto it = notified_.constFind(token);
+    if (it == notified_.cend())
+        return false;
+    const Rung rung = it.value();
+    try {
+        const QDateTime until = household(Clock::now()).addSecs(qint64(minutes) * 60);
+        store_.snooze(rung.reminderId, rung.text, until);
+    } catch (const std::exception& e) {
+        Dialogs::error(window_ && windowToken_ == token ? static_cast<QWidget*>(window_)
+                                                          : context_.owner,
+                         tr("The alarm could not be snoozed.\n\n%1")
+                             .arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+    notified_.remove(token);
+    notifications_->close(token);
+    if (windowToken_ == token && window_)
+        window_->closeSnoozed();
+    LoadAlarms();
+    if (context_.changes)
+        context_.changes->tell(tbl::Snoozes::table);
+    return true;
+}
+
+void Alarms::dismiss(quint64 token) {
+    if (!notified_.remove(token))
+        return;
+    notifications_->close(token);
+    if (windowToken_ == token && window_)
+        window_->close();
+}
+
 void Alarms::alarmClosed() {
+    // A notification still on the desktop may snooze it later.
+    if (const auto it = notified_.constFind(windowToken_);
+        it != notified_.cend() && !it->onDesktop)
+        notified_.erase(it);
+    windowToken_ = 0;
     window_ = nullptr;
     waitingWindow_ = false;
     try {

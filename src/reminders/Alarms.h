@@ -6,12 +6,15 @@
 #include "reminders/frmAlarm.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
 namespace nw {
+
+class Notifications;
 
 // Today's alarms of the logged-in user and the ringing of them: every tick
 // of the main window's timer rings each reminder whose moment passed since
@@ -27,11 +30,16 @@ public:
     void LoadAlarms() override;
     void tick(const QDateTime& now) override;
     void setPrivate(bool hidden) override;
+    std::optional<Upcoming> next() const override;
 
     // Today's list, as LoadAlarms read it: reminder IDs and their times,
-    // entry k of both belonging to the same reminder.
+    // entry k of both belonging to the same reminder (snoozed alarms and
+    // birthdays are in today() only).
     QList<qint64> AlarmIDs() const;
     QStringList AlarmTimes() const;
+
+    // Every alarm of today's list.
+    const QList<AlarmStore::Entry>& today() const { return today_; }
 
     // The alarm window on the screen, if any.
     frmAlarm* window() const { return window_; }
@@ -50,6 +58,18 @@ private:
     void showNext(const QDateTime& now);
     void show(frmAlarm* alarm);
     void alarmClosed();
+    // What rang, as its window and its notification know it.
+    struct Rung {
+        qint64 reminderId = 0; // the reminder it came from; 0: none
+        QString text;
+        bool onDesktop = false; // its notification was sent and not refused
+    };
+    void notify(quint64 token);
+    void notificationGone(quint64 token, bool byPerson);
+    // Snoozes what rang with `token` for `minutes`; false (and a message)
+    // when that could not be stored.
+    bool snooze(quint64 token, int minutes);
+    void dismiss(quint64 token);
     // What the record of checked reminders may say: up to now, but not past
     // a reminder still waiting for its window.
     QDateTime checkedUpTo(const QDateTime& wallNow) const;
@@ -70,6 +90,14 @@ private:
     bool serverSilent_ = false; // the server did not answer that reading
     bool reloadWanted_ = false;
     bool private_ = false;
+    Notifications* notifications_ = nullptr;
+    // Alarms whose notification may still be answered, by token; the
+    // window on the screen shows windowToken_ (0: none, or the one that
+    // says only that an alarm is due).
+    QHash<quint64, Rung> notified_;
+    quint64 windowToken_ = 0;
+    quint64 privateToken_ = 0;
+    quint64 lastToken_ = 0;
 };
 
 } // namespace nw

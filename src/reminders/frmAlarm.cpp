@@ -9,6 +9,7 @@
 #include "desktop/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,9 +22,10 @@ frmAlarm::frmAlarm(const QString& reminder, const QDateTime& lateSince)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("frmAlarm"));
-    setWindowTitle(QStringLiteral("Alarm"));
+    setWindowTitle(tr("Alarm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(twipsToPixels(4530, logicalDpiX()), twipsToPixels(2460, logicalDpiY()));
+    // A row taller than of old, for the snooze.
+    setFixedSize(twipsToPixels(4530, logicalDpiX()), twipsToPixels(2940, logicalDpiY()));
 
     auto* Label1 = new QLabel(QStringLiteral("An Alarm was Scheduled For :"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -72,10 +74,32 @@ frmAlarm::frmAlarm(const QString& reminder, const QDateTime& lateSince)
     cmdClose->setDefault(true);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 
+    cboSnooze = new QComboBox(this);
+    cboSnooze->setObjectName(QStringLiteral("cboSnooze"));
+    cboSnooze->setAccessibleName(tr("Snooze for"));
+    cboSnooze->addItem(tr("5 minutes"), 5);
+    cboSnooze->addItem(tr("10 minutes"), 10);
+    cboSnooze->addItem(tr("15 minutes"), 15);
+    cboSnooze->addItem(tr("30 minutes"), 30);
+    cboSnooze->addItem(tr("1 hour"), 60);
+    cboSnooze->setCurrentIndex(1);
+    cmdSnooze = makeButton("cmdSnooze", tr("&Snooze"), this);
+    connect(cmdSnooze, &QPushButton::clicked, this, [this] {
+        Timer3->stop(); // it waits for the snooze to be kept
+        Q_EMIT snoozeRequested(snoozeMinutes());
+    });
+    // Someone choosing how long is not left with a window that vanishes.
+    connect(cboSnooze, &QComboBox::activated, this, [this] { Timer3->stop(); });
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(lblReminder, 1);
     layout->addWidget(lblDue);
+    auto* snooze = new QHBoxLayout;
+    snooze->addStretch(1);
+    snooze->addWidget(cboSnooze);
+    snooze->addWidget(cmdSnooze);
+    layout->addLayout(snooze);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Label2, 1);
     bottom->addWidget(cmdClose, 0, Qt::AlignBottom);
@@ -86,13 +110,19 @@ frmAlarm::frmAlarm(const QString& reminder, const QDateTime& lateSince)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(500);
     Timer1->setSingleShot(true);
-    connect(Timer1, &Timer::timeout, this,
-            [] { Sound::PlayWaveFile(AppPaths::asset(QStringLiteral("tantan.wav"))); });
+    connect(Timer1, &Timer::timeout, this, [this] {
+        if (chime_)
+            Sound::PlayWaveFile(AppPaths::asset(QStringLiteral("tantan.wav")));
+    });
     Timer3 = new Timer(this);
     Timer3->setObjectName(QStringLiteral("Timer3"));
     Timer3->setInterval(15000);
     Timer3->setSingleShot(true);
-    connect(Timer3, &Timer::timeout, this, &QWidget::close);
+    connect(Timer3, &Timer::timeout, this, [this] {
+        expiring_ = true;
+        close();
+        expiring_ = false; // put away while locked: it may be closed later
+    });
     Timer1->start();
     Timer3->start();
 
@@ -100,8 +130,26 @@ frmAlarm::frmAlarm(const QString& reminder, const QDateTime& lateSince)
     cmdClose->setFocus();
 }
 
+void frmAlarm::setSnoozeMinutes(int minutes) {
+    const int at = cboSnooze->findData(minutes);
+    if (at >= 0)
+        cboSnooze->setCurrentIndex(at);
+}
+
+int frmAlarm::snoozeMinutes() const {
+    return cboSnooze->currentData().toInt();
+}
+
+void frmAlarm::closeSnoozed() {
+    snoozed_ = true;
+    close();
+}
+
 void frmAlarm::setPrivate(bool hidden) {
     private_ = hidden;
+    // Nothing to snooze until it has rung, after the unlock.
+    cboSnooze->setEnabled(!hidden);
+    cmdSnooze->setEnabled(!hidden);
     lblReminder->setText(hidden ? kPrivateText : reminder_);
     lblDue->setVisible(!hidden && !lblDue->text().isEmpty());
     if (hidden) {
@@ -135,6 +183,8 @@ void frmAlarm::closeEvent(QCloseEvent* event) {
     event->accept();
     if (!closed_) {
         closed_ = true;
+        if (!expiring_ && !snoozed_)
+            Q_EMIT dismissed();
         Q_EMIT closed();
     }
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -31,9 +32,22 @@ public:
     static inline const QString kPrivateText =
         QStringLiteral("An alarm is due. Unlock Nookwell to see it.");
 
+    // Whether it chimes (before it shows); on by default.
+    void setChime(bool chime) { chime_ = chime; }
+    // The snooze offered first, in minutes.
+    void setSnoozeMinutes(int minutes);
+    int snoozeMinutes() const;
+    // Closes it as snoozed: neither dismissed nor expired.
+    void closeSnoozed();
+
 Q_SIGNALS:
     // Once, however the window went.
     void closed();
+    // The person closed it (Close, Escape or the close box) before it
+    // closed by itself.
+    void dismissed();
+    // "Snooze" was pressed: the window stays until closeSnoozed().
+    void snoozeRequested(int minutes);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -43,11 +57,16 @@ private:
     QLabel* lblReminder = nullptr;
     QLabel* lblDue = nullptr;
     QPushButton* cmdClose = nullptr;
+    QComboBox* cboSnooze = nullptr;
+    QPushButton* cmdSnooze = nullptr;
     Timer* Timer1 = nullptr;
     Timer* Timer3 = nullptr;
     bool closed_ = false;
     bool private_ = false;
     bool putAway_ = false;
+    bool chime_ = true;
+    bool expiring_ = false; // closing by itself
+    bool snoozed_ = false;
     QString reminder_;
 };
 

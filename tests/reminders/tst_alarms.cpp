@@ -12,9 +12,14 @@
 #include "reminders/Registration.h"
 #include "reminders/frmAlarm.h"
 #include "reminders/frmEvents.h"
+#include "data/Settings.h"
+#include "support/NotifyStandIn.h"
 #include "support/WindowFixture.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -88,6 +93,31 @@ struct Fixture : nwtest::WindowFixture {
     }
     AlarmStore store() const { return AlarmStore(data.session().db(), user); }
 
+    // The program's notification of the alarm on the screen, as the
+    // stand-in got it.
+    static const nwtest::NotifyStandIn::Call* lastCall(const nwtest::NotifyStandIn& desktop) {
+        return desktop.calls.isEmpty() ? nullptr : &desktop.calls.last();
+    }
+    qint64 contact(const QString& name, const QString& birthday,
+                   const QString& anniversary = QStringLiteral("-1/-1")) const {
+        namespace A = tbl::AddressBook;
+        return data.session().data().add(
+            A::table, {{A::Name, name}, {A::BirthDay, birthday}, {A::Aniversary, anniversary}});
+    }
+    // The snoozed alarms as stored: "date time text".
+    QStringList snoozes() const {
+        namespace S = tbl::Snoozes;
+        QStringList rows;
+        data.session().data().forEach(S::table, {S::Date, S::Time, S::Reminder}, {}, {},
+                                      [&](const Record& row) {
+                                          rows << row.text(S::Date).value_or(QString()) + u' ' +
+                                                      row.text(S::Time).value_or(QString()) +
+                                                      u' ' +
+                                                      row.text(S::Reminder).value_or(QString());
+                                      });
+        return rows;
+    }
+
     std::unique_ptr<Alarms> alarms;
     Timer ticker;
     QStringList played;
@@ -125,6 +155,17 @@ private Q_SLOTS:
     void lockedAlarmOutlivesTheLogin();
     void editorLeavesWhatTheRingMoved();
     void onlyGoodWaveFilesPlay();
+    void ringingIsNotified();
+    void snoozeRingsAgainLater_data();
+    void snoozeRingsAgainLater();
+    void snoozedRingsAfterARestart();
+    void snoozedRingsOnEveryComputer();
+    void withoutServiceTheWindowRings();
+    void lockedNotificationSaysNoText();
+    void notificationsAndChimeCanBeOff();
+    void birthdaysRingOnTheirDay_data();
+    void birthdaysRingOnTheirDay();
+    void birthdaysFollowTheContact();
 };
 
 void tst_alarms::ringsAtItsSecondAndMovesOn() {
@@ -720,3 +761,283 @@ void tst_alarms::onlyGoodWaveFilesPlay() {
 
 QTEST_MAIN(tst_alarms)
 #include "tst_alarms.moc"
+
+// The desktop's notification comes with the window: its text and both
+// actions. Dismissing either closes the other.
+void tst_alarms::ringingIsNotified() {
+    nwtest::NotifyStandIn desktop;
+    QVERIFY(desktop.registered());
+    Fixture f;
+    const QString today = QStringLiteral("12/12/2026");
+    f.add(reminders::Once, today, QStringLiteral("09:00:05"), QStringLiteral("Call Bob"));
+    f.add(reminders::Once, today, QStringLiteral("09:01:00"), QStringLiteral("Bread"));
+    f.start();
+    f.run(5);
+    QTRY_COMPARE(desktop.calls.size(), 1);
+    const auto call = desktop.calls.first();
+    QCOMPARE(call.app, QStringLiteral("Nookwell"));
+    QCOMPARE(call.body, QStringLiteral("Call Bob"));
+    QCOMPARE(call.actions, QStringList({QStringLiteral("snooze"), QStringLiteral("Snooze"),
+                                        QStringLiteral("dismiss"), QStringLiteral("Dismiss")}));
+    // Dismiss on the desktop closes the window.
+    desktop.Invoke(call.id, QStringLiteral("dismiss"));
+    QTRY_VERIFY(!f.alarm());
+    QTRY_VERIFY(desktop.closedByProgram.contains(call.id));
+
+    // Close in the window takes the notification away.
+    f.run(55);
+    QCOMPARE(f.shownText(), QStringLiteral("Bread"));
+    QTRY_COMPARE(desktop.calls.size(), 2);
+    const uint bread = desktop.calls.last().id;
+    f.closeAlarm();
+    QTRY_VERIFY(desktop.closedByProgram.contains(bread));
+    // An action for a notification the program no longer holds (or another
+    // program's) does nothing.
+    desktop.Invoke(bread, QStringLiteral("snooze"));
+    desktop.Invoke(999, QStringLiteral("snooze"));
+    // Nor does a look-alike signal from another program on the bus.
+    f.run(60 * 60);
+    QTRY_COMPARE(desktop.calls.size(), 2);
+    f.add(reminders::Once, today, QStringLiteral("10:01:10"), QStringLiteral("Tea"));
+    f.alarms->LoadAlarms();
+    f.run(10);
+    QTRY_COMPARE(desktop.calls.size(), 3);
+    {
+        QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                              QStringLiteral("other program"));
+        QDBusMessage forged = QDBusMessage::createSignal(
+            QStringLiteral("/org/freedesktop/Notifications"),
+            QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
+        forged << desktop.calls.last().id << QStringLiteral("snooze");
+        QVERIFY(other.send(forged));
+        QTest::qWait(200);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("other program"));
+    QVERIFY(f.alarm());
+    QVERIFY(f.snoozes().isEmpty());
+}
+
+void tst_alarms::snoozeRingsAgainLater_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("fromWindow");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("reminderAfter");
+    // Snoozing keeps a one-time alarm until it is dismissed, and leaves a
+    // repeating one's own next moment where ringing put it.
+    QTest::newRow("once, on the desktop") << int(reminders::Once) << false << 10 << "gone";
+    QTest::newRow("daily, in the window")
+        << int(reminders::Daily) << true << 30 << "12/13/2026 09:00:05";
+    QTest::newRow("hourly, an hour") << int(reminders::Hourly) << true << 60
+                                     << "12/12/2026 10:00:05";
+    QTest::newRow("hourly, a quarter") << int(reminders::Hourly) << true << 15
+                                       << "12/12/2026 10:00:05";
+}
+
+void tst_alarms::snoozeRingsAgainLater() {
+    QFETCH(int, kind);
+    QFETCH(bool, fromWindow);
+    QFETCH(int, minutes);
+    QFETCH(QString, reminderAfter);
+    nwtest::NotifyStandIn desktop;
+    Fixture f;
+    const qint64 id = f.add(kind, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+                            QStringLiteral("Call Bob"));
+    f.start();
+    f.run(5);
+    QTRY_COMPARE(desktop.calls.size(), 1);
+    const uint notified = desktop.calls.first().id;
+    if (fromWindow) {
+        auto* choice = find<QComboBox>(f.alarm(), "cboSnooze");
+        choice->setCurrentIndex(choice->findData(minutes));
+        find<QPushButton>(f.alarm(), "cmdSnooze")->click();
+        QCOMPARE(Settings::snoozeMinutes(f.user), minutes); // remembered
+    } else {
+        QCOMPARE(Settings::snoozeMinutes(f.user), minutes); // the default
+        desktop.Invoke(notified, QStringLiteral("snooze"));
+    }
+    QTRY_VERIFY(!f.alarm());
+    QTRY_VERIFY(desktop.closedByProgram.contains(notified));
+    QCOMPARE(f.stored(id), reminderAfter);
+    const QTime again = QTime(9, 0, 5).addSecs(minutes * 60);
+    QCOMPARE(f.snoozes(), QStringList{QStringLiteral("12/12/2026 %1 Call Bob")
+                                          .arg(again.toString(QStringLiteral("HH:mm:ss")))});
+
+    // Not a second early; at its moment it rings with its text, once.
+    f.rang.clear();
+    f.run(minutes * 60 - 1);
+    QVERIFY(f.rang.isEmpty());
+    f.run(1);
+    QTRY_VERIFY(f.alarm());
+    QCOMPARE(f.shownText(), QStringLiteral("Call Bob"));
+    if (kind == reminders::Hourly && minutes == 60) {
+        // The hour's own ring falls on the same second: both ring.
+        f.closeAlarm();
+        QCOMPARE(f.rang, QStringList({QStringLiteral("Call Bob"), QStringLiteral("Call Bob")}));
+    }
+    QVERIFY(f.snoozes().isEmpty());
+    f.closeAlarm();
+    f.run(120);
+    QVERIFY(!f.alarm());
+}
+
+// Stored, not held: closed meanwhile, it rings at the next login, late.
+void tst_alarms::snoozedRingsAfterARestart() {
+    nwtest::NotifyStandIn desktop;
+    Fixture f;
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+          QStringLiteral("Call Bob"));
+    f.start();
+    f.run(5);
+    find<QPushButton>(f.alarm(), "cmdSnooze")->click();
+    QVERIFY(!f.alarm());
+    f.ticker.stop();
+    f.alarms.reset();
+    f.rang.clear();
+    f.clock.advance(60 * 60'000);
+    f.start();
+    f.run(1);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("Call Bob")});
+    QVERIFY(find<QLabel>(f.alarm(), "lblDue")->isVisible());
+    QVERIFY(f.snoozes().isEmpty());
+}
+
+// Two computers of a household: a snooze made on one rings on both, and
+// is deleted once.
+void tst_alarms::snoozedRingsOnEveryComputer() {
+    Fixture f;
+    AlarmStore here = f.store();
+    AlarmStore there = f.store();
+    const QDateTime now = wall(kToday, QTime(9, 0));
+    here.catchUp(now);
+    const qint64 id = here.snooze(0, QStringLiteral("Tea"), now.addSecs(600));
+    const auto listedThere = there.onDay(kToday);
+    QCOMPARE(listedThere.size(), 1);
+    QCOMPARE(listedThere.first().source, AlarmStore::Source::Snooze);
+    const QDateTime due = now.addSecs(600);
+    const QList<AlarmStore::Due> dueHere = here.dueBetween(now, due);
+    QCOMPARE(dueHere.size(), 1);
+    QCOMPARE(here.ring(dueHere.first(), due, due), std::optional<QString>(QStringLiteral("Tea")));
+    // The other computer listed it before it was rung and deleted here.
+    const AlarmStore::Due listed{id, due, QStringLiteral("Tea"), AlarmStore::Source::Snooze};
+    QCOMPARE(there.ring(listed, due, due), std::optional<QString>(QStringLiteral("Tea")));
+    QVERIFY(f.snoozes().isEmpty());
+}
+
+void tst_alarms::withoutServiceTheWindowRings() {
+    Fixture f; // nobody owns the notifications' name
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+          QStringLiteral("Call Bob"));
+    f.start();
+    f.run(5);
+    QVERIFY(f.alarm());
+    QTest::qWait(100); // the refusal arrives
+    QVERIFY(f.alarm());
+    QCOMPARE(f.shownText(), QStringLiteral("Call Bob"));
+    // Its own snooze still works.
+    find<QPushButton>(f.alarm(), "cmdSnooze")->click();
+    QCOMPARE(f.snoozes().size(), 1);
+}
+
+void tst_alarms::lockedNotificationSaysNoText() {
+    nwtest::NotifyStandIn desktop;
+    Fixture f;
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:03"),
+          QStringLiteral("Secret gift"));
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:09"),
+          QStringLiteral("Call Bob"));
+    f.start();
+    f.run(3);
+    QTRY_COMPARE(desktop.calls.size(), 1);
+    // Locking takes what the desktop shows of it away.
+    f.alarms->setPrivate(true);
+    QTRY_VERIFY(desktop.closedByProgram.contains(desktop.calls.first().id));
+    f.alarms->setPrivate(false);
+    f.closeAlarm();
+    QVERIFY(!f.alarm());
+
+    f.alarms->setPrivate(true);
+    f.run(6);
+    QTRY_COMPARE(desktop.calls.size(), 2);
+    QCOMPARE(desktop.calls.last().body, QStringLiteral("A reminder is due"));
+    QVERIFY(!desktop.calls.last().summary.contains(QStringLiteral("Call Bob")));
+    QVERIFY(desktop.calls.last().actions.isEmpty());
+    // Unlocked: that one goes, and the alarm rings with its text.
+    f.alarms->setPrivate(false);
+    QTRY_VERIFY(desktop.closedByProgram.contains(desktop.calls.at(1).id));
+    QTRY_COMPARE(desktop.calls.last().body, QStringLiteral("Call Bob"));
+}
+
+void tst_alarms::notificationsAndChimeCanBeOff() {
+    nwtest::NotifyStandIn desktop;
+    Fixture f;
+    Settings::setAlarmNotifications(f.user, false);
+    Settings::setAlarmChime(f.user, false);
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+          QStringLiteral("Call Bob"));
+    f.start();
+    f.run(5);
+    QVERIFY(f.alarm());
+    f.clock.advance(1000);
+    QTest::qWait(100);
+    QVERIFY(desktop.calls.isEmpty());
+    QVERIFY(f.played.isEmpty());
+}
+
+void tst_alarms::birthdaysRingOnTheirDay_data() {
+    QTest::addColumn<QString>("birthday"); // as the address book stores it
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<bool>("rings");
+    QTest::newRow("its day") << "12/11" << QDate(2026, 12, 12) << true; // December is 11
+    QTest::newRow("the day before") << "13/11" << QDate(2026, 12, 12) << false;
+    QTest::newRow("October, stored last") << "5/12" << QDate(2026, 10, 5) << true;
+    QTest::newRow("29 February, no leap year") << "29/2" << QDate(2027, 2, 28) << true;
+    QTest::newRow("29 February, leap year, 28th") << "29/2" << QDate(2028, 2, 28) << false;
+    QTest::newRow("29 February, leap year") << "29/2" << QDate(2028, 2, 29) << true;
+    QTest::newRow("no month picked") << "12/-1" << QDate(2026, 12, 12) << false;
+    QTest::newRow("31 April") << "31/4" << QDate(2026, 5, 1) << false;
+}
+
+void tst_alarms::birthdaysRingOnTheirDay() {
+    QFETCH(QString, birthday);
+    QFETCH(QDate, day);
+    QFETCH(bool, rings);
+    nwtest::NotifyStandIn desktop;
+    Fixture f(QDateTime(day, QTime(8, 59, 58)));
+    f.contact(QStringLiteral("Ann's brother"), birthday);
+    f.start();
+    QCOMPARE(f.alarms->today().size(), rings ? 1 : 0);
+    f.run(2);
+    QCOMPARE(f.rang, rings ? QStringList{QStringLiteral("Birthday of Ann's brother")}
+                           : QStringList());
+    f.run(24 * 3600 - 60); // not again that day, nor the next
+    QCOMPARE(f.rang.size(), rings ? 1 : 0);
+}
+
+void tst_alarms::birthdaysFollowTheContact() {
+    namespace A = tbl::AddressBook;
+    Fixture f(QDateTime(kToday, QTime(8, 0)));
+    Settings::setBirthdayTime(f.user, QTime(8, 30));
+    const qint64 bob = f.contact(QStringLiteral("Bob"), QStringLiteral("12/11"),
+                                 QStringLiteral("13/11"));
+    const qint64 eve = f.contact(QStringLiteral("Eve"), QStringLiteral("-1/-1"),
+                                 QStringLiteral("12/11"));
+    f.start();
+    QCOMPARE(f.alarms->today().size(), 2);
+    // Changed in the address book before its time: the change holds.
+    f.data.session().data().save(A::table, bob, {{A::BirthDay, QStringLiteral("14/11")}});
+    f.data.session().data().save(A::table, eve, {{A::Name, QStringLiteral("Eve Smith")}});
+    f.run(30 * 60);
+    QCOMPARE(f.rang, QStringList{QStringLiteral("Anniversary of Eve Smith")});
+    f.closeAlarm();
+    // Late at the next login, on its new day.
+    f.ticker.stop();
+    f.alarms.reset();
+    f.clock.advance(2 * 24 * 3600'000LL);
+    f.rang.clear();
+    f.start();
+    f.run(1);
+    QCOMPARE(f.rang, QStringList({QStringLiteral("Anniversary of Bob")}));
+    f.closeAlarm();
+    QCOMPARE(f.rang, QStringList({QStringLiteral("Anniversary of Bob"),
+                                  QStringLiteral("Birthday of Bob")}));
+}
