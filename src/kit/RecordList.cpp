@@ -205,7 +205,9 @@ void RecordListWindow::Add() {
 
 void RecordListWindow::Edit() {
     const qint64 id = selectedId();
-    if (id != 0)
+    if (id != 0 && !isOwnRow(id))
+        showElsewhere(id);
+    else if (id != 0)
         openEditor(QString::number(id));
 }
 
@@ -229,7 +231,7 @@ void RecordListWindow::deleteRow(qint64 id) {
 
 void RecordListWindow::Delete() {
     const qint64 id = selectedId();
-    if (id == 0)
+    if (id == 0 || !isOwnRow(id))
         return;
     const bool ok = guarded(this, QStringLiteral("The entry could not be deleted."), [&] {
         Transaction unit(context_.session.db());
@@ -272,6 +274,7 @@ void RecordListWindow::selectionChanged() {
     if (id == chosen_)
         return;
     chosen_ = id;
+    mnuDelete->setEnabled(id == 0 || isOwnRow(id));
     recordChosen(id);
     Q_EMIT selectionMoved(id);
 }

@@ -132,6 +132,13 @@ protected:
     virtual void arrange(QList<RecordRow>& rows) const { Q_UNUSED(rows) }
     // The selected record changed (0: none), after the list shows it.
     virtual void recordChosen(qint64 id) { Q_UNUSED(id) }
+    // A row arrange() added from elsewhere: shown, never edited or deleted
+    // here; Edit shows it where it is kept (showElsewhere).
+    virtual bool isOwnRow(qint64 id) const {
+        Q_UNUSED(id)
+        return true;
+    }
+    virtual void showElsewhere(qint64 id) { Q_UNUSED(id) }
 
     // The pane beside the list (design.listShare below 100).
     void setPane(QWidget* pane);

@@ -34,6 +34,8 @@ RecordListDesign addressList() {
         .help = QStringLiteral("To Add Contact Details in Address Book. Right Click on Address "
                                "List and Click on Add. Edit/Delete Options are also available "
                                "through Right Click Menu."),
+        // A contact's birthday and anniversary ring as alarms.
+        .changesAlarms = true,
         .reloadsAfterEditor = true,
     };
 }
@@ -50,8 +52,9 @@ QComboBox* pickList(const char* name, const QStringList& items, QWidget* line) {
 } // namespace
 
 frmAddAddress::frmAddAddress(const ToolContext& context)
-    : RecordEditor({"frmAddAddress", QStringLiteral("Address Book"), QSize(7920, 5250)}, AB::table,
-                   context),
+    : RecordEditor({"frmAddAddress", QStringLiteral("Address Book"), QSize(7920, 5250),
+                    EditorDesign::Buttons::SaveClose, true, true},
+                   AB::table, context),
       AddressID(idText()) {
     beginFrame("fName", QString());
     addLine("txtName", QStringLiteral("Name :"), AB::Name);

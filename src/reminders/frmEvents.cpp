@@ -2,6 +2,8 @@
 
 #include "data/Clock.h"
 #include "data/Session.h"
+#include "data/Settings.h"
+#include "reminders/store/AlarmStore.h"
 #include "data/StoredText.h"
 #include "desktop/Dialogs.h"
 #include "exchange/Calendar.h"
@@ -184,6 +186,46 @@ void frmEvents::Export() {
         this, {tr("Export Events"), QStringLiteral("events.ics"), exchange::calendarFilter()},
         tr("The events could not be exported."),
         [this](const QString& path) { exchange::exportEvents(context().session.data(), path); });
+}
+
+namespace {
+
+// A contact's day as a row of its own: below 0, so it never meets a
+// reminder's ID; the contact's ID and which day it is come back from it.
+qint64 dateRowId(qint64 contact, AlarmStore::Source source) {
+    return -(contact * 2 + (source == AlarmStore::Source::Anniversary ? 1 : 0));
+}
+
+qint64 contactOf(qint64 rowId) {
+    return -rowId / 2;
+}
+
+} // namespace
+
+void frmEvents::arrange(QList<RecordRow>& rows) const {
+    AlarmStore store(context().session.db(), context().session.userId());
+    store.setBirthdayTime(Settings::birthdayTime(context().session.userId()));
+    QList<AlarmStore::Entry> dates;
+    try {
+        dates = store.comingDates(Clock::now().date());
+    } catch (const std::exception&) {
+        return; // the reminders show all the same; the address book says why
+    }
+    for (const AlarmStore::Entry& entry : dates) {
+        const QString kind =
+            entry.source == AlarmStore::Source::Birthday ? tr("Birthday") : tr("Anniversary");
+        const QString date = forms::dateText(entry.moment.date());
+        rows << RecordRow{.id = dateRowId(entry.id, entry.source),
+                          .cells = {kind, entry.text, date, forms::shownTime(entry.moment.time())},
+                          .sortCells = {kind, entry.text, date, entry.time}};
+    }
+}
+
+void frmEvents::showElsewhere(qint64 id) {
+    // Kept in the contact: edited there.
+    if (context().showRecord)
+        context().showRecord(
+            RecordRef{tbl::AddressBook::table.text(), QString::number(contactOf(id)), {}});
 }
 
 RecordRow frmEvents::rowFor(const Record& row) const {

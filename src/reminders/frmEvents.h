@@ -47,6 +47,10 @@ public:
 
 protected:
     RecordRow rowFor(const Record& row) const override;
+    // The contacts' birthdays and anniversaries after the reminders.
+    void arrange(QList<RecordRow>& rows) const override;
+    bool isOwnRow(qint64 id) const override { return id > 0; }
+    void showElsewhere(qint64 id) override;
     RecordEditor* createEditor() override { return new frmAddEvent(context()); }
 };
 

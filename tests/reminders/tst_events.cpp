@@ -90,6 +90,7 @@ private Q_SLOTS:
     void refusesWhatWouldNeverRing();
     void editingKeepsTheTaskAndTheWholeDay();
     void calendarsInAndOut();
+    void birthdaysAreListedFromTheContacts();
 };
 
 void tst_events::listShowsEveryReminder() {
@@ -394,3 +395,45 @@ void tst_events::calendarsInAndOut() {
 
 QTEST_MAIN(tst_events)
 #include "tst_events.moc"
+
+// The contacts' days show after the reminders, on their next day; they are
+// edited in the contact, never here.
+void tst_events::birthdaysAreListedFromTheContacts() {
+    namespace A = tbl::AddressBook;
+    Fixture f; // 12/12/2026
+    f.add({{R::Type, reminders::Once}, {R::Date, QStringLiteral("12/24/2026")},
+         {R::Time, QStringLiteral("10:00:00")}, {R::Reminder, QStringLiteral("Gifts")}});
+    const auto contact = [&](const char* name, const char* birthday, const char* anniversary) {
+        return f.data.session().data().add(A::table, {{A::Name, QLatin1String(name)},
+                                                      {A::BirthDay, QLatin1String(birthday)},
+                                                      {A::Aniversary, QLatin1String(anniversary)}});
+    };
+    const qint64 bob = contact("Bob", "12/11", "-1/-1"); // today
+    contact("Eve", "11/11", "29/2");                      // passed: next year's
+    QList<RecordRef> shownElsewhere;
+    f.context.showRecord = [&](const RecordRef& record) {
+        shownElsewhere << record;
+        return RecordShown::Shown;
+    };
+    auto* window = f.open();
+    QCOMPARE(f.shown(),
+             QStringList({QStringLiteral("Once|Gifts|12/24/2026|10:00:00 AM"),
+                          QStringLiteral("Birthday|Birthday of Bob|12/12/2026|9:00:00 AM"),
+                          QStringLiteral("Birthday|Birthday of Eve|12/11/2027|9:00:00 AM"),
+                          QStringLiteral("Anniversary|Anniversary of Eve|02/28/2027|9:00:00 AM")}));
+    const qint64 bobsRow = window->selectedId(); // none yet
+    QCOMPARE(bobsRow, 0);
+    f.view()->setCurrentIndex(f.view()->model()->index(1, 0));
+    // Delete leaves it; Edit opens the contact.
+    QVERIFY(!find<QAction>(f.get<QMenu>("mnuEvents"), "mnuDelete")->isEnabled());
+    f.command("mnuDelete");
+    QVERIFY(f.data.session().data().load(A::table, bob, {A::Name}));
+    QCOMPARE(f.shown().size(), 4);
+    f.command("mnuEdit");
+    QCOMPARE(shownElsewhere.size(), 1);
+    QCOMPARE(shownElsewhere.first().table, QStringLiteral("AddressBook"));
+    QCOMPARE(shownElsewhere.first().key, QString::number(bob));
+    // A reminder's row is deleted as ever.
+    f.view()->setCurrentIndex(f.view()->model()->index(0, 0));
+    QVERIFY(find<QAction>(f.get<QMenu>("mnuEvents"), "mnuDelete")->isEnabled());
+}

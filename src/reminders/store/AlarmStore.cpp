@@ -90,6 +90,25 @@ QList<AlarmStore::Snoozed> AlarmStore::everySnooze() const {
     return rows;
 }
 
+QList<AlarmStore::Entry> AlarmStore::comingDates(const QDate& from) const {
+    QList<Entry> entries;
+    const QString time = forms::timeText(birthdayTime_);
+    data_.forEach(A::table, {A::Name, A::BirthDay, A::Aniversary}, {}, {}, [&](const Record& row) {
+        for (const ContactDay& kind : kContactDays) {
+            const contacts::DayMonth date =
+                contacts::parse(row.text(kind.column).value_or(QString()));
+            QDate day = contacts::dayIn(date, from.year());
+            if (day.isValid() && day < from)
+                day = contacts::dayIn(date, from.year() + 1);
+            if (day.isValid())
+                entries << Entry{row.id(), time, QDateTime(day, birthdayTime_, QTimeZone::utc()),
+                                 dateText(kind.source, row.text(A::Name).value_or(QString())),
+                                 kind.source};
+        }
+    });
+    return entries;
+}
+
 QList<AlarmStore::Entry> AlarmStore::datesBetween(const QDateTime& after,
                                                   const QDateTime& upTo) const {
     QList<Entry> entries;

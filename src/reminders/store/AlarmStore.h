@@ -43,6 +43,10 @@ public:
     // anniversaries.
     QList<Entry> onDay(const QDate& day) const;
 
+    // Each contact's birthday and anniversary, on its next day from `from`
+    // on, as the alarms would ring it.
+    QList<Entry> comingDates(const QDate& from) const;
+
     struct Due {
         qint64 id = 0;
         QDateTime moment;
