@@ -7,9 +7,18 @@ set -euo pipefail
 
 program=$1
 artifacts=$2
+standin=$3 # plays the desktop's notification service
 mkdir -p "$artifacts"
 
 source "$(dirname "$0")/common.sh"
+
+notified=$work/notifications.log
+: >"$notified"
+"$standin" "$notified" >"$artifacts/notify-standin.log" 2>&1 &
+pids+=($!)
+until_ok 10 dbus-send --session --print-reply --dest=org.freedesktop.Notifications \
+    /org/freedesktop/Notifications org.freedesktop.Notifications.GetCapabilities ||
+    fail "the stand-in notification service did not start"
 
 "$program" --data-dir "$data" >"$artifacts/program.log" 2>&1 &
 app=$!
@@ -248,8 +257,22 @@ sleep 0.5
 shot alarm
 until_ok 5 sql_is "SELECT COUNT(*) FROM Reminders" 0 ||
     fail "the one-time reminder was not deleted: $(sql 'SELECT Date, Time FROM Reminders')"
-click_on "push button" "Close"
-until_ok 5 gone "Alarm" || fail "Close did not close the alarm window"
+# The desktop was told too, with both actions; its Snooze closes the
+# window and keeps the alarm to ring again in ten minutes.
+until_ok 5 grep -q "| Feed the cat | snooze,Snooze,dismiss,Dismiss" "$notified" ||
+    fail "no notification of the alarm: $(cat "$notified")"
+note=$(grep "| Feed the cat |" "$notified" | head -n1 | cut -d' ' -f2)
+dbus-send --session --type=method_call --dest=org.freedesktop.Notifications \
+    /org/freedesktop/Notifications org.freedesktop.Notifications.Invoke \
+    "uint32:$note" string:snooze
+until_ok 5 gone "Alarm" || fail "Snooze in the notification did not close the alarm window"
+until_ok 5 sql_is "SELECT Reminder FROM Snoozes" "Feed the cat" ||
+    fail "the snooze was not stored: $(sql 'SELECT Date, Time, Reminder FROM Snoozes')"
+snoozed=$(sql "SELECT Time FROM Snoozes")
+[ "$snoozed" = "$(date -d "$due 10 minutes" +%H:%M:%S)" ] ||
+    [ "$snoozed" \> "$(date -d "$due 10 minutes" +%H:%M:%S)" ] ||
+    fail "snoozed to $snoozed, not ten minutes after $due"
+until_ok 5 grep -q "^close $note\$" "$notified" || fail "the snoozed notification stayed"
 
 # A calendar another program wrote, imported from the events list's
 # popup menu: the file typed into the file dialog, Enter, the report read.
