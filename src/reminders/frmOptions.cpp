@@ -68,9 +68,11 @@ frmOptions::frmOptions(const ToolContext& context, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
+    form->setVerticalSpacing(10);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
     layout->addLayout(form);
-    layout->addStretch();
+    layout->addSpacing(16);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -229,7 +229,9 @@ void frmBase::fill() {
         for (int i = 0; i < lstToday->topLevelItemCount() && !chosen.isEmpty(); ++i)
             if (lines_.at(i).record.key == chosen)
                 current = lstToday->topLevelItem(i);
-        lstToday->setCurrentItem(current);
+        // The keyboard's place, not a selection: the lines keep their colours.
+        lstToday->selectionModel()->setCurrentIndex(lstToday->indexFromItem(current),
+                                                    QItemSelectionModel::NoUpdate);
     }
 }
 
