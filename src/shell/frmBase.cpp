@@ -183,6 +183,10 @@ void frmBase::readNow() {
     newDay();
     if (!fraToday)
         return;
+    // The keyboard stays on its line, wherever the line moves.
+    RecordRef chosen;
+    if (const QTreeWidgetItem* item = lstToday->currentItem())
+        chosen = lines_.value(item->data(0, Qt::UserRole).toInt()).record;
     // Nothing may leave a handler: a failing read is told on the page.
     QString failure;
     try {
@@ -201,14 +205,10 @@ void frmBase::readNow() {
         lblNothing->setToolTip(QString());
         lblNothing->setAccessibleDescription(QString());
     }
-    fill();
+    fill(chosen);
 }
 
-void frmBase::fill() {
-    const QString chosen = lstToday->currentItem()
-                               ? lines_.value(lstToday->currentItem()->data(0, Qt::UserRole).toInt())
-                                     .record.key
-                               : QString();
+void frmBase::fill(const RecordRef& chosen) {
     lstToday->clear();
     for (int i = 0; i < lines_.size(); ++i) {
         const AgendaLine& line = lines_.at(i);
@@ -226,9 +226,12 @@ void frmBase::fill() {
     lblNothing->setVisible(empty);
     if (!empty) {
         QTreeWidgetItem* current = lstToday->topLevelItem(0);
-        for (int i = 0; i < lstToday->topLevelItemCount() && !chosen.isEmpty(); ++i)
-            if (lines_.at(i).record.key == chosen)
+        for (int i = 0; i < lines_.size() && !chosen.table.isEmpty(); ++i)
+            if (lines_.at(i).record.table == chosen.table &&
+                lines_.at(i).record.key == chosen.key) {
                 current = lstToday->topLevelItem(i);
+                break;
+            }
         // The keyboard's place, not a selection: the lines keep their colours.
         lstToday->selectionModel()->setCurrentIndex(lstToday->indexFromItem(current),
                                                     QItemSelectionModel::NoUpdate);

@@ -50,7 +50,7 @@ protected:
 private:
     void build();
     void readNow();
-    void fill();
+    void fill(const RecordRef& chosen);
     void colourLines();
     // Takes the clock's day when it is another; true then.
     bool newDay();

@@ -410,6 +410,12 @@ void tst_agenda::theAlarmsReadAgainReadTheDay() {
     p.main->toolContext().LoadAlarms();
     QCOMPARE(shownLines(*page),
              QStringList({u"All day|To do: Buy milk"_s, shown(u"14:30|Dentist"_s)}));
+    // The keyboard stays on the line it was on, wherever it moved.
+    auto* list = find<QTreeWidget>(page, "lstToday");
+    list->setCurrentItem(list->topLevelItem(1));
+    addTask(p.data.session().data(), u"Call Dora"_s, u"12/12/2026"_s, QString());
+    p.main->toolContext().LoadAlarms();
+    QCOMPARE(list->currentItem()->text(1), u"Dentist"_s);
 }
 
 void tst_agenda::midnightBringsTheNextDay() {
