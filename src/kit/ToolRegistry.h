@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Tables.h"
+#include "kit/Agenda.h"
 
 #include <QHash>
 #include <QString>
@@ -53,10 +54,15 @@ public:
     // Empty for a table no window shows.
     QString windowShowing(const QString& table) const { return showing_.value(table); }
 
+    // What a feature has planned for the user's day (the welcome page).
+    void addAgenda(AgendaSource source) { agenda_ << std::move(source); }
+    const QList<AgendaSource>& agendaSources() const { return agenda_; }
+
 private:
     QHash<QString, Factory> factories_;
     QHash<QString, QString> showing_;
     QHash<QString, DialogFactory> dialogs_;
+    QList<AgendaSource> agenda_;
 };
 
 } // namespace nw

@@ -26,5 +26,6 @@ inline constexpr char frmIntresting[] = "frmIntresting";
 // Dialogs the frame opens from its menus.
 inline constexpr char frmExport[] = "frmExport";
 inline constexpr char frmImport[] = "frmImport";
+inline constexpr char frmOptions[] = "frmOptions";
 
 } // namespace nw::windows

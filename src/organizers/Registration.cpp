@@ -1,10 +1,13 @@
 #include "organizers/Registration.h"
 
+#include "kit/ToolContext.h"
 #include "kit/ToolRegistry.h"
 #include "kit/WindowNames.h"
 
 #include "data/StoredText.h"
 #include "data/SearchIndex.h"
+#include "data/Session.h"
+#include "organizers/store/ToDoStore.h"
 #include "organizers/frmAddressBook.h"
 #include "organizers/frmStickyNotes.h"
 #include "organizers/frmToDo.h"
@@ -31,6 +34,20 @@ void teachSearch() {
                        A::Email, A::WebSite});
 }
 
+// The day's tasks on the welcome page: those due that day and those
+// overdue, each opening in the to-do list.
+QList<AgendaLine> tasksOf(const ToolContext& context, const QDate& day) {
+    QList<AgendaLine> lines;
+    for (const ToDoStore::Open& task : ToDoStore(context.session.data()).openBy(day)) {
+        const bool overdue = task.date < day;
+        lines << AgendaLine{overdue ? QTime() : task.time, task.name,
+                            overdue ? AgendaLine::Overdue : AgendaLine::Task,
+                            RecordRef{tbl::ToDo::table.text(), QString::number(task.id), task.date},
+                            task.date};
+    }
+    return lines;
+}
+
 } // namespace
 
 void registerOrganizerTools(ToolRegistry& registry) {
@@ -43,6 +60,7 @@ void registerOrganizerTools(ToolRegistry& registry) {
     registry.showsRowsOf(tbl::ToDo::table, windows::frmToDo);
     registry.showsRowsOf(tbl::AddressBook::table, windows::frmAddressBook);
     registry.showsRowsOf(tbl::Notes::table, windows::frmStickyNotes);
+    registry.addAgenda(tasksOf);
 }
 
 } // namespace nw

@@ -2,6 +2,7 @@
 
 #include "desktop/Commands.h"
 
+#include <QLocale>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -22,6 +23,15 @@ TrayIcon::TrayIcon(QWidget* owner) : QObject(owner) {
                &TrayIcon::aboutRequested);
     addCommand(menu_, "mnuPopShow", QStringLiteral("Show Nookwell"), this,
                &TrayIcon::showRequested);
+    menu_->addSeparator();
+    mnuPopNotifications = addCommand(menu_, "mnuPopNotifications",
+                                     tr("Show Desktop &Notifications"), this,
+                                     &TrayIcon::notificationsToggled);
+    mnuPopNotifications->setCheckable(true);
+    mnuPopChime = addCommand(menu_, "mnuPopChime", tr("Play the &Chime"), this,
+                             &TrayIcon::chimeToggled);
+    mnuPopChime->setCheckable(true);
+    connect(menu_, &QMenu::aboutToShow, this, &TrayIcon::menuOpening);
     menu_->addSeparator();
     addCommand(menu_, "mnuPopLock", QStringLiteral("Lock"), this, &TrayIcon::lockRequested);
     addCommand(menu_, "mnuPopLogOut", QStringLiteral("Log Out"), this, &TrayIcon::logOutRequested);
@@ -66,6 +76,31 @@ void TrayIcon::remove() {
 
 bool TrayIcon::isShown() const {
     return icon_->isVisible();
+}
+
+QString TrayIcon::tipFor(const std::optional<AlarmScheduler::Upcoming>& next, bool locked) {
+    if (!next)
+        return kTip;
+    const QString time = QLocale().toString(next->moment.time(), QLocale::ShortFormat);
+    if (locked)
+        return tr("Next reminder at %1").arg(time);
+    // A tooltip is one short line.
+    constexpr int kLongest = 80;
+    QString text = next->text.simplified();
+    if (text.size() > kLongest)
+        text = text.left(kLongest - 1) + QChar(0x2026);
+    return tr("Next: %1 %2").arg(time, text);
+}
+
+void TrayIcon::showNext(const std::optional<AlarmScheduler::Upcoming>& next, bool locked) {
+    const QString tip = tipFor(next, locked);
+    if (tip != icon_->toolTip())
+        icon_->setToolTip(tip);
+}
+
+void TrayIcon::setAlarmSwitches(bool notifications, bool chime) {
+    mnuPopNotifications->setChecked(notifications);
+    mnuPopChime->setChecked(chime);
 }
 
 } // namespace nw

@@ -157,7 +157,7 @@ frmMain::frmMain(Session& session, const ToolRegistry& tools, QWidget* parent)
 
     LoadAlarms();
     ExitRequested = false;
-    showChild(new frmBase(session.userName()));
+    showChild(new frmBase(session.userName(), context_, tools_));
     FirstActivation = true;
     Timer1->start();
 }
@@ -281,14 +281,24 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 void frmMain::LoadAlarms() {
     if (scheduler_)
         scheduler_->LoadAlarms();
+    // The welcome page lists the day's alarms too.
+    if (auto* welcome = qobject_cast<frmBase*>(activeChild()))
+        welcome->Read();
+}
+
+void frmMain::showNextAlarm() {
+    tray_->showNext(scheduler_ ? scheduler_->next() : std::nullopt, locked_);
 }
 
 void frmMain::tick() {
     lockWhenIdle(Clock::now());
-    if (!scheduler_)
+    if (!scheduler_) {
+        showNextAlarm();
         return;
+    }
     try {
         scheduler_->tick(Clock::now());
+        showNextAlarm();
         tickFailureShown_ = false;
     } catch (const std::exception& e) {
         // The account removed on another computer: the login comes back.

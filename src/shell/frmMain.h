@@ -84,6 +84,8 @@ public:
     void exportWriting();
     // File → Import…: days written in another program, into the daily diary.
     void importDays();
+    // File → Options…: how the user's alarms ring.
+    void showOptions();
     // The account was removed on another computer: says so, offers what
     // was typed and not saved for the clipboard, and goes back to the
     // login. Runs once, after the failed save's handler has returned.
@@ -123,6 +125,12 @@ private:
     void showLockPrompt();
     void unlocked();
     void lockWhenIdle(const QDateTime& now);
+    // The tray's tooltip names the next alarm (only its time while locked).
+    void showNextAlarm();
+    // The tray menu's checks show the user's alarm switches as stored; a
+    // flip of one is stored (`store` says whether it was).
+    void showAlarmSwitches();
+    void switchStored(bool stored);
 
     bool ExitRequested = false;
     bool FirstActivation = false;

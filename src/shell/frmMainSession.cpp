@@ -64,6 +64,7 @@ void frmMain::buildMenus() {
     connect(mdi_, &QMdiArea::subWindowActivated, this, &frmMain::updatePrintCommands);
     addCommand(mnuFile, "mnuExport", tr("&Export…"), this, [this] { exportWriting(); });
     addCommand(mnuFile, "mnuImport", tr("&Import…"), this, [this] { importDays(); });
+    addCommand(mnuFile, "mnuOptions", tr("&Options…"), this, [this] { showOptions(); });
     mnuFile->addSeparator();
     addCommand(mnuFile, "mnuChangePassword", QStringLiteral("Change &Password…"), this,
                [this] { changePassword(); });
@@ -113,6 +114,16 @@ void frmMain::buildMenus() {
         return true;
     });
 
+    // The tray's switches of the alarms are the options' own.
+    showAlarmSwitches();
+    connect(tray_.get(), &TrayIcon::menuOpening, this, &frmMain::showAlarmSwitches);
+    connect(tray_.get(), &TrayIcon::notificationsToggled, this, [this](bool on) {
+        switchStored(!locked_ && Settings::setAlarmNotifications(session_.userId(), on));
+    });
+    connect(tray_.get(), &TrayIcon::chimeToggled, this, [this](bool on) {
+        switchStored(!locked_ && Settings::setAlarmChime(session_.userId(), on));
+    });
+
     away_ = new AwayWatch(this);
     connect(away_, &AwayWatch::desktopLocked, this, &frmMain::lock);
     veil_ = new LockVeil(this);
@@ -130,6 +141,30 @@ void frmMain::importDays() {
         tools_.createDialog(QLatin1String(windows::frmImport), context_, this));
     if (dialog)
         dialog->exec();
+}
+
+void frmMain::showOptions() {
+    if (locked_)
+        return;
+    std::unique_ptr<QDialog> dialog(
+        tools_.createDialog(QLatin1String(windows::frmOptions), context_, this));
+    if (dialog)
+        dialog->exec();
+    showAlarmSwitches();
+}
+
+void frmMain::showAlarmSwitches() {
+    tray_->setAlarmSwitches(Settings::alarmNotifications(session_.userId()),
+                            Settings::alarmChime(session_.userId()));
+}
+
+void frmMain::switchStored(bool stored) {
+    // Locked, nobody may change the user's options: the check goes back.
+    if (!stored && !locked_)
+        Dialogs::error(this, tr("The setting could not be stored. Please try again."));
+    showAlarmSwitches();
+    if (stored)
+        LoadAlarms();
 }
 
 void frmMain::updatePrintCommands() {
@@ -208,6 +243,7 @@ void frmMain::lock() {
     locked_ = true;
     if (scheduler_)
         scheduler_->setPrivate(true);
+    showNextAlarm();
     Clipboard::forgetSecret();
     // A secret typed for the vault is sealed before the key goes, so that a
     // save while locked (a log out from the prompt) still keeps it.
@@ -257,6 +293,7 @@ void frmMain::unlocked() {
     veil_->lift();
     if (scheduler_)
         scheduler_->setPrivate(false);
+    showNextAlarm();
     away_->touch();
 }
 

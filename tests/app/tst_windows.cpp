@@ -3,8 +3,12 @@
 #include "kit/RecordList.h"
 #include "organizers/Registration.h"
 #include "reminders/Registration.h"
+#include "data/ContactDates.h"
+#include "data/Records.h"
+#include "reminders/store/ReminderRules.h"
 #include "safe/Registration.h"
 #include "shell/SideBarTools.h"
+#include "shell/frmBase.h"
 #include "support/WindowFixture.h"
 #include "tools/Registration.h"
 
@@ -37,6 +41,7 @@ private Q_SLOTS:
     void everyWindowCanBeHeard_data();
     void everyWindowCanBeHeard();
     void everyDialogCanBeHeard();
+    void theWelcomePageCanBeHeard();
 };
 
 void tst_windows::everyWindowHasItsSideBarButton() {
@@ -107,7 +112,7 @@ void tst_windows::everyDialogCanBeHeard() {
     registerAll(f.tools);
     f.owner.show();
     QStringList dialogs = f.tools.dialogs();
-    QCOMPARE(dialogs.size(), 2);
+    QCOMPARE(dialogs.size(), 3);
     const QString folder = qEnvironmentVariable("NOOKWELL_SCREENSHOTS");
     for (const QString& name : dialogs) {
         for (const auto& [look, palette] :
@@ -123,6 +128,54 @@ void tst_windows::everyDialogCanBeHeard() {
                                                           QLatin1String(look) + u".png"_s));
         }
     }
+}
+
+// The welcome page on an empty day, then with a day of every kind of line
+// on it.
+void tst_windows::theWelcomePageCanBeHeard() {
+    nwtest::WindowFixture f;
+    registerAll(f.tools);
+    const QString folder = qEnvironmentVariable("NOOKWELL_SCREENSHOTS");
+    const auto check = [&](const QString& name, int lines) {
+        for (const auto& [look, palette] : {std::pair{"light", nwtest::lightPalette()},
+                                            std::pair{"dark", nwtest::darkPalette()}}) {
+            const nwtest::PaletteScope scope(palette);
+            frmBase page(u"Ann"_s, f.context, f.tools);
+            page.resize(900, 700);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QCOMPARE(page.lines().size(), lines);
+            const QStringList faults = nwtest::accessibilityFaults(&page);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+            if (!folder.isEmpty())
+                page.grab().save(QDir(folder).filePath(name + QLatin1Char('-') +
+                                                       QLatin1String(look) + u".png"_s));
+        }
+    };
+    check(u"frmBase-empty"_s, 0);
+    const UserData ann = f.data.session().data();
+    namespace R = tbl::Reminders;
+    namespace T = tbl::ToDo;
+    const auto remind = [&](const QString& time, const QString& text) {
+        ann.add(R::table, {{R::Type, reminders::Once},
+                           {R::Date, u"12/12/2026"_s},
+                           {R::Time, time},
+                           {R::Reminder, text}});
+    };
+    remind(u"14:30:00"_s, u"Dentist"_s);
+    remind(QString(), u"Holiday in town"_s);
+    ann.add(tbl::Snoozes::table, {{tbl::Snoozes::Date, u"12/12/2026"_s},
+                                  {tbl::Snoozes::Time, u"15:00:00"_s},
+                                  {tbl::Snoozes::Reminder, u"Call the garage"_s}});
+    ann.add(T::table, {{T::Name, u"Pay the rent"_s}, {T::DueDate, u"12/10/2026"_s}, {T::Status, 0}});
+    ann.add(T::table, {{T::Name, u"Buy milk"_s},
+                       {T::DueDate, u"12/12/2026"_s},
+                       {T::DueTime, u"17:00:00"_s},
+                       {T::Status, 1}});
+    ann.add(tbl::AddressBook::table,
+            {{tbl::AddressBook::Name, u"Carol"_s},
+             {tbl::AddressBook::BirthDay, contacts::text({12, contacts::storedMonth(12)})}});
+    check(u"frmBase"_s, 6);
 }
 
 QTEST_MAIN(tst_windows)

@@ -141,7 +141,7 @@ void tst_accounts::menusAndWhoIsLoggedIn() {
         file << a->text();
     QCOMPARE(file,
              (QStringList{u"Prin&t…"_s, u"Print Pre&view…"_s, u"&Export…"_s, u"&Import…"_s,
-                          QString(), u"Change &Password…"_s, u"&Log Out"_s, u"Loc&k"_s,
+                          u"&Options…"_s, QString(), u"Change &Password…"_s, u"&Log Out"_s, u"Loc&k"_s,
                           u"Lock &When Idle"_s, u"&Remove My Account…"_s, QString(), u"E&xit"_s}));
     // Each command's key letter once: a second would only move between them.
     QSet<QChar> keys;

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -36,9 +37,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimeEdit>
 #include <QTimer>
 
 using namespace nw;
+using namespace Qt::StringLiterals;
 using nwtest::NoteEditor;
 using nwtest::NoteList;
 using nwtest::PolicyEditor;
@@ -65,9 +68,11 @@ public:
         if (failing)
             throw DbError(QStringLiteral("disk I/O error"));
     }
+    std::optional<Upcoming> next() const override { return upcoming; }
     int loads = 0;
     int ticks = 0;
     bool failing = false;
+    std::optional<Upcoming> upcoming;
 };
 
 // quit() outside the main loop would end every later event loop of the
@@ -163,6 +168,11 @@ private Q_SLOTS:
     void namesAreShownAsTyped();
     void toolsGetTheContext();
     void failingAlarmCheckIsReportedOnce();
+    void trayTip_data();
+    void trayTip();
+    void trayTipFollowsTheNextAlarm();
+    void optionsAreTheUsersAndTheTrayFollows();
+    void optionsNotStoredStayOpen();
     void exitLeavesOpenWorkFirst_data();
     void exitLeavesOpenWorkFirst();
     void exitWaitsForAnOpenQuestion();
@@ -180,21 +190,30 @@ void tst_main::welcomeLayout_data() {
     QTest::addColumn<QSize>("inner");
     QTest::addColumn<QRect>("image");
     QTest::addColumn<QRect>("greeting");
+    QTest::addColumn<QRect>("agenda");
+    // The day below the picture, at most 9000 twips wide; on a low page
+    // over the picture's foot, never over the greeting.
     QTest::newRow("large") << QSize(12000, 8000) << QRect(3000, 1415, 6000, 3045)
-                           << QRect(0, 200, 12000, 300);
+                           << QRect(0, 200, 12000, 300) << QRect(1500, 4700, 9000, 3060);
     QTest::newRow("exact") << QSize(6000, 3045) << QRect(0, 0, 6000, 3045)
-                           << QRect(0, 200, 6000, 300);
+                           << QRect(0, 200, 6000, 300) << QRect(240, 740, 5520, 2065);
     QTest::newRow("smaller than the picture")
-        << QSize(4000, 2000) << QRect(-1000, -298, 6000, 3045) << QRect(0, 200, 4000, 300);
+        << QSize(4000, 2000) << QRect(-1000, -298, 6000, 3045) << QRect(0, 200, 4000, 300)
+        << QRect(240, 740, 3520, 1020);
+    QTest::newRow("too low for both: over the picture's foot")
+        << QSize(12000, 6000) << QRect(3000, 844, 6000, 3045) << QRect(0, 200, 12000, 300)
+        << QRect(1500, 3360, 9000, 2400);
 }
 
 void tst_main::welcomeLayout() {
     QFETCH(QSize, inner);
     QFETCH(QRect, image);
     QFETCH(QRect, greeting);
+    QFETCH(QRect, agenda);
     const WelcomeLayout layout = nw::welcomeLayout(inner.width(), inner.height(), 6000, 3045, 300);
     QCOMPARE(layout.image, image);
     QCOMPARE(layout.greeting, greeting);
+    QCOMPARE(layout.agenda, agenda);
 }
 
 void tst_main::welcomeGreeting() {
@@ -270,7 +289,8 @@ void tst_main::closeHidesInTrayUntilExit() {
         return texts;
     }();
     QCOMPARE(menu.join(QLatin1Char('|')),
-             QStringLiteral("About Nookwell|Show Nookwell|-|Lock|Log Out|-|Exit Nookwell"));
+             QStringLiteral("About Nookwell|Show Nookwell|-|Show Desktop &Notifications|Play the "
+                            "&Chime|-|Lock|Log Out|-|Exit Nookwell"));
     f.main->tray()->mnuPop()->findChild<QAction*>(QStringLiteral("mnuPopShow"))->trigger();
     QVERIFY(f.main->isVisible());
 
@@ -342,6 +362,166 @@ void tst_main::failingAlarmCheckIsReportedOnce() {
     scheduler->failing = true;
     clock.advance(3000);
     QCOMPARE(messages.messages.size(), 2);
+}
+
+void tst_main::trayTip_data() {
+    QTest::addColumn<QString>("text"); // empty: nothing more rings today
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("tip");
+    const QString cut = u"Call the plumber "_s + QString(62, u'x') + QChar(0x2026);
+    QTest::newRow("nothing more today") << QString() << false << u"Click to Activate."_s;
+    QTest::newRow("nothing more today, locked") << QString() << true << u"Click to Activate."_s;
+    QTest::newRow("the next alarm") << u"Dentist"_s << false << u"Next: 2:30 PM Dentist"_s;
+    QTest::newRow("locked: its time only") << u"Dentist"_s << true
+                                          << u"Next reminder at 2:30 PM"_s;
+    QTest::newRow("a long text on one line, cut")
+        << u"Call the\nplumber "_s + QString(100, u'x') << false << u"Next: 2:30 PM "_s + cut;
+}
+
+void tst_main::trayTip() {
+    QFETCH(QString, text);
+    QFETCH(bool, locked);
+    QFETCH(QString, tip);
+    const nwtest::LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    std::optional<AlarmScheduler::Upcoming> next;
+    if (!text.isEmpty())
+        next = AlarmScheduler::Upcoming{QDateTime(QDate(2026, 12, 12), QTime(14, 30)), text};
+    tip.replace(u"2:30 PM"_s, QLocale().toString(QTime(14, 30), QLocale::ShortFormat));
+    QCOMPARE(TrayIcon::tipFor(next, locked), tip);
+}
+
+// The main window's tick keeps the tooltip on the next alarm; the lock
+// hides its text at once.
+void tst_main::trayTipFollowsTheNextAlarm() {
+    nwtest::ClockScope clock(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+    const nwtest::LocaleScope locale(QLocale(QLocale::English, QLocale::UnitedStates));
+    MainFixture f;
+    const auto tip = [&f] { return f.main->tray()->icon()->toolTip(); };
+    const QString at = QLocale().toString(QTime(14, 30), QLocale::ShortFormat);
+    auto* scheduler = new FakeScheduler;
+    f.main->setScheduler(std::unique_ptr<AlarmScheduler>(scheduler));
+    clock.advance(1000);
+    QCOMPARE(tip(), TrayIcon::kTip);
+    scheduler->upcoming =
+        AlarmScheduler::Upcoming{QDateTime(QDate(2026, 12, 12), QTime(14, 30)), u"Dentist"_s};
+    clock.advance(1000);
+    QCOMPARE(tip(), u"Next: "_s + at + u" Dentist"_s);
+    f.main->lock();
+    QCOMPARE(tip(), u"Next reminder at "_s + at);
+    clock.advance(1000);
+    QCOMPARE(tip(), u"Next reminder at "_s + at);
+    scheduler->upcoming.reset();
+    clock.advance(1000);
+    QCOMPARE(tip(), TrayIcon::kTip);
+}
+
+namespace {
+
+// The reminders' dialogs in a main window whose alarms count their loads.
+struct OptionsFixture {
+    OptionsFixture() {
+        ann = data.logInAs(u"Ann"_s);
+        Settings::setShowTipsAtStartup(false);
+        registerReminderTools(tools);
+        main = std::make_unique<frmMain>(data.session(), tools);
+        main->setScheduler(std::unique_ptr<AlarmScheduler>(scheduler));
+    }
+    QAction* action(const char* name) const { return nwtest::find<QAction>(main.get(), name); }
+
+    nwtest::LocaleScope locale{QLocale(QLocale::English, QLocale::UnitedStates)};
+    nwtest::TempData data;
+    qint64 ann = 0;
+    ToolRegistry tools;
+    FakeScheduler* scheduler = new FakeScheduler;
+    std::unique_ptr<frmMain> main;
+};
+
+} // namespace
+
+void tst_main::optionsAreTheUsersAndTheTrayFollows() {
+    OptionsFixture f;
+    QAction* notifications = f.action("mnuPopNotifications");
+    QAction* chime = f.action("mnuPopChime");
+    QVERIFY(notifications->isCheckable() && notifications->isChecked());
+    QVERIFY(chime->isCheckable() && chime->isChecked());
+    const int loads = f.scheduler->loads;
+
+    nwtest::ModalAnswers modal;
+    modal.then([](QWidget* dialog) {
+        QCOMPARE(dialog->objectName(), u"frmOptions"_s);
+        auto* snooze = nwtest::find<QComboBox>(dialog, "cboSnooze");
+        QStringList choices;
+        for (int i = 0; i < snooze->count(); ++i)
+            choices << snooze->itemText(i);
+        QCOMPARE(choices, QStringList({u"5 minutes"_s, u"10 minutes"_s, u"15 minutes"_s,
+                                       u"30 minutes"_s, u"1 hour"_s}));
+        QCOMPARE(snooze->currentText(), u"10 minutes"_s);
+        auto* birthdays = nwtest::find<QTimeEdit>(dialog, "tmeBirthdays");
+        QCOMPARE(birthdays->time(), QTime(9, 0));
+        QVERIFY(nwtest::find<QCheckBox>(dialog, "chkNotifications")->isChecked());
+        QTest::keyClick(nwtest::find<QCheckBox>(dialog, "chkChime"), Qt::Key_Space);
+        snooze->setCurrentIndex(snooze->findText(u"1 hour"_s));
+        birthdays->setTime(QTime(8, 30));
+        nwtest::find<QPushButton>(dialog, "cmdOK")->click();
+    });
+    f.action("mnuOptions")->trigger();
+    QCOMPARE(modal.answered(), 1);
+    QVERIFY(Settings::alarmNotifications(f.ann));
+    QVERIFY(!Settings::alarmChime(f.ann));
+    QCOMPARE(Settings::snoozeMinutes(f.ann), 60);
+    QCOMPARE(Settings::birthdayTime(f.ann), QTime(8, 30));
+    QVERIFY(Settings::alarmChime(f.ann + 1)); // another user's own
+    // Today's alarms read again, the birthdays' new hour with them.
+    QCOMPARE(f.scheduler->loads, loads + 1);
+    QVERIFY(notifications->isChecked());
+    QVERIFY(!chime->isChecked());
+
+    // The tray's switch is the same setting: the dialog shows it; Cancel
+    // keeps what is stored.
+    notifications->trigger();
+    QVERIFY(!Settings::alarmNotifications(f.ann));
+    QCOMPARE(f.scheduler->loads, loads + 2);
+    modal.then([](QWidget* dialog) {
+        auto* shown = nwtest::find<QCheckBox>(dialog, "chkNotifications");
+        QVERIFY(!shown->isChecked());
+        QVERIFY(!nwtest::find<QCheckBox>(dialog, "chkChime")->isChecked());
+        shown->setChecked(true);
+        nwtest::find<QPushButton>(dialog, "cmdCancel")->click();
+    });
+    f.action("mnuOptions")->trigger();
+    QCOMPARE(modal.answered(), 2);
+    QVERIFY(!Settings::alarmNotifications(f.ann));
+    QVERIFY(!notifications->isChecked());
+    QCOMPARE(f.scheduler->loads, loads + 2);
+}
+
+void tst_main::optionsNotStoredStayOpen() {
+    OptionsFixture f;
+    const QString good = f.data.path(u"settings.ini"_s);
+    QFile blocker(f.data.path(u"not a folder"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const int loads = f.scheduler->loads;
+    nwtest::ModalAnswers modal;
+    QStringList told;
+    modal.then([&](QWidget* dialog) {
+        nwtest::find<QTimeEdit>(dialog, "tmeBirthdays")->setTime(QTime(7, 15));
+        {
+            nwtest::MessageAnswers answers;
+            Settings::useFile(blocker.fileName() + u"/settings.ini"_s); // the disk says no
+            nwtest::find<QPushButton>(dialog, "cmdOK")->click();
+            told = answers.texts();
+        }
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(nwtest::find<QTimeEdit>(dialog, "tmeBirthdays")->time(), QTime(7, 15));
+        Settings::useFile(good);
+        nwtest::find<QPushButton>(dialog, "cmdOK")->click();
+    });
+    f.action("mnuOptions")->trigger();
+    QCOMPARE(modal.answered(), 1);
+    QCOMPARE(told, QStringList{u"The options could not be stored. Please try again."_s});
+    QCOMPARE(Settings::birthdayTime(f.ann), QTime(7, 15));
+    QCOMPARE(f.scheduler->loads, loads + 1);
 }
 
 void tst_main::namesAreShownAsTyped() {

@@ -56,4 +56,21 @@ bool ToDoStore::remove(qint64 task) const {
     return data_.remove(T::table, task);
 }
 
+QList<ToDoStore::Open> ToDoStore::openBy(const QDate& day) const {
+    QList<Open> open;
+    data_.forEach(T::table, {T::Name, T::DueDate, T::DueTime, T::Status}, {}, {},
+                  [&](const Record& row) {
+                      if (!row.isNull(T::Status) &&
+                          row.value(T::Status).toInt() == todo::kCompleted)
+                          return;
+                      const QDate date =
+                          forms::dateFromText(row.text(T::DueDate).value_or(QString()));
+                      if (!date.isValid() || date > day)
+                          return;
+                      open << Open{row.id(), row.text(T::Name).value_or(QString()), date,
+                                   forms::timeFromText(row.text(T::DueTime).value_or(QString()))};
+                  });
+    return open;
+}
+
 } // namespace nw

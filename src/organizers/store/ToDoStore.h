@@ -2,8 +2,11 @@
 
 #include "data/Records.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 
 #include <optional>
 
@@ -47,6 +50,18 @@ public:
 
     // The task and every reminder of it. True when the task was there.
     bool remove(qint64 task) const;
+
+    // A task still to do on a day: due then, or due before and not done.
+    struct Open {
+        qint64 id = 0;
+        QString name;
+        QDate date;
+        QTime time; // invalid: none stored
+    };
+    // The tasks due on `day` or before it that are not completed, in one
+    // read of the columns that tell it; a due date that is no date counts
+    // as none.
+    QList<Open> openBy(const QDate& day) const;
 
 private:
     UserData data_;
