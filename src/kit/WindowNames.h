@@ -26,5 +26,7 @@ inline constexpr char frmIntresting[] = "frmIntresting";
 // Dialogs the frame opens from its menus.
 inline constexpr char frmExport[] = "frmExport";
 inline constexpr char frmImport[] = "frmImport";
+// The daily diary's templates (Daily Diary → Template…).
+inline constexpr char frmDiaryTemplate[] = "frmDiaryTemplate";
 
 } // namespace nw::windows
