@@ -21,12 +21,14 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nw {
 
 // The toolbar and the box: a page whose leaving asks as every page's does.
 class frmDiaryTemplate::Page : public PageWindow {
 public:
-    Page(frmDiaryTemplate* dialog) : PageWindow(dialog), dialog_(dialog) {}
+    explicit Page(frmDiaryTemplate* dialog) : PageWindow(dialog), dialog_(dialog) {}
 
 protected:
     bool hasChanges() const override { return dialog_->rtfTemplate->document()->isModified(); }
