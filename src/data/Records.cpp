@@ -57,8 +57,23 @@ QString whereClause(const Table& table, const Fields& where, QVariantList& value
         values << *user;
     }
     for (const Field& f : where) {
-        terms << column(table, f.column) + QStringLiteral(" = ?");
-        values << f.value;
+        const QString name = column(table, f.column);
+        if (f.value.typeId() != QMetaType::QVariantList) {
+            terms << name + QStringLiteral(" = ?");
+            values << f.value;
+            continue;
+        }
+        const QVariantList any = f.value.toList();
+        if (any.isEmpty()) {
+            terms << QStringLiteral("1 = 0");
+            continue;
+        }
+        QStringList marks;
+        for (qsizetype i = 0; i < any.size(); ++i)
+            marks << QStringLiteral("?");
+        terms << name + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
+                     QLatin1Char(')');
+        values += any;
     }
     return terms.isEmpty() ? QString()
                            : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
@@ -67,9 +82,10 @@ QString whereClause(const Table& table, const Fields& where, QVariantList& value
 // The columns to read: the ID first (when the table has one), then the
 // asked columns, or every declared one. Never "*": a list reads only what
 // it shows and a large column stays on disk until its record is opened.
-QString columnList(const Table& table, const Columns& columns) {
+QString columnList(const Table& table, const Columns& columns,
+                   const QList<TextStart>& starts = {}) {
     QStringList names;
-    if (columns.isEmpty()) {
+    if (columns.isEmpty() && starts.isEmpty()) {
         for (const Column& c : table.columns)
             names << quoted(c.name);
         return names.join(QStringLiteral(", "));
@@ -82,14 +98,21 @@ QString columnList(const Table& table, const Columns& columns) {
         if (c.kind != ColumnKind::AutoNumber)
             names << name;
     }
+    for (const TextStart& start : starts) {
+        const QString name = column(table, start.column);
+        if (start.column.kind != ColumnKind::Text || start.chars < 1 ||
+            columns.contains(start.column))
+            throw SchemaError(QStringLiteral("The start of %1 cannot be read.").arg(name));
+        names << QStringLiteral("substr(%1, 1, %2) AS %1").arg(name).arg(start.chars);
+    }
     return names.join(QStringLiteral(", "));
 }
 
 Statement selectStatement(Database& db, const Table& table, const Columns& columns,
                           const Fields& where, std::optional<qint64> user, const Order& order,
-                          const QString& limit = {}) {
+                          const QString& limit = {}, const QList<TextStart>& starts = {}) {
     QVariantList values;
-    const QString sql = QStringLiteral("SELECT ") + columnList(table, columns) +
+    const QString sql = QStringLiteral("SELECT ") + columnList(table, columns, starts) +
                         QStringLiteral(" FROM ") + quoted(table.name) +
                         whereClause(table, where, values, user) + orderClause(table, order) + limit;
     auto st = db.prepare(sql);
@@ -112,7 +135,8 @@ qint64 insertRow(Database& db, const Table& table, qint64 user, const Fields& fi
         if (isOwner(f.column))
             continue; // the owner is always the current user
         names << name;
-        values << f.value;
+        values << (f.value.typeId() == QMetaType::QVariantList ? f.value.toList().value(0)
+                                                               : f.value);
     }
     QStringList marks;
     for (qsizetype i = 0; i < names.size(); ++i)
@@ -342,7 +366,13 @@ QList<Record> UserData::listWhere(const Table& table, const Fields& where,
 
 void UserData::forEach(const Table& table, const Columns& columns, const Fields& where,
                        const Order& order, const std::function<void(const Record&)>& row) const {
-    auto st = selectStatement(db_, userTable(table), columns, where, userId_, order);
+    forEach(table, columns, {}, where, order, row);
+}
+
+void UserData::forEach(const Table& table, const Columns& columns, const QList<TextStart>& starts,
+                       const Fields& where, const Order& order,
+                       const std::function<void(const Record&)>& row) const {
+    auto st = selectStatement(db_, userTable(table), columns, where, userId_, order, {}, starts);
     // One record for the whole read, on the statement's current row: a
     // long list costs no allocation per row beyond the texts it keeps.
     Record r = Record::headerOf(st);

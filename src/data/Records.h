@@ -90,11 +90,23 @@ private:
     const Statement* live_ = nullptr;
 };
 
+// A column and its value. In the `where` of a read or a change a row
+// matches when the column holds the value; a QVariantList matches any of
+// its values (a day in each form it may be stored in), an empty one none.
+// A page made from its `where` (savePage) takes a list's first value.
 struct Field {
     Column column;
     QVariant value;
 };
 using Fields = QList<Field>;
+
+// A text column of which a read takes only the first `chars` characters,
+// under the column's own name: enough to tell whether a long text is
+// there, or how it starts, without the rest of it coming along.
+struct TextStart {
+    Column column;
+    int chars;
+};
 
 struct Sort {
     Column column;
@@ -120,6 +132,11 @@ public:
     // it). Nothing else of the rows is read.
     void forEach(const Table& table, const Columns& columns, const Fields& where,
                  const Order& order, const std::function<void(const Record&)>& row) const;
+    // The same, with only the start of each of `starts` (TextStart), which
+    // must not be among `columns` as well.
+    void forEach(const Table& table, const Columns& columns, const QList<TextStart>& starts,
+                 const Fields& where, const Order& order,
+                 const std::function<void(const Record&)>& row) const;
     // One column of the user's rows (a list of days, say), without reading
     // the rest of each row.
     QList<QVariant> values(const Table& table, const Column& column) const;

@@ -15,6 +15,23 @@ QString dateText(const QDate& date) {
         .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
+QStringList dateTexts(const QDate& date) {
+    if (!date.isValid())
+        return {};
+    QStringList texts{dateText(date)};
+    const QString year = QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+    for (const int monthWidth : {2, 1})
+        for (const int dayWidth : {2, 1}) {
+            const QString text = QStringLiteral("%1/%2/%3")
+                                     .arg(date.month(), monthWidth, 10, QLatin1Char('0'))
+                                     .arg(date.day(), dayWidth, 10, QLatin1Char('0'))
+                                     .arg(year);
+            if (!texts.contains(text))
+                texts << text;
+        }
+    return texts;
+}
+
 QDate dateFromText(const QString& text) {
     // Read by hand: the diary reads every day of ten years at each step.
     const QStringView t = QStringView(text).trimmed();

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <optional>
@@ -16,6 +17,9 @@ QString dateText(const QDate& date); // empty for an invalid date
 // An invalid date for a text that is not such a date (one-digit month or
 // day, as some older rows have, is read too).
 QDate dateFromText(const QString& text);
+// The texts a day is found by: dateText first, then the forms with a
+// one-digit month or day that dateFromText reads as the same day.
+QStringList dateTexts(const QDate& date);
 
 // The canonical long time, "HH:mm:ss"; empty for no time (a whole-day event).
 QString timeText(const QTime& time);

@@ -1,6 +1,7 @@
 #include "diaries/Registration.h"
 
 #include "diaries/frmDailyDiary.h"
+#include "diaries/frmDiaryTemplate.h"
 #include "diaries/frmExport.h"
 #include "diaries/frmFreeForm.h"
 #include "diaries/frmImport.h"
@@ -89,6 +90,11 @@ void registerDiaryTools(ToolRegistry& registry) {
     });
     registry.addDialog(windows::frmImport, [](const ToolContext& context, QWidget* parent) {
         return new frmImport(context, parent);
+    });
+    // Opened from the daily diary's own toolbar; registered so that the
+    // frame could offer it too.
+    registry.addDialog(windows::frmDiaryTemplate, [](const ToolContext& context, QWidget* parent) {
+        return new frmDiaryTemplate(context, parent);
     });
     registry.showsRowsOf(tbl::DailyDiary::table, windows::frmDailyDiary);
     registry.showsRowsOf(tbl::FreeFormItems::table, windows::frmFreeForm);

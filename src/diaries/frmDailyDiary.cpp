@@ -5,26 +5,32 @@
 #include "controls/RichTextBox.h"
 #include "controls/ToolBar.h"
 #include "data/Clock.h"
+#include "data/Session.h"
+#include "data/StoredText.h"
 #include "desktop/Commands.h"
 #include "desktop/Dialogs.h"
-#include "data/StoredText.h"
 #include "desktop/HelpText.h"
-#include "data/Session.h"
-#include "diaries/export/Book.h"
-#include "diaries/store/DailyDiaryStore.h"
+#include "diaries/DayRating.h"
 #include "diaries/PageLayout.h"
+#include "diaries/export/Book.h"
+#include "diaries/frmDiaryTemplate.h"
+#include "diaries/store/DailyDiaryStore.h"
+#include "diaries/store/DiaryTemplates.h"
 #include "kit/RecordChanges.h"
 #include "kit/TitleLabel.h"
 #include "kit/WindowNames.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -33,19 +39,6 @@ namespace nw {
 namespace {
 
 const QString kNoEntry = QStringLiteral("No Entry");
-
-QColor ratingColour(int index) {
-    switch (index) {
-    case 0:
-        return QColor(255, 0, 0);
-    case 1:
-        return QColor(255, 255, 0);
-    case 2:
-        return QColor(0, 255, 0);
-    default:
-        return QColor(255, 255, 128);
-    }
-}
 
 } // namespace
 
@@ -57,6 +50,8 @@ frmDailyDiary::frmDailyDiary(const ToolContext& context, QWidget* parent)
     lblTitle = makeTitleLabel(QStringLiteral(" Daily Diary"), this);
     ToolBar1 = new ToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    cmdTemplate = ToolBar1->addHostButton("cmdTemplate", tr("&Template…"));
+    cmdTemplate->setToolTip(tr("The page a new day starts from"));
     rtfDailyDiary = new RichTextBox(this);
     rtfDailyDiary->setObjectName(QStringLiteral("rtfDailyDiary"));
     rtfDailyDiary->setAccessibleName(QStringLiteral("Diary entry"));
@@ -65,6 +60,8 @@ frmDailyDiary::frmDailyDiary(const ToolContext& context, QWidget* parent)
                                "functions for Daily Diary. Use Toolbar to Format the Text as per "
                                "your requirements."));
     buildDetails();
+    // The program's today, which the calendar would not know of itself.
+    MonthView1->setSelectedDate(Clock::today());
     setTabOrder(rtfDailyDiary, cboRating);
 
     connect(rtfDailyDiary, &QTextEdit::textChanged, this, &frmDailyDiary::textChanged);
@@ -74,12 +71,21 @@ frmDailyDiary::frmDailyDiary(const ToolContext& context, QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, &frmDailyDiary::Save);
     connect(cmdNextDay, &QPushButton::clicked, this, &frmDailyDiary::NextDay);
     connect(cmdPrevDay, &QPushButton::clicked, this, &frmDailyDiary::PreviousDay);
+    connect(cmdTemplate, &QPushButton::clicked, this, &frmDailyDiary::editTemplates);
+    connect(MonthView1, &QCalendarWidget::currentPageChanged, this, [this] { showMarks(); });
+    connect(MonthView1, &QCalendarWidget::selectionChanged, this, &frmDailyDiary::describeDay);
     // Pages written behind the window (an import): the page on show is read
     // again unless it has changes of its own, which its save then weighs.
+    // The calendar's marks follow at once either way.
     if (context_.changes)
         connect(context_.changes, &RecordChanges::changed, this, [this](const QString& table) {
-            if (table == tbl::DailyDiary::table.text() && session_.key().isValid() && !hasChanges())
-                showPage(session_.key());
+            if (table == tbl::DailyDiary::table.text()) {
+                showMarks();
+                if (session_.key().isValid() && !hasChanges())
+                    showPage(session_.key());
+            } else if (table == tbl::DiaryTemplates::table.text()) {
+                templatesChanged();
+            }
         });
 
     // Load: today's page is made at once if it does not exist yet.
@@ -88,6 +94,7 @@ frmDailyDiary::frmDailyDiary(const ToolContext& context, QWidget* parent)
     guarded(this, QStringLiteral("Today's page could not be made."),
             [&] { DailyDiaryStore(context_.session.data()).ensurePage(today); });
     setShownDate(today);
+    showMarks();
     setFocusProxy(rtfDailyDiary);
 }
 
@@ -103,8 +110,7 @@ void frmDailyDiary::buildDetails() {
     cboRating = new NamedComboBox(fDetails);
     cboRating->setObjectName(QStringLiteral("cboRating"));
     cboRating->setAccessibleName(QStringLiteral("Day's Rating"));
-    cboRating->addItems({QStringLiteral("Below Average"), QStringLiteral("Average Day"),
-                         QStringLiteral("Above Average")});
+    cboRating->addItems(dayRating::names());
     setHelpText(cboRating, QStringLiteral("Rate today's Day. Just to remember how was Today's Day. "
                                           "There are three Ratings for the day."));
     lblRatingValue = new QLabel(fDetails);
@@ -172,15 +178,23 @@ void frmDailyDiary::setShownDate(const QDate& day) {
 
 bool frmDailyDiary::showPage(const QDate& day) {
     Versioned<std::optional<DayPage>> read;
+    std::optional<QString> start;
     // A page that cannot be read leaves the page on show as it was.
-    if (!guarded(this, QStringLiteral("The page of this day could not be read."),
-                 [&] { read = DailyDiaryStore(context_.session.data()).readPage(day); }))
+    if (!guarded(this, QStringLiteral("The page of this day could not be read."), [&] {
+            const UserData rows = context_.session.data();
+            read = DailyDiaryStore(rows).readPage(day);
+            // A new page starts from the user's template for the day, if
+            // there is one: shown, not stored, until the user saves.
+            if (read.value && read.value->entry == DailyDiaryStore::newEntry())
+                start = DiaryTemplateStore(rows).forDay(day);
+        }))
         return false;
     session_.open(day, read);
     const std::optional<DayPage>& page = session_.loaded();
     lblDateValue->setText(QLocale().toString(day, QLocale::ShortFormat));
+    fromTemplate_ = start.has_value();
     if (page) {
-        rtfDailyDiary->setRtf(page->entry);
+        rtfDailyDiary->setRtf(start.value_or(page->entry));
         txtNotes->setPlainText(page->notes);
         // A rating outside the list keeps the one selected.
         if (page->rating >= 0 && page->rating < cboRating->count())
@@ -211,8 +225,67 @@ bool frmDailyDiary::hasChanges() const {
 
 void frmDailyDiary::showRating(int index) {
     QPalette colours = lblRatingValue->palette();
-    colours.setColor(QPalette::Window, ratingColour(index));
+    colours.setColor(QPalette::Window, dayRating::colour(index));
     lblRatingValue->setPalette(colours);
+}
+
+void frmDailyDiary::showMarks() {
+    QMap<QDate, DayMark> marks;
+    // Without its marks the calendar still moves between the days.
+    if (!guarded(this, tr("The days of this month could not be read."), [&] {
+            marks = DailyDiaryStore(context_.session.data())
+                        .marks(MonthView1->yearShown(), MonthView1->monthShown());
+        }))
+        return;
+    marks_ = marks;
+    paintMarks();
+}
+
+void frmDailyDiary::paintMarks() {
+    MonthView1->setDateTextFormat(QDate(), QTextCharFormat()); // the last month's go
+    const QPalette colours = MonthView1->palette();
+    for (auto it = marks_.cbegin(); it != marks_.cend(); ++it)
+        MonthView1->setDateTextFormat(it.key(),
+                                      dayRating::markFormat(it->rating, colours, markText(*it)));
+    describeDay();
+}
+
+QString frmDailyDiary::markText(const DayMark& mark) {
+    const QString rating = dayRating::name(mark.rating);
+    if (rating.isEmpty())
+        return mark.page ? tr("Has a page") : tr("Has notes");
+    return mark.page ? tr("Has a page, rated %1").arg(rating)
+                     : tr("Has notes, rated %1").arg(rating);
+}
+
+void frmDailyDiary::describeDay() {
+    // Keys move the calendar's choice without opening the day: the bus
+    // hears of its mark on the day grid, which has the focus.
+    auto* grid = MonthView1->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    if (!grid)
+        return;
+    const auto mark = marks_.constFind(MonthView1->selectedDate());
+    grid->setAccessibleDescription(mark == marks_.cend() ? QString() : markText(*mark));
+}
+
+void frmDailyDiary::editTemplates() {
+    frmDiaryTemplate dialog(context_, context_.owner ? context_.owner : this);
+    dialog.exec();
+    templatesChanged();
+}
+
+void frmDailyDiary::templatesChanged() {
+    // A new page nobody has written on yet shows the template as it is now.
+    const std::optional<DayPage>& page = session_.loaded();
+    if (session_.key().isValid() && page && page->entry == DailyDiaryStore::newEntry() &&
+        !hasChanges() && !rtfDailyDiary->document()->isModified())
+        showPage(session_.key());
+}
+
+void frmDailyDiary::changeEvent(QEvent* event) {
+    PageWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && MonthView1)
+        paintMarks(); // the tints are made over the palette's base
 }
 
 void frmDailyDiary::textChanged() {
@@ -232,6 +305,8 @@ bool frmDailyDiary::Save() {
         return false;
     lblTitle->setSaved(true);
     forgetChanges();
+    fromTemplate_ = false;
+    showMarks();
     return true;
 }
 
@@ -240,7 +315,9 @@ std::unique_ptr<QTextDocument> frmDailyDiary::printout() const {
     // no writing of the user's: left out, as the export leaves them out.
     const bool noPage = !session_.loaded();
     const QString entry = rtfDailyDiary->toPlainText();
-    const bool prompt = entry == DailyDiaryStore::newEntry() || (noPage && entry == kNoEntry);
+    // So is a template the page started from and nobody has written on.
+    const bool prompt = entry == DailyDiaryStore::newEntry() || (noPage && entry == kNoEntry) ||
+                        (fromTemplate_ && !rtfDailyDiary->document()->isModified());
     std::unique_ptr<QTextDocument> doc;
     if (prompt) {
         doc = std::make_unique<QTextDocument>();

@@ -8,6 +8,7 @@
 #include "kit/ToolContext.h"
 
 #include <QDate>
+#include <QMap>
 #include <QWidget>
 
 class QCalendarWidget;
@@ -24,7 +25,9 @@ class TitleLabel;
 class ToolBar;
 
 // The daily diary: one page per user and day, with its notes and a rating
-// of the day. It opens on today, making today's page if there is none.
+// of the day. It opens on today, making today's page if there is none; a
+// new page shows the user's template for its day if there is one. The
+// calendar marks the month's days that have writing, by their rating.
 // Leaving a page with unsaved changes (another day, another tool, closing)
 // asks whether to save them.
 class frmDailyDiary : public PageWindow, public ShowsRecords, public Printable {
@@ -54,6 +57,7 @@ protected:
     bool saveChanges() override { return Save(); }
     void forgetChanges() override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildDetails();
@@ -61,11 +65,22 @@ private:
     void textChanged();
     // Reads and shows the page of `day`; false (told) when it cannot be read.
     bool showPage(const QDate& day);
+    // Reads the marks of the month the calendar shows, and shows them.
+    void showMarks();
+    void paintMarks();
+    static QString markText(const DayMark& mark);
+    void describeDay();
+    void editTemplates();
+    void templatesChanged();
 
     const ToolContext& context_;
     // The day on show and its page as read (version 0: no page).
     EditSession<QDate, std::optional<DayPage>> session_;
     int loadedRating_ = -1;
+    // The page on show started from a template, not from what is stored.
+    bool fromTemplate_ = false;
+    // The marked days of the month the calendar shows.
+    QMap<QDate, DayMark> marks_;
 
     TitleLabel* lblTitle;
     ToolBar* ToolBar1;
@@ -78,7 +93,8 @@ private:
     QPushButton* cmdPrevDay;
     QPushButton* cmdNextDay;
     QPushButton* cmdSave;
-    QCalendarWidget* MonthView1;
+    QPushButton* cmdTemplate;
+    QCalendarWidget* MonthView1 = nullptr;
 };
 
 } // namespace nw

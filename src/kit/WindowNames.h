@@ -27,5 +27,7 @@ inline constexpr char frmIntresting[] = "frmIntresting";
 inline constexpr char frmExport[] = "frmExport";
 inline constexpr char frmImport[] = "frmImport";
 inline constexpr char frmOptions[] = "frmOptions";
+// The daily diary's templates (Daily Diary → Template…).
+inline constexpr char frmDiaryTemplate[] = "frmDiaryTemplate";
 
 } // namespace nw::windows

@@ -112,7 +112,7 @@ void tst_windows::everyDialogCanBeHeard() {
     registerAll(f.tools);
     f.owner.show();
     QStringList dialogs = f.tools.dialogs();
-    QCOMPARE(dialogs.size(), 3);
+    QCOMPARE(dialogs.size(), 4);
     const QString folder = qEnvironmentVariable("NOOKWELL_SCREENSHOTS");
     for (const QString& name : dialogs) {
         for (const auto& [look, palette] :

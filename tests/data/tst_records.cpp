@@ -13,6 +13,7 @@
 #include <thread>
 
 using namespace nw;
+using namespace Qt::StringLiterals;
 
 namespace B = tbl::Business;
 namespace I = tbl::Intresting;
@@ -28,6 +29,10 @@ QString textOf(const std::optional<Record>& row, const Column& column) {
     return row->text(column).value_or(QStringLiteral("<NULL>"));
 }
 
+QString textOf(const Record& row, const Column& column) {
+    return row.text(column).value_or(QStringLiteral("<NULL>"));
+}
+
 } // namespace
 
 class tst_records : public QObject {
@@ -38,6 +43,8 @@ private Q_SLOTS:
     void rowsReadOneByOneReadAsLoadedAndCopyWhole();
     void otherUsersRowsNeverComeBack();
     void pageIsSavedOrInsertedOnce();
+    void aListMatchesAnyOfItsValues();
+    void onlyTheStartOfATextIsRead();
     void pageSaveNeverChangesItsOwner();
     void aChangeMadeElsewhereSinceReadingIsNotOverwritten();
     void readingAColumnTheRowLacksIsAnError();
@@ -177,6 +184,58 @@ void tst_records::pageIsSavedOrInsertedOnce() {
     rows.savePage(Bio::table, {}, {{Bio::Entry, QStringLiteral("{\\rtf1 me}")}});
     rows.savePage(Bio::table, {}, {{Bio::Entry, QStringLiteral("{\\rtf1 me again}")}});
     QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("Biography")), 1);
+}
+
+// A day stored in more than one form: any form finds it, a page saved
+// where none is made takes the first, none matches an empty list.
+void tst_records::aListMatchesAnyOfItsValues() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const UserData rows = data.session().data();
+    namespace D = tbl::DailyDiary;
+    rows.add(D::table, {{D::Date, QStringLiteral("3/7/2026")}, {D::Notes, QStringLiteral("old")}});
+    rows.add(D::table,
+             {{D::Date, QStringLiteral("03/09/2026")}, {D::Notes, QStringLiteral("new")}});
+    UserData(data.db(), data.logInAs(QStringLiteral("Bob")))
+        .add(D::table,
+             {{D::Date, QStringLiteral("03/07/2026")}, {D::Notes, QStringLiteral("Bob")}});
+    const auto notes = [&](const QVariant& dates) {
+        QStringList found;
+        rows.forEach(D::table, {D::Notes}, {{D::Date, dates}}, {{D::Notes}},
+                     [&](const Record& row) { found << textOf(row, D::Notes); });
+        return found;
+    };
+    QCOMPARE(notes(QVariantList{u"03/07/2026"_s, u"3/7/2026"_s, u"03/09/2026"_s}),
+             (QStringList{u"new"_s, u"old"_s}));
+    QCOMPARE(notes(QVariantList{u"03/07/2026"_s, u"3/7/2026"_s}), QStringList{u"old"_s});
+    QCOMPARE(notes(QVariantList{}), QStringList{});
+    QCOMPARE(notes(u"03/07/2026"_s), QStringList{}); // Bob's
+    const QVariantList march8{u"03/08/2026"_s, u"3/8/2026"_s};
+    rows.savePage(D::table, {{D::Date, march8}}, {{D::Notes, QStringLiteral("made")}});
+    rows.savePage(D::table, {{D::Date, march8}}, {{D::Notes, QStringLiteral("saved again")}});
+    QCOMPARE(textOf(rows.find(D::table, {{D::Date, u"03/08/2026"_s}}), D::Notes), u"saved again"_s);
+    QCOMPARE(rows.updateWhere(D::table, {{D::Date, QVariantList{u"3/7/2026"_s}}}, {{D::Rating, 2}}),
+             1);
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("DailyDiary")), 4);
+}
+
+void tst_records::onlyTheStartOfATextIsRead() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const UserData rows = data.session().data();
+    namespace D = tbl::DailyDiary;
+    const QString entry = u"Ünïcode first, "_s + QString(10000, QLatin1Char('x'));
+    rows.add(D::table, {{D::Date, u"03/07/2026"_s}, {D::Entry, entry}, {D::Notes, u"short"_s}});
+    rows.add(D::table, {{D::Date, u"03/08/2026"_s}});
+    QStringList read;
+    rows.forEach(D::table, {D::Date}, {{D::Entry, 14}, {D::Notes, 14}}, {}, {{D::Date}},
+                 [&](const Record& row) {
+                     read << textOf(row, D::Entry) + QLatin1Char('|') + textOf(row, D::Notes);
+                 });
+    QCOMPARE(read, (QStringList{u"Ünïcode first,|short"_s, u"<NULL>|<NULL>"_s}));
+    // The whole of a column and its start at once is a mistake of ours.
+    QVERIFY_THROWS_EXCEPTION(SchemaError, rows.forEach(D::table, {D::Entry}, {{D::Entry, 5}}, {},
+                                                       {}, [](const Record&) {}));
 }
 
 void tst_records::pageSaveNeverChangesItsOwner() {

@@ -3,6 +3,7 @@
 #include <QTest>
 
 using namespace nw;
+using namespace Qt::StringLiterals;
 
 class tst_storedtext : public QObject {
     Q_OBJECT
@@ -12,6 +13,8 @@ private Q_SLOTS:
     void shownTimesReadBackInEveryLocale();
     void dates_data();
     void dates();
+    void everyFormOfADay_data();
+    void everyFormOfADay();
     void times_data();
     void times();
     void money_data();
@@ -45,6 +48,28 @@ void tst_storedtext::dates() {
     QFETCH(QString, written);
     QCOMPARE(forms::dateFromText(text), date);
     QCOMPARE(forms::dateText(forms::dateFromText(text)), written);
+}
+
+void tst_storedtext::everyFormOfADay_data() {
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("one-digit month and day")
+        << QDate(2026, 3, 7)
+        << QStringList{u"03/07/2026"_s, u"03/7/2026"_s, u"3/07/2026"_s, u"3/7/2026"_s};
+    QTest::newRow("one-digit month")
+        << QDate(2026, 3, 17) << QStringList{u"03/17/2026"_s, u"3/17/2026"_s};
+    QTest::newRow("one-digit day")
+        << QDate(2026, 12, 5) << QStringList{u"12/05/2026"_s, u"12/5/2026"_s};
+    QTest::newRow("two digits each") << QDate(2026, 12, 25) << QStringList{u"12/25/2026"_s};
+    QTest::newRow("no day") << QDate() << QStringList{};
+}
+
+void tst_storedtext::everyFormOfADay() {
+    QFETCH(QDate, date);
+    QFETCH(QStringList, texts);
+    QCOMPARE(forms::dateTexts(date), texts);
+    for (const QString& text : texts)
+        QCOMPARE(forms::dateFromText(text), date);
 }
 
 void tst_storedtext::times_data() {

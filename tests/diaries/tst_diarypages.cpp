@@ -2,26 +2,30 @@
 #include "controls/RichTextBox.h"
 #include "data/StoredText.h"
 #include "data/Tables.h"
-#include "diaries/store/DailyDiaryStore.h"
-#include "diaries/store/DiaryDays.h"
-#include "diaries/store/FreeFormStore.h"
 #include "diaries/PageLayout.h"
-#include "diaries/store/PageStores.h"
 #include "diaries/Registration.h"
 #include "diaries/frmDailyDiary.h"
 #include "diaries/frmPersonalPage.h"
+#include "diaries/store/DailyDiaryStore.h"
+#include "diaries/store/DiaryDays.h"
+#include "diaries/store/DiaryTemplates.h"
+#include "diaries/store/FreeFormStore.h"
+#include "diaries/store/PageStores.h"
 #include "kit/WindowNames.h"
 #include "support/WindowFixture.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
@@ -90,6 +94,9 @@ private Q_SLOTS:
     void nextAndPreviousFollowTheDates_data();
     void nextAndPreviousFollowTheDates();
     void calendarShowsTheClickedDay();
+    void calendarMarksTheDaysWithPages_data();
+    void calendarMarksTheDaysWithPages();
+    void aNewPageStartsFromItsTemplate();
     void printoutIsTheDayAsShown();
     void printoutLeavesThePromptsOut_data();
     void printoutLeavesThePromptsOut();
@@ -293,6 +300,132 @@ void tst_diarypages::calendarShowsTheClickedDay() {
     QCOMPARE(f.text()->toPlainText(), QStringLiteral("first of December"));
     QCOMPARE(f.get<QPlainTextEdit>("txtNotes")->toPlainText(),
              QStringLiteral("notes of first of December"));
+}
+
+void tst_diarypages::calendarMarksTheDaysWithPages_data() {
+    nwtest::addPaletteRows();
+}
+
+// Bold on a tint of the rating's colour, readable in either palette; only
+// the shown month's days, following saves and pages deleted elsewhere.
+void tst_diarypages::calendarMarksTheDaysWithPages() {
+    QFETCH(QPalette, palette);
+    const nwtest::PaletteScope scope(palette);
+    Diary f;
+    f.addPage(QDate(2026, 12, 1), u"first of December"_s, 2);
+    f.addPage(QDate(2026, 12, 3), u"a bad day"_s, 0);
+    f.addPage(QDate(2026, 11, 30), u"end of November"_s, 1);
+    f.open();
+    auto* calendar = f.get<QCalendarWidget>("MonthView1");
+    QCOMPARE(calendar->selectedDate(), kToday);
+    const auto mark = [&](const QDate& day) { return calendar->dateTextFormat(day); };
+    const auto marked = [&](const QDate& day) {
+        return mark(day).fontWeight() == QFont::Bold &&
+               mark(day).hasProperty(QTextFormat::BackgroundBrush);
+    };
+    const auto checkMark = [&](const QDate& day, const QColor& rating, const QString& tip) {
+        const QTextCharFormat format = mark(day);
+        QVERIFY2(marked(day), qPrintable(day.toString()));
+        QCOMPARE(format.background().color().hue(), rating.hue());
+        QVERIFY(nwtest::contrastRatio(format.foreground().color(), format.background().color()) >=
+                4.5);
+        QCOMPARE(format.toolTip(), tip);
+    };
+    checkMark(QDate(2026, 12, 1), QColor(0, 255, 0), u"Has a page, rated Above Average"_s);
+    checkMark(QDate(2026, 12, 3), QColor(255, 0, 0), u"Has a page, rated Below Average"_s);
+    QVERIFY(!marked(kToday));              // a new page nobody wrote on
+    QVERIFY(!marked(QDate(2026, 11, 30))); // shown greyed, but November's
+    // The day grid tells the chosen day's mark.
+    auto* grid = calendar->findChild<QTableView*>(u"qt_calendar_calendarview"_s);
+    QVERIFY(grid);
+    calendar->setSelectedDate(QDate(2026, 12, 1));
+    QCOMPARE(grid->accessibleDescription(), u"Has a page, rated Above Average"_s);
+
+    Q_EMIT calendar->clicked(kToday);
+    QTest::keyClicks(f.text(), u"Written"_s);
+    f.get<QPushButton>("cmdSave")->click();
+    checkMark(kToday, QColor(255, 255, 0), u"Has a page, rated Average Day"_s);
+    // NOOKWELL_SCREENSHOTS=folder keeps a picture of the marks, to look at.
+    if (const QString folder = qEnvironmentVariable("NOOKWELL_SCREENSHOTS"); !folder.isEmpty())
+        f.page()->grab().save(QDir(folder).filePath(
+            u"frmDailyDiary-marks-"_s + QLatin1String(QTest::currentDataTag()) + u".png"_s));
+
+    calendar->setCurrentPage(2026, 11);
+    QVERIFY(marked(QDate(2026, 11, 30)));
+    QVERIFY(!marked(QDate(2026, 12, 1)));
+    calendar->setCurrentPage(2026, 12);
+    QVERIFY(marked(QDate(2026, 12, 1)));
+
+    // A page deleted elsewhere leaves as soon as the window is told.
+    UserData(f.data.db(), f.user).removeWhere(D::table, {{D::Date, u"12/03/2026"_s}});
+    f.changes.tell(D::table);
+    QVERIFY(!marked(QDate(2026, 12, 3)));
+    QVERIFY(marked(QDate(2026, 12, 1)));
+}
+
+// Daily Diary → Template…: a template saved for all days and one for
+// Saturdays; a new page starts from its day's, shown and not stored.
+void tst_diarypages::aNewPageStartsFromItsTemplate() {
+    Diary f;
+    const QDate friday(2026, 12, 11);
+    DailyDiaryStore(f.data.session().data()).ensurePage(friday);
+    f.open(); // on Saturday
+    QCOMPARE(f.text()->toPlainText(), DailyDiaryStore::newEntry());
+    auto* cmdTemplate = f.get<QPushButton>("cmdTemplate");
+    QCOMPARE(nwtest::spokenName(cmdTemplate), u"Template…"_s);
+    nwtest::ModalAnswers modal;
+    modal.then([&](QWidget* dialog) {
+        QCOMPARE(dialog->objectName(), u"frmDiaryTemplate"_s);
+        QVERIFY(nwtest::accessibilityFaults(dialog).isEmpty());
+        auto* day = nwtest::find<QComboBox>(dialog, "cboWeekday");
+        auto* box = nwtest::find<QTextEdit>(dialog, "rtfTemplate");
+        auto* save = nwtest::find<QPushButton>(dialog, "cmdSave");
+        QCOMPARE(day->currentText(), u"All days"_s);
+        QTest::keyClicks(box, u"Every day"_s);
+        save->click();
+        // Another day with unsaved changes asks first; Cancel stays.
+        QTest::keyClicks(box, u" and more"_s);
+        {
+            nwtest::MessageAnswers answers(QMessageBox::Cancel);
+            day->setCurrentIndex(6);
+            QCOMPARE(answers.texts(), QStringList{u"Save changes?"_s});
+        }
+        QCOMPARE(day->currentIndex(), 0);
+        QCOMPARE(box->toPlainText(), u"Every day and more"_s);
+        {
+            nwtest::MessageAnswers answers(QMessageBox::Discard);
+            day->setCurrentIndex(6);
+        }
+        QCOMPARE(day->currentText(), u"Saturday"_s);
+        QVERIFY(box->toPlainText().isEmpty());
+        QTest::keyClicks(box, u"Saturday market"_s);
+        save->click();
+        nwtest::find<QPushButton>(dialog, "cmdClose")->click();
+    });
+    cmdTemplate->click();
+    QCOMPARE(modal.answered(), 1);
+
+    const DailyDiaryStore store(f.data.session().data());
+    QCOMPARE(f.text()->toPlainText(), u"Saturday market"_s);
+    QCOMPARE(store.page(kToday)->entry, DailyDiaryStore::newEntry()); // not stored
+    auto* calendar = f.get<QCalendarWidget>("MonthView1");
+    QVERIFY(!calendar->dateTextFormat(kToday).hasProperty(QTextFormat::BackgroundBrush));
+    // Untouched, it is no writing of the user's: no question on leaving,
+    // nothing of it printed.
+    QCOMPARE(blocksOf(*f.page()->printout()),
+             (QStringList{u"Saturday, December 12, 2026"_s, u"Day's Rating: Average Day"_s}));
+    f.page()->setShownDate(friday);
+    QCOMPARE(f.text()->toPlainText(), u"Every day"_s);
+    f.page()->setShownDate(QDate(2026, 12, 10));
+    QCOMPARE(f.text()->toPlainText(), u"No Entry"_s); // a day without a page says so
+    // Saved, the page is the template as the user left it.
+    f.page()->setShownDate(kToday);
+    f.get<QPushButton>("cmdSave")->click();
+    QVERIFY(store.page(kToday)->entry.startsWith(u"{\\rtf1"_s));
+    QVERIFY(calendar->dateTextFormat(kToday).hasProperty(QTextFormat::BackgroundBrush));
+    // Another user's templates are not Ann's.
+    const qint64 bob = UserAccounts(f.data.db()).add(u"Bob"_s, u"x"_s);
+    QCOMPARE(DiaryTemplateStore(UserData(f.data.db(), bob)).forDay(kToday), std::nullopt);
 }
 
 // The printout is the day as the window shows it, typed and unsaved, in

@@ -1,6 +1,7 @@
 // The diaries' rules, without any window.
 #include "data/StoredText.h"
 #include "diaries/store/DailyDiaryStore.h"
+#include "diaries/store/DiaryTemplates.h"
 #include "diaries/store/FreeFormStore.h"
 #include "diaries/store/PageStores.h"
 #include "support/TempData.h"
@@ -8,8 +9,13 @@
 #include <QTest>
 
 using namespace nw;
+using namespace Qt::StringLiterals;
 
 namespace D = tbl::DailyDiary;
+namespace T = tbl::DiaryTemplates;
+
+using Marks = QMap<QDate, DayMark>;
+Q_DECLARE_METATYPE(Marks)
 namespace F = tbl::FreeFormFolder;
 namespace I = tbl::FreeFormItems;
 
@@ -18,6 +24,13 @@ class tst_stores : public QObject {
 private Q_SLOTS:
     void dailyPages();
     void stepsBetweenDays();
+    void aDayIsFoundInEveryFormOfItsDate();
+    void monthMarks_data();
+    void monthMarks();
+    void marksFollowSavedAndDeletedPages();
+    void templateForADay_data();
+    void templateForADay();
+    void templatesAreOnePerWeekday();
     void freeFormTreeHasNamesOnly();
     void renameNeverMakesARow();
     void folderGoesWithItsItemsOnly();
@@ -62,6 +75,144 @@ void tst_stores::stepsBetweenDays() {
     QCOMPARE(store.next(QDate(2003, 1, 9)), std::nullopt);
     QCOMPARE(store.previous(QDate(2003, 1, 2)), QDate(2002, 12, 31));
     QCOMPARE(store.previous(QDate(2002, 12, 31)), std::nullopt);
+}
+
+void tst_stores::aDayIsFoundInEveryFormOfItsDate() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const UserData rows = data.session().data();
+    const DailyDiaryStore store(rows);
+    rows.add(D::table,
+             {{D::Date, QStringLiteral("3/7/2026")}, {D::Entry, QStringLiteral("older")}});
+    const QDate day(2026, 3, 7);
+    QCOMPARE(store.page(day)->entry, QStringLiteral("older"));
+    store.ensurePage(day); // it has its page already
+    store.save(day, {QStringLiteral("rewritten"), QString(), 2});
+    QCOMPARE(nwtest::countRows(data.db(), QStringLiteral("DailyDiary")), 1);
+    QCOMPARE(store.page(day)->entry, QStringLiteral("rewritten"));
+    // A day without a row gets one in the written form.
+    store.save(QDate(2026, 3, 8), {QStringLiteral("new"), QString(), 1});
+    QVERIFY(rows.find(D::table, {{D::Date, QStringLiteral("03/08/2026")}}));
+}
+
+void tst_stores::monthMarks_data() {
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<Marks>("marks");
+    const auto page = [](int rating) { return DayMark{true, rating}; };
+    QTest::newRow("each rating, notes only, an older date form; no new or blank page")
+        << 2026 << 3 << Marks{{QDate(2026, 3, 1), page(0)}, {QDate(2026, 3, 2), page(1)},
+                              {QDate(2026, 3, 3), page(2)}, {QDate(2026, 3, 4), DayMark{false, 2}},
+                              {QDate(2026, 3, 7), page(1)}, {QDate(2026, 3, 8), page(-1)},
+                              {QDate(2026, 3, 9), page(0)}, {QDate(2026, 3, 31), page(2)}};
+    QTest::newRow("the next month from its first day")
+        << 2026 << 4 << Marks{{QDate(2026, 4, 1), page(2)}};
+    QTest::newRow("a month without pages") << 2026 << 5 << Marks{};
+    QTest::newRow("the same month a year before")
+        << 2025 << 3 << Marks{{QDate(2025, 3, 10), page(1)}};
+}
+
+// One user's pages around March 2026, and another user's in it.
+void tst_stores::monthMarks() {
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(Marks, marks);
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const UserData rows = data.session().data();
+    const DailyDiaryStore store(rows);
+    const auto add = [&](const QString& date, const QString& entry, const QString& notes,
+                         const QVariant& rating) {
+        rows.add(D::table,
+                 {{D::Date, date}, {D::Entry, entry}, {D::Notes, notes}, {D::Rating, rating}});
+    };
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi a day}");
+    add(QStringLiteral("02/28/2026"), rtf, QString(), 1);
+    add(QStringLiteral("03/01/2026"), rtf, QString(), 0);
+    add(QStringLiteral("03/02/2026"), rtf, DailyDiaryStore::newNotes(), 1);
+    add(QStringLiteral("03/03/2026"), rtf, QStringLiteral("and notes"), 2);
+    add(QStringLiteral("03/04/2026"), QString(), QStringLiteral("notes only"), 2);
+    store.ensurePage(QDate(2026, 3, 5)); // a new page nobody wrote on
+    add(QStringLiteral("03/06/2026"), QStringLiteral("  "), QStringLiteral(" Enter Notes Here\n"),
+        0);
+    add(QStringLiteral("3/7/2026"), rtf, QString(), 1);
+    add(QStringLiteral("03/08/2026"), rtf, QString(), QVariant());
+    // Longer than what is read of it, starting as a new page does.
+    add(QStringLiteral("03/09/2026"), DailyDiaryStore::newEntry() + QString(5000, QLatin1Char('!')),
+        QString(), 0);
+    add(QStringLiteral("03/31/2026"), rtf, QString(), 2);
+    add(QStringLiteral("04/01/2026"), rtf, QString(), 2);
+    add(QStringLiteral("03/10/2025"), rtf, QString(), 1);
+    UserData(data.db(), data.logInAs(QStringLiteral("Bob")))
+        .add(D::table, {{D::Date, QStringLiteral("03/11/2026")}, {D::Entry, rtf}, {D::Rating, 2}});
+    QCOMPARE(store.marks(year, month), marks);
+}
+
+void tst_stores::marksFollowSavedAndDeletedPages() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const UserData rows = data.session().data();
+    const DailyDiaryStore store(rows);
+    const QDate day(2026, 3, 5);
+    store.ensurePage(day);
+    QCOMPARE(store.marks(2026, 3), Marks{});
+    store.save(day, {QStringLiteral("{\\rtf1 written}"), DailyDiaryStore::newNotes(), 2});
+    QCOMPARE(store.marks(2026, 3), (Marks{{day, DayMark{true, 2}}}));
+    store.save(day, {QStringLiteral("{\\rtf1 written}"), DailyDiaryStore::newNotes(), 0});
+    QCOMPARE(store.marks(2026, 3), (Marks{{day, DayMark{true, 0}}}));
+    rows.removeWhere(D::table, {{D::Date, forms::dateText(day)}});
+    QCOMPARE(store.marks(2026, 3), Marks{});
+}
+
+void tst_stores::templateForADay_data() {
+    // Each template "user weekday text"; the day asked about is a Monday.
+    QTest::addColumn<QStringList>("templates");
+    QTest::addColumn<QString>("expected"); // empty: none, the new page's prompt
+    QTest::newRow("the weekday's own before all days")
+        << QStringList{u"Ann 0 every"_s, u"Ann 1 monday"_s, u"Ann 2 tuesday"_s} << u"monday"_s;
+    QTest::newRow("all days when the weekday has none")
+        << QStringList{u"Ann 0 every"_s, u"Ann 2 tuesday"_s, u"Ann 7 sunday"_s} << u"every"_s;
+    QTest::newRow("none") << QStringList{u"Ann 2 tuesday"_s} << QString();
+    QTest::newRow("another user's never")
+        << QStringList{u"Bob 0 every"_s, u"Bob 1 monday"_s} << QString();
+    QTest::newRow("another user's weekday does not beat mine")
+        << QStringList{u"Bob 1 monday"_s, u"Ann 0 every"_s} << u"every"_s;
+    QTest::newRow("an empty one is none")
+        << QStringList{u"Ann 1 "_s, u"Ann 0 every"_s} << u"every"_s;
+}
+
+void tst_stores::templateForADay() {
+    QFETCH(QStringList, templates);
+    QFETCH(QString, expected);
+    nwtest::TempData data;
+    const QHash<QString, qint64> users{{u"Ann"_s, data.logInAs(u"Ann"_s)},
+                                       {u"Bob"_s, data.logInAs(u"Bob"_s)}};
+    for (const QString& t : templates) {
+        const QStringList parts = t.split(QLatin1Char(' '));
+        DiaryTemplateStore(UserData(data.db(), users.value(parts.at(0))))
+            .save(parts.at(1).toInt(), parts.at(2));
+    }
+    const DiaryTemplateStore ann(UserData(data.db(), users.value(u"Ann"_s)));
+    const std::optional<QString> chosen = ann.forDay(QDate(2026, 3, 2));
+    QCOMPARE(chosen.value_or(QString()), expected);
+    QCOMPARE(chosen.has_value(), !expected.isEmpty());
+}
+
+void tst_stores::templatesAreOnePerWeekday() {
+    nwtest::TempData data;
+    data.logInAs(QStringLiteral("Ann"));
+    const DiaryTemplateStore store(data.session().data());
+    QCOMPARE(store.read(3).version, 0);
+    const qint64 first = store.save(3, u"one"_s, 0);
+    store.save(3, u"two"_s, first);
+    store.save(DiaryTemplateStore::kEveryDay, u"every"_s);
+    QCOMPARE(nwtest::countRows(data.db(), u"DiaryTemplates"_s), 2);
+    QCOMPARE(store.read(3).value, u"two"_s);
+    // A save over a version another computer has moved on from is refused.
+    QVERIFY_THROWS_EXCEPTION(RowChanged, store.save(3, u"three"_s, first));
+    store.remove(3);
+    QCOMPARE(store.read(3).value, std::nullopt);
+    QCOMPARE(store.forDay(QDate(2026, 3, 4)), u"every"_s); // a Wednesday
 }
 
 void tst_stores::freeFormTreeHasNamesOnly() {

@@ -9,9 +9,25 @@ namespace nw {
 namespace D = tbl::DailyDiary;
 
 namespace {
+
+// The day's row, whichever form its date is stored in; a row made for it
+// takes the canonical one.
 Fields dayOf(const QDate& day) {
-    return {{D::Date, forms::dateText(day)}};
+    QVariantList texts;
+    for (const QString& text : forms::dateTexts(day))
+        texts << text;
+    return {{D::Date, texts}};
 }
+
+// As much of a page's text and notes as tells writing from a blank page or
+// a new page's texts, so that a month's marks never read whole pages.
+constexpr int kStartRead = 64;
+
+bool writing(const std::optional<QString>& start, const QString& prompt) {
+    const QString text = start.value_or(QString()).trimmed();
+    return !text.isEmpty() && text != prompt;
+}
+
 } // namespace
 
 const QString& DailyDiaryStore::newEntry() {
@@ -67,6 +83,33 @@ std::optional<QDate> DailyDiaryStore::next(const QDate& shown) const {
 
 std::optional<QDate> DailyDiaryStore::previous(const QDate& shown) const {
     return diary::previousDay(days(), shown);
+}
+
+QMap<QDate, DayMark> DailyDiaryStore::marks(int year, int month) const {
+    QMap<QDate, DayMark> marks;
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return marks;
+    QVariantList texts;
+    for (QDate day = first; day.month() == month; day = day.addDays(1))
+        for (const QString& text : forms::dateTexts(day))
+            texts << text;
+    data_.forEach(D::table, {D::Date, D::Rating}, {{D::Entry, kStartRead}, {D::Notes, kStartRead}},
+                  {{D::Date, texts}}, {}, [&](const Record& row) {
+                      const QDate day = forms::dateFromText(row.text(D::Date).value_or(QString()));
+                      const bool page = writing(row.text(D::Entry), newEntry());
+                      if (!day.isValid() || (!page && !writing(row.text(D::Notes), newNotes())))
+                          return;
+                      // Of two rows of one day (two forms of its date), the
+                      // one with writing speaks for it.
+                      const auto known = marks.constFind(day);
+                      if (known != marks.cend() && (known->page || !page))
+                          return;
+                      marks.insert(day, {page, row.isNull(D::Rating)
+                                                   ? -1
+                                                   : int(row.value(D::Rating).toLongLong())});
+                  });
+    return marks;
 }
 
 } // namespace nw

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -17,8 +18,17 @@ struct DayPage {
     int rating = 1; // 0 below average, 1 average, 2 above average; -1 none stored
 };
 
+// How the calendar marks a day: its page holds writing, or notes only;
+// and the day's rating (-1: none stored).
+struct DayMark {
+    bool page = true;
+    int rating = -1;
+    friend bool operator==(const DayMark&, const DayMark&) = default;
+};
+
 // The rules of the daily diary: one page per user and day, today's made
-// when the diary opens, and the steps between the days that have pages.
+// when the diary opens, and the steps between the days that have pages. A
+// day's row is found whichever form its date is stored in (dateTexts).
 class DailyDiaryStore {
 public:
     explicit DailyDiaryStore(UserData data) : data_(data) {}
@@ -37,6 +47,11 @@ public:
     // The nearest day after (before) `shown` that has a page, in date order.
     std::optional<QDate> next(const QDate& shown) const;
     std::optional<QDate> previous(const QDate& shown) const;
+    // The days of one month whose page holds writing or notes of the
+    // user's: a blank page, or one that still says what a new page says,
+    // is no mark. Reads only that month's rows, and of each no more than
+    // the start of its text and notes.
+    QMap<QDate, DayMark> marks(int year, int month) const;
 
     static const QString& newEntry();
     static const QString& newNotes();
