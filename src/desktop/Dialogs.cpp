@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <utility>
@@ -67,22 +68,28 @@ QMessageBox::StandardButton Dialogs::message(const MessageRequest& request) {
     }
     if (messageHandler())
         return messageHandler()(request);
-    QMessageBox box(request.icon, request.title, request.text, request.buttons, request.parent);
+    // On the heap: a parent that goes while the box waits (an alarm window
+    // closing by itself) takes the box with it, and the answer is Cancel.
+    QPointer<QMessageBox> box =
+        new QMessageBox(request.icon, request.title, request.text, request.buttons, request.parent);
     for (const auto& [which, text] : request.buttonTexts)
-        if (QAbstractButton* button = box.button(which))
+        if (QAbstractButton* button = box->button(which))
             button->setText(text);
     if (!request.details.isEmpty())
-        box.setDetailedText(request.details);
+        box->setDetailedText(request.details);
     if (!request.checkBox.isEmpty()) {
-        auto* check = new QCheckBox(request.checkBox, &box);
+        auto* check = new QCheckBox(request.checkBox, box);
         check->setObjectName(QStringLiteral("chkMessage"));
         check->setChecked(request.checked && *request.checked);
-        box.setCheckBox(check);
+        box->setCheckBox(check);
     }
-    const auto answer = QMessageBox::StandardButton(box.exec());
-    if (request.checked && box.checkBox())
-        *request.checked = box.checkBox()->isChecked();
-    return answer;
+    const int answer = box->exec();
+    if (!box)
+        return QMessageBox::Cancel;
+    if (request.checked && box->checkBox())
+        *request.checked = box->checkBox()->isChecked();
+    delete box;
+    return QMessageBox::StandardButton(answer);
 }
 
 QMessageBox::StandardButton Dialogs::askToSave(QWidget* parent, const QString& text) {

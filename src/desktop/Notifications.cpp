@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace nw {
@@ -12,10 +13,9 @@ namespace {
 
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // A service that does not answer by then counts as none: the alarm
-// window rings all the same.
-constexpr int kAnswerMs = 5000;
-// NotificationClosed's reason when the person closed it.
-constexpr uint kClosedByUser = 2;
+// window rings all the same. Generous, since a late answer still shows
+// the notification, which then could not be closed at the lock.
+constexpr int kAnswerMs = 25000;
 
 QDBusMessage call(const QString& method) {
     return QDBusMessage::createMethodCall(Notifications::kService, Notifications::kPath,
@@ -49,6 +49,15 @@ void Notifications::notify(quint64 token, const QString& summary, const QString&
         bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                     SLOT(onClosed(uint, uint)));
         subscribed_ = true;
+        auto* asked = new QDBusPendingCallWatcher(
+            bus.asyncCall(call(QStringLiteral("GetCapabilities")), kAnswerMs), this);
+        connect(asked, &QDBusPendingCallWatcher::finished, this,
+                [this](QDBusPendingCallWatcher* done) {
+                    done->deleteLater();
+                    const QDBusPendingReply<QStringList> reply = *done;
+                    if (!reply.isError())
+                        markup_ = reply.value().contains(QStringLiteral("body-markup"));
+                });
     }
     QStringList pairs;
     for (const Action& action : actions)
@@ -58,7 +67,7 @@ void Notifications::notify(quint64 token, const QString& summary, const QString&
     hints.insert(QStringLiteral("category"), QStringLiteral("x-nookwell.alarm"));
     QDBusMessage message = call(QStringLiteral("Notify"));
     message << QStringLiteral("Nookwell") << uint(0) << QStringLiteral("nookwell") << summary
-            << body << pairs << hints << int(-1);
+            << (markup_ ? body.toHtmlEscaped() : body) << pairs << hints << int(-1);
     waiting_.insert(token);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, kAnswerMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -105,7 +114,9 @@ void Notifications::forget(quint64 token) {
     const auto it = ids_.constFind(token);
     if (it == ids_.cend())
         return;
-    tokens_.remove(it.value());
+    if (const auto back = tokens_.constFind(it.value());
+        back != tokens_.cend() && back.value() == token)
+        tokens_.erase(back);
     ids_.erase(it);
 }
 
@@ -114,16 +125,19 @@ void Notifications::onAction(uint id, const QString& key) {
     if (it == tokens_.cend())
         return; // another program's notification
     const quint64 token = it.value();
+    // Answered: what the service says of it from now on (it may close it
+    // as if the person had) is no news; the program may still close it.
+    tokens_.erase(it);
     Q_EMIT actionInvoked(token, key);
 }
 
-void Notifications::onClosed(uint id, uint reason) {
+void Notifications::onClosed(uint id, uint) {
     const auto it = tokens_.constFind(id);
     if (it == tokens_.cend())
         return;
     const quint64 token = it.value();
     forget(token);
-    Q_EMIT closed(token, reason == kClosedByUser);
+    Q_EMIT closed(token);
 }
 
 } // namespace nw

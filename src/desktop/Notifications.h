@@ -33,9 +33,9 @@ public:
 
 Q_SIGNALS:
     void actionInvoked(quint64 token, const QString& key);
-    // Gone from the desktop other than by close(): `byPerson` when the
-    // person closed it, otherwise it expired or the service let it go.
-    void closed(quint64 token, bool byPerson);
+    // Gone from the desktop other than by close() or an action: closed by
+    // the person, expired, or let go by the service.
+    void closed(quint64 token);
     void failed(quint64 token);
 
 private Q_SLOTS:
@@ -51,6 +51,8 @@ private:
     QSet<quint64> waiting_;      // sent, no answer yet
     QSet<quint64> closeWhenSent_; // closed before the answer came
     bool subscribed_ = false;
+    // The service reads the body as markup unless it says otherwise.
+    bool markup_ = true;
 };
 
 } // namespace nw

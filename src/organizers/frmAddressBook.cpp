@@ -125,7 +125,12 @@ void frmAddressBook::importContacts() {
                                                 return exchanging::askAddDuplicates(this, count);
                                             }));
         },
-        [this] { Load(); });
+        [this] {
+            Load();
+            // Their birthdays ring from today on.
+            if (context().LoadAlarms)
+                context().LoadAlarms();
+        });
 }
 
 void frmAddressBook::exportContacts() {

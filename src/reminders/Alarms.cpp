@@ -9,6 +9,9 @@
 #include "reminders/store/ReminderRules.h"
 #include "reminders/frmAlarm.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -58,8 +61,7 @@ Alarms::Alarms(const ToolContext& context)
                     dismiss(token);
             });
     connect(notifications_, &Notifications::closed, this, &Alarms::notificationGone);
-    connect(notifications_, &Notifications::failed, this,
-            [this](quint64 token) { notificationGone(token, false); });
+    connect(notifications_, &Notifications::failed, this, &Alarms::notificationGone);
 }
 
 Alarms::~Alarms() {
@@ -85,6 +87,7 @@ void Alarms::setPrivate(bool hidden) {
         // What the desktop shows of them goes with the lock.
         for (auto it = notified_.begin(); it != notified_.end();) {
             notifications_->close(it.key());
+            it->onDesktop = false;
             it = it.key() == windowToken_ ? std::next(it) : notified_.erase(it);
         }
     } else if (privateToken_ != 0) {
@@ -210,7 +213,8 @@ void Alarms::tick(const QDateTime& clock) {
             for (const AlarmStore::Entry& entry : std::as_const(today_)) {
                 const QDateTime& moment = entry.moment; // invalid: it never rings
                 if (moment.isValid() && moment > previous_ && moment <= now)
-                    due << AlarmStore::Due{entry.id, moment, entry.text, entry.source};
+                    due << AlarmStore::Due{entry.id, moment, entry.text, entry.source,
+                                           entry.reminder};
             }
             std::stable_sort(due.begin(), due.end(), AlarmStore::Due::earlier);
             enqueue(due);
@@ -260,10 +264,13 @@ void Alarms::enqueue(const QList<AlarmStore::Due>& due) {
 }
 
 QDateTime Alarms::checkedUpTo(const QDateTime& wallNow) const {
-    if (queue_.isEmpty())
-        return wallNow;
-    const auto first = std::min_element(queue_.cbegin(), queue_.cend(), AlarmStore::Due::earlier);
-    return std::min(wallNow, first->moment.addSecs(-1));
+    // A snoozed alarm waits in its row until it rings, whatever the record
+    // says: it holds the record back for nothing.
+    QDateTime upTo = wallNow;
+    for (const AlarmStore::Due& due : queue_)
+        if (due.source != AlarmStore::Source::Snooze)
+            upTo = std::min(upTo, due.moment.addSecs(-1));
+    return upTo;
 }
 
 void Alarms::showNext(const QDateTime& now) {
@@ -304,8 +311,7 @@ void Alarms::showNext(const QDateTime& now) {
         alarm->setChime(Settings::alarmChime(user));
         alarm->setSnoozeMinutes(Settings::snoozeMinutes(user));
         const quint64 token = ++lastToken_;
-        notified_.insert(token, Rung{due.source == AlarmStore::Source::Reminder ? due.id : 0,
-                                     *text});
+        notified_.insert(token, Rung{due.reminder, *text});
         windowToken_ = token;
         connect(alarm, &frmAlarm::snoozeRequested, this, [this, token, user](int minutes) {
             if (snooze(token, minutes))
@@ -339,7 +345,7 @@ void Alarms::notify(quint64 token) {
                             {QStringLiteral("dismiss"), tr("Dismiss")}});
 }
 
-void Alarms::notificationGone(quint64 token, bool byPerson) {
+void Alarms::notificationGone(quint64 token) {
     if (token == privateToken_) {
         privateToken_ = 0;
         return;
@@ -347,11 +353,8 @@ void Alarms::notificationGone(quint64 token, bool byPerson) {
     const auto it = notified_.find(token);
     if (it == notified_.end())
         return;
-    if (byPerson) {
-        dismiss(token);
-        return;
-    }
-    // Expired, or no service: the window alone rings.
+    // Closed, expired, or no service: the window alone rings. Only Dismiss
+    // dismisses; a banner clicked away is not an answer.
     it->onDesktop = false;
     if (token != windowToken_)
         notified_.erase(it);
@@ -363,13 +366,20 @@ bool Alarms::snooze(quint64 token, int minutes) {
         return false;
     const Rung rung = it.value();
     try {
-        const QDateTime until = household(Clock::now()).addSecs(qint64(minutes) * 60);
-        store_.snooze(rung.reminderId, rung.text, until);
+        // From the second checked last, should the clock have been set
+        // back: a moment before it would never ring from today's list.
+        const QDateTime from = std::max(household(Clock::now()), previous_);
+        store_.snooze(rung.reminderId, rung.text, from.addSecs(qint64(minutes) * 60));
     } catch (const std::exception& e) {
-        Dialogs::error(window_ && windowToken_ == token ? static_cast<QWidget*>(window_)
-                                                          : context_.owner,
-                         tr("The alarm could not be snoozed.\n\n%1")
-                             .arg(QString::fromUtf8(e.what())));
+        // The window stays for another try, or to be read.
+        if (window_ && windowToken_ == token)
+            window_->holdOpen();
+        // Said once the caller is done: a message waits in a loop of its
+        // own, and the bus's answer or the window must not run inside it.
+        QTimer::singleShot(0, this, [owner = QPointer<QWidget>(context_.owner),
+                                     why = QString::fromUtf8(e.what())] {
+            Dialogs::error(owner, tr("The alarm could not be snoozed.\n\n%1").arg(why));
+        });
         return false;
     }
     notified_.remove(token);

@@ -65,7 +65,7 @@ private:
         bool onDesktop = false; // its notification was sent and not refused
     };
     void notify(quint64 token);
-    void notificationGone(quint64 token, bool byPerson);
+    void notificationGone(quint64 token);
     // Snoozes what rang with `token` for `minutes`; false (and a message)
     // when that could not be stored.
     bool snooze(quint64 token, int minutes);

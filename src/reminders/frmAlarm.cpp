@@ -84,12 +84,10 @@ frmAlarm::frmAlarm(const QString& reminder, const QDateTime& lateSince)
     cboSnooze->addItem(tr("1 hour"), 60);
     cboSnooze->setCurrentIndex(1);
     cmdSnooze = makeButton("cmdSnooze", tr("&Snooze"), this);
-    connect(cmdSnooze, &QPushButton::clicked, this, [this] {
-        Timer3->stop(); // it waits for the snooze to be kept
-        Q_EMIT snoozeRequested(snoozeMinutes());
-    });
+    connect(cmdSnooze, &QPushButton::clicked, this,
+            [this] { Q_EMIT snoozeRequested(snoozeMinutes()); });
     // Someone choosing how long is not left with a window that vanishes.
-    connect(cboSnooze, &QComboBox::activated, this, [this] { Timer3->stop(); });
+    connect(cboSnooze, &QComboBox::activated, this, &frmAlarm::holdOpen);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -138,6 +136,10 @@ void frmAlarm::setSnoozeMinutes(int minutes) {
 
 int frmAlarm::snoozeMinutes() const {
     return cboSnooze->currentData().toInt();
+}
+
+void frmAlarm::holdOpen() {
+    Timer3->stop();
 }
 
 void frmAlarm::closeSnoozed() {

@@ -39,6 +39,8 @@ public:
     int snoozeMinutes() const;
     // Closes it as snoozed: neither dismissed nor expired.
     void closeSnoozed();
+    // It no longer closes by itself.
+    void holdOpen();
 
 Q_SIGNALS:
     // Once, however the window went.

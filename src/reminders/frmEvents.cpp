@@ -209,7 +209,7 @@ void frmEvents::arrange(QList<RecordRow>& rows) const {
     try {
         dates = store.comingDates(Clock::now().date());
     } catch (const std::exception&) {
-        return; // the reminders show all the same; the address book says why
+        return; // the reminders show all the same
     }
     for (const AlarmStore::Entry& entry : dates) {
         const QString kind =
@@ -223,9 +223,19 @@ void frmEvents::arrange(QList<RecordRow>& rows) const {
 
 void frmEvents::showElsewhere(qint64 id) {
     // Kept in the contact: edited there.
-    if (context().showRecord)
-        context().showRecord(
-            RecordRef{tbl::AddressBook::table.text(), QString::number(contactOf(id)), {}});
+    if (!context().showRecord)
+        return;
+    QWidget* owner = context().owner; // this window may be gone afterwards
+    if (context().showRecord(RecordRef{tbl::AddressBook::table.text(),
+                                       QString::number(contactOf(id)), {}}) ==
+        RecordShown::Missing)
+        Dialogs::information(owner, tr("That contact is no longer there."));
+}
+
+void frmEvents::deleteRow(qint64 id) {
+    // A snooze of it would ring what the person has just deleted.
+    AlarmStore(context().session.db(), context().session.userId()).forgetSnoozesOf(id);
+    RecordListWindow::deleteRow(id);
 }
 
 RecordRow frmEvents::rowFor(const Record& row) const {

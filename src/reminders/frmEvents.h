@@ -51,6 +51,7 @@ protected:
     void arrange(QList<RecordRow>& rows) const override;
     bool isOwnRow(qint64 id) const override { return id > 0; }
     void showElsewhere(qint64 id) override;
+    void deleteRow(qint64 id) override;
     RecordEditor* createEditor() override { return new frmAddEvent(context()); }
 };
 

@@ -163,6 +163,8 @@ private Q_SLOTS:
     void withoutServiceTheWindowRings();
     void lockedNotificationSaysNoText();
     void notificationsAndChimeCanBeOff();
+    void desktopSnoozeOutlivesTheWindow();
+    void aSnoozeNotStoredKeepsTheWindow();
     void birthdaysRingOnTheirDay_data();
     void birthdaysRingOnTheirDay();
     void birthdaysFollowTheContact();
@@ -810,11 +812,22 @@ void tst_alarms::ringingIsNotified() {
             QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
         forged << desktop.calls.last().id << QStringLiteral("snooze");
         QVERIFY(other.send(forged));
-        QTest::qWait(200);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("other program"));
-    QVERIFY(f.alarm());
+    // The service's own Dismiss, sent after it, arrives after it too.
+    desktop.Invoke(desktop.calls.last().id, QStringLiteral("dismiss"));
+    QTRY_VERIFY(!f.alarm());
     QVERIFY(f.snoozes().isEmpty());
+
+    // A banner closed on the desktop is no answer: the window stays.
+    f.add(reminders::Once, today, QStringLiteral("10:02:00"), QStringLiteral("Post"));
+    f.alarms->LoadAlarms();
+    f.run(50);
+    QTRY_COMPARE(desktop.calls.size(), 4);
+    desktop.CloseByUser(desktop.calls.last().id);
+    QTest::qWait(200);
+    QVERIFY(f.alarm());
+    QCOMPARE(f.shownText(), QStringLiteral("Post"));
 }
 
 void tst_alarms::snoozeRingsAgainLater_data() {
@@ -825,6 +838,8 @@ void tst_alarms::snoozeRingsAgainLater_data() {
     // Snoozing keeps a one-time alarm until it is dismissed, and leaves a
     // repeating one's own next moment where ringing put it.
     QTest::newRow("once, on the desktop") << int(reminders::Once) << false << 10 << "gone";
+    QTest::newRow("daily, on the desktop, as chosen")
+        << int(reminders::Daily) << false << 15 << "12/13/2026 09:00:05";
     QTest::newRow("daily, in the window")
         << int(reminders::Daily) << true << 30 << "12/13/2026 09:00:05";
     QTest::newRow("hourly, an hour") << int(reminders::Hourly) << true << 60
@@ -840,6 +855,8 @@ void tst_alarms::snoozeRingsAgainLater() {
     QFETCH(QString, reminderAfter);
     nwtest::NotifyStandIn desktop;
     Fixture f;
+    if (!fromWindow && minutes != 10)
+        Settings::setSnoozeMinutes(f.user, minutes); // chosen in the window before
     const qint64 id = f.add(kind, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
                             QStringLiteral("Call Bob"));
     f.start();
@@ -852,7 +869,6 @@ void tst_alarms::snoozeRingsAgainLater() {
         find<QPushButton>(f.alarm(), "cmdSnooze")->click();
         QCOMPARE(Settings::snoozeMinutes(f.user), minutes); // remembered
     } else {
-        QCOMPARE(Settings::snoozeMinutes(f.user), minutes); // the default
         desktop.Invoke(notified, QStringLiteral("snooze"));
     }
     QTRY_VERIFY(!f.alarm());
@@ -974,13 +990,19 @@ void tst_alarms::notificationsAndChimeCanBeOff() {
     Settings::setAlarmChime(f.user, false);
     f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
           QStringLiteral("Call Bob"));
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:01:00"),
+          QStringLiteral("Tea"));
     f.start();
     f.run(5);
     QVERIFY(f.alarm());
     f.clock.advance(1000);
-    QTest::qWait(100);
-    QVERIFY(desktop.calls.isEmpty());
     QVERIFY(f.played.isEmpty());
+    f.closeAlarm();
+    // On again: the next alarm is the first the desktop hears of.
+    Settings::setAlarmNotifications(f.user, true);
+    f.run(55);
+    QTRY_COMPARE(desktop.calls.size(), 1);
+    QCOMPARE(desktop.calls.first().body, QStringLiteral("Tea"));
 }
 
 void tst_alarms::birthdaysRingOnTheirDay_data() {
@@ -1040,4 +1062,52 @@ void tst_alarms::birthdaysFollowTheContact() {
     f.closeAlarm();
     QCOMPARE(f.rang, QStringList({QStringLiteral("Anniversary of Bob"),
                                   QStringLiteral("Birthday of Bob")}));
+}
+
+// The window closes by itself after its seconds; the notification stays,
+// and its Snooze still snoozes.
+void tst_alarms::desktopSnoozeOutlivesTheWindow() {
+    nwtest::NotifyStandIn desktop;
+    Fixture f;
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+          QStringLiteral("Call Bob"));
+    f.start();
+    f.run(5);
+    QTRY_COMPARE(desktop.calls.size(), 1);
+    f.run(16);
+    QVERIFY(!f.alarm());
+    desktop.Invoke(desktop.calls.first().id, QStringLiteral("snooze"));
+    QTRY_COMPARE(f.snoozes(), QStringList{QStringLiteral("12/12/2026 09:10:21 Call Bob")});
+    QVERIFY(desktop.closedByProgram.isEmpty() ||
+            desktop.closedByProgram == QList<uint>{desktop.calls.first().id});
+}
+
+void tst_alarms::aSnoozeNotStoredKeepsTheWindow() {
+    nwtest::NotifyStandIn desktop;
+    Fixture f;
+    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+          QStringLiteral("Call Bob"));
+    f.start();
+    f.run(5);
+    QTRY_COMPARE(desktop.calls.size(), 1);
+    // Every write of a snooze fails (a full disk, a server that refuses).
+    Database& db = f.data.session().db();
+    if (nwtest::onServer()) {
+        db.prepare(QStringLiteral(
+                       R"(ALTER TABLE "Snoozes" ADD CONSTRAINT "Refuse" CHECK ("ID" < 0))"))
+            .run();
+    } else {
+        db.prepare(QStringLiteral(R"(CREATE TRIGGER "Refuse" BEFORE INSERT ON "Snoozes" )"
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+            .run();
+    }
+    nwtest::MessageAnswers answers;
+    desktop.Invoke(desktop.calls.first().id, QStringLiteral("snooze"));
+    QTRY_COMPARE(answers.messages.size(), 1);
+    QVERIFY(answers.texts().first().startsWith(QStringLiteral("The alarm could not be snoozed.")));
+    // It waits to be read, or snoozed from the window once more.
+    f.run(30);
+    QVERIFY(f.alarm());
+    QCOMPARE(f.shownText(), QStringLiteral("Call Bob"));
+    QVERIFY(f.snoozes().isEmpty());
 }

@@ -2,6 +2,7 @@
 #include "desktop/HelpText.h"
 #include "data/Tables.h"
 #include "kit/WindowNames.h"
+#include "reminders/store/AlarmStore.h"
 #include "reminders/store/ReminderRules.h"
 #include "reminders/Registration.h"
 #include "reminders/frmEvents.h"
@@ -401,7 +402,7 @@ QTEST_MAIN(tst_events)
 void tst_events::birthdaysAreListedFromTheContacts() {
     namespace A = tbl::AddressBook;
     Fixture f; // 12/12/2026
-    f.add({{R::Type, reminders::Once}, {R::Date, QStringLiteral("12/24/2026")},
+    const qint64 gifts = f.add({{R::Type, reminders::Once}, {R::Date, QStringLiteral("12/24/2026")},
          {R::Time, QStringLiteral("10:00:00")}, {R::Reminder, QStringLiteral("Gifts")}});
     const auto contact = [&](const char* name, const char* birthday, const char* anniversary) {
         return f.data.session().data().add(A::table, {{A::Name, QLatin1String(name)},
@@ -409,7 +410,7 @@ void tst_events::birthdaysAreListedFromTheContacts() {
                                                       {A::Aniversary, QLatin1String(anniversary)}});
     };
     const qint64 bob = contact("Bob", "12/11", "-1/-1"); // today
-    contact("Eve", "11/11", "29/2");                      // passed: next year's
+    const qint64 eve = contact("Eve", "11/11", "29/2");   // passed: next year's
     QList<RecordRef> shownElsewhere;
     f.context.showRecord = [&](const RecordRef& record) {
         shownElsewhere << record;
@@ -426,14 +427,29 @@ void tst_events::birthdaysAreListedFromTheContacts() {
     f.view()->setCurrentIndex(f.view()->model()->index(1, 0));
     // Delete leaves it; Edit opens the contact.
     QVERIFY(!find<QAction>(f.get<QMenu>("mnuEvents"), "mnuDelete")->isEnabled());
-    f.command("mnuDelete");
+    window->Delete(); // by any way it is asked
     QVERIFY(f.data.session().data().load(A::table, bob, {A::Name}));
     QCOMPARE(f.shown().size(), 4);
     f.command("mnuEdit");
-    QCOMPARE(shownElsewhere.size(), 1);
+    f.view()->setCurrentIndex(f.view()->model()->index(3, 0)); // Eve's anniversary
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QCOMPARE(shownElsewhere.size(), 2);
     QCOMPARE(shownElsewhere.first().table, QStringLiteral("AddressBook"));
     QCOMPARE(shownElsewhere.first().key, QString::number(bob));
-    // A reminder's row is deleted as ever.
+    QCOMPARE(shownElsewhere.last().key, QString::number(eve));
+    // A contact gone meanwhile is said to be.
+    f.context.showRecord = [](const RecordRef&) { return RecordShown::Missing; };
+    nwtest::MessageAnswers answers;
+    f.command("mnuEdit");
+    QCOMPARE(answers.texts(), QStringList{QStringLiteral("That contact is no longer there.")});
+
+    // A reminder's row is deleted as ever, and a snooze of it goes too.
     f.view()->setCurrentIndex(f.view()->model()->index(0, 0));
     QVERIFY(find<QAction>(f.get<QMenu>("mnuEvents"), "mnuDelete")->isEnabled());
+    AlarmStore(f.data.session().db(), f.user)
+        .snooze(gifts, QStringLiteral("Gifts"), QDateTime(QDate(2026, 12, 24), QTime(10, 10)));
+    answers.setNextAnswer(QMessageBox::Yes);
+    f.command("mnuDelete");
+    QCOMPARE(f.shown().size(), 3);
+    QVERIFY(f.data.session().data().listWhere(tbl::Snoozes::table, {}).isEmpty());
 }

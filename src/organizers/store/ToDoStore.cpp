@@ -52,6 +52,10 @@ void ToDoStore::remind(qint64 task, const std::optional<Due>& before) const {
 }
 
 bool ToDoStore::remove(qint64 task) const {
+    // Its reminder goes, and with it any snooze of that reminder.
+    data_.forEach(R::table, {R::ID}, {{R::ToDoID, task}}, {}, [&](const Record& reminder) {
+        data_.removeWhere(tbl::Snoozes::table, {{tbl::Snoozes::ReminderID, reminder.id()}});
+    });
     data_.removeWhere(R::table, {{R::ToDoID, task}});
     return data_.remove(T::table, task);
 }

@@ -70,11 +70,12 @@ QList<AlarmStore::Entry> AlarmStore::onDay(const QDate& day) const {
     QList<Entry> entries;
     for (const Row& row : everyRow())
         if (forms::dateFromText(row.date) == day)
-            entries << Entry{row.id, row.time, reminders::momentOf(row.date, row.time), row.text};
+            entries << Entry{row.id,   row.time, reminders::momentOf(row.date, row.time),
+                             row.text, Source::Reminder, row.id};
     for (const Snoozed& row : everySnooze())
         if (forms::dateFromText(row.date) == day)
-            entries << Entry{row.id, row.time, reminders::momentOf(row.date, row.time), row.text,
-                             Source::Snooze};
+            entries << Entry{row.id,   row.time,       reminders::momentOf(row.date, row.time),
+                             row.text, Source::Snooze, row.reminder};
     const QDateTime start(day, QTime(0, 0), QTimeZone::utc());
     entries << datesBetween(start.addSecs(-1), start.addDays(1).addSecs(-1));
     return entries;
@@ -82,11 +83,13 @@ QList<AlarmStore::Entry> AlarmStore::onDay(const QDate& day) const {
 
 QList<AlarmStore::Snoozed> AlarmStore::everySnooze() const {
     QList<Snoozed> rows;
-    data_.forEach(S::table, {S::Date, S::Time, S::Reminder}, {}, {}, [&](const Record& row) {
-        rows << Snoozed{row.id(), row.text(S::Date).value_or(QString()),
-                        row.text(S::Time).value_or(QString()),
-                        row.text(S::Reminder).value_or(QString())};
-    });
+    data_.forEach(S::table, {S::Date, S::Time, S::Reminder, S::ReminderID}, {}, {},
+                  [&](const Record& row) {
+                      rows << Snoozed{row.id(), row.text(S::Date).value_or(QString()),
+                                      row.text(S::Time).value_or(QString()),
+                                      row.text(S::Reminder).value_or(QString()),
+                                      row.value(S::ReminderID).toLongLong()};
+                  });
     return rows;
 }
 
@@ -109,13 +112,12 @@ QList<AlarmStore::Entry> AlarmStore::comingDates(const QDate& from) const {
     return entries;
 }
 
-QList<AlarmStore::Entry> AlarmStore::datesBetween(const QDateTime& after,
-                                                  const QDateTime& upTo) const {
+QList<AlarmStore::Entry> AlarmStore::datesBetween(const QDateTime& after, const QDateTime& upTo,
+                                                  int days) const {
     QList<Entry> entries;
     if (!birthdayTime_.isValid() || upTo <= after)
         return entries;
-    // A computer off for years rings each day once, not once a year gone.
-    const QDateTime since = std::max(after, upTo.addDays(-366));
+    const QDateTime since = std::max(after, upTo.addDays(-days));
     const QString time = forms::timeText(birthdayTime_);
     data_.forEach(A::table, {A::Name, A::BirthDay, A::Aniversary}, {}, {}, [&](const Record& row) {
         for (const ContactDay& kind : kContactDays) {
@@ -155,12 +157,12 @@ QList<AlarmStore::Due> AlarmStore::dueBetween(const QDateTime& after, const QDat
     for (const Row& row : everyRow()) {
         const QDateTime moment = reminders::momentOf(row.date, row.time);
         if (moment.isValid() && moment > after && moment <= upTo)
-            due << Due{row.id, moment};
+            due << Due{row.id, moment, std::nullopt, Source::Reminder, row.id};
     }
     for (const Snoozed& row : everySnooze()) {
         const QDateTime moment = reminders::momentOf(row.date, row.time);
         if (moment.isValid() && moment > after && moment <= upTo)
-            due << Due{row.id, moment, std::nullopt, Source::Snooze};
+            due << Due{row.id, moment, std::nullopt, Source::Snooze, row.reminder};
     }
     for (const Entry& entry : datesBetween(after, upTo))
         due << Due{entry.id, entry.moment, std::nullopt, entry.source};
@@ -251,6 +253,10 @@ std::optional<QString> AlarmStore::ringDate(const Due& due) const {
     return std::nullopt; // changed in the contact since it was listed
 }
 
+void AlarmStore::forgetSnoozesOf(qint64 reminderId) {
+    data_.removeWhere(S::table, {{S::ReminderID, reminderId}});
+}
+
 qint64 AlarmStore::snooze(qint64 reminderId, const QString& text, const QDateTime& until) {
     Fields fields{{S::Date, forms::dateText(until.date())},
                   {S::Time, forms::timeText(until.time())},
@@ -288,7 +294,7 @@ QList<AlarmStore::Due> AlarmStore::catchUp(const QDateTime& now) {
         if (!moment.isValid())
             continue; // a whole-day reminder never rings
         if (moment > since && moment <= now) {
-            missed << Due{row.id, moment};
+            missed << Due{row.id, moment, std::nullopt, Source::Reminder, row.id};
         } else if (moment <= since && row.type.toLongLong() != reminders::Once) {
             // Left behind: it moves on as if it had rung, but says nothing.
             apply(data_, row.id, row.date, row.time,
@@ -299,9 +305,10 @@ QList<AlarmStore::Due> AlarmStore::catchUp(const QDateTime& now) {
     for (const Snoozed& row : everySnooze()) {
         const QDateTime moment = reminders::momentOf(row.date, row.time);
         if (moment.isValid() && moment <= now)
-            missed << Due{row.id, moment, std::nullopt, Source::Snooze};
+            missed << Due{row.id, moment, std::nullopt, Source::Snooze, row.reminder};
     }
-    for (const Entry& entry : datesBetween(since, now))
+    // A week of birthdays missed, not a year's worth after a long absence.
+    for (const Entry& entry : datesBetween(since, now, 7))
         missed << Due{entry.id, entry.moment, std::nullopt, entry.source};
     if (!last)
         setChecked(now);

@@ -36,6 +36,7 @@ public:
         QDateTime moment; // invalid: it never rings
         QString text;     // what it says
         Source source = Source::Reminder;
+        qint64 reminder = 0; // the reminder it is, or was snoozed from; 0: none
     };
     // The reminders dated `day`, in the order the database gives them; a
     // date stored in a looser form ("1/5/2027") counts as that day too.
@@ -53,6 +54,7 @@ public:
         // The text today's list read for it, when it came from that list.
         std::optional<QString> listed = std::nullopt;
         Source source = Source::Reminder;
+        qint64 reminder = 0; // as Entry::reminder
         // The same alarm: one reminder at one moment.
         friend bool operator==(const Due& a, const Due& b) {
             return a.id == b.id && a.moment == b.moment && a.source == b.source;
@@ -75,6 +77,9 @@ public:
     // computer read it again rings here with `due.listed`, the text this
     // computer listed for it, when the record says its moment was checked.
     std::optional<QString> ring(const Due& due, const QDateTime& now, const QDateTime& checked);
+
+    // The snoozed alarms of reminder `id` go with it.
+    void forgetSnoozesOf(qint64 reminderId);
 
     // Snoozes an alarm that rang: it rings again at `until` with `text`,
     // on every computer of the household and after a restart. `reminderId`
@@ -103,11 +108,12 @@ private:
     struct Snoozed {
         qint64 id = 0;
         QString date, time, text;
+        qint64 reminder = 0;
     };
     QList<Snoozed> everySnooze() const;
     // The birthdays and anniversaries that ring after `after` and not
-    // after `upTo` (at most a year of them).
-    QList<Entry> datesBetween(const QDateTime& after, const QDateTime& upTo) const;
+    // after `upTo` (at most `days` back from `upTo`).
+    QList<Entry> datesBetween(const QDateTime& after, const QDateTime& upTo, int days = 366) const;
     std::optional<QString> ringReminder(const Due& due, const QDateTime& now);
     std::optional<QString> ringSnooze(const Due& due);
     std::optional<QString> rungElsewhere(const Due& due) const;
