@@ -133,6 +133,16 @@ until_ok 10 sql_is "SELECT COUNT(*) FROM DailyDiary WHERE Date = '$today' AND En
     fail "today's page was not stored in bold: $(sql 'SELECT Date, Entry FROM DailyDiary')"
 sleep 0.3
 shot daily-diary
+# Another day picked in the calendar: today's is marked as written, bold
+# on its rating's colour.
+other=1
+[ "$(date +%-d)" = 1 ] && other=2
+click_on "table cell" "$other"
+sleep 0.5
+shot diary-calendar
+click_on "push button" "Next >>"         # back to the next written day: today
+where "text" "Diary entry" 5 >/dev/null || fail "the diary entry is gone"
+sleep 0.5
 
 # File → Export…: the daily diary as a PDF book, its file typed and Enter.
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
@@ -470,6 +480,26 @@ shot file-menu
 xdotool key l
 until_ok 10 gone "Nookwell 1.00" || fail "Log Out did not close the main window"
 login=$(wait_window "Log In" 10) || fail "the login did not come back after Log Out"
+
+# Back in: the welcome page tells the day, the task due and the alarm
+# snoozed a moment ago among it.
+click_on "list item" "Ada Lovelace"
+xdotool key Return
+type_into "$login" "Engine 1843"
+main=$(wait_window "Nookwell 1.00" 20) || fail "the main window did not open again"
+close_tip "after logging in again"
+where "tree" "Your day" 10 >/dev/null || fail "the welcome page shows no day"
+where "table cell" "Feed the cat (snoozed)" 10 >/dev/null || fail "the day lacks the snoozed alarm"
+where "table cell" "To do: Water the plants" 10 >/dev/null || fail "the day lacks the task due"
+sleep 0.3
+shot welcome-day
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+sleep 0.3
+xdotool key alt+f
+sleep 0.5
+xdotool key l
+until_ok 10 gone "Nookwell 1.00" || fail "Log Out did not close the main window again"
+login=$(wait_window "Log In" 10) || fail "the login did not come back after the second Log Out"
 click_on "push button" "New User"
 type_into "$login" "Grace Hopper"
 type_into "$login" "Cobol 1959"
