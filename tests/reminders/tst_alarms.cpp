@@ -92,6 +92,14 @@ struct Fixture : nwtest::WindowFixture {
                row->text(R::Time).value_or(QString());
     }
     AlarmStore store() const { return AlarmStore(data.session().db(), user); }
+    // A one-time "Call Bob" at 09:00:05, rung: the program started at 9:00
+    // and five seconds on.
+    void ringCallBob() {
+        add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
+            QStringLiteral("Call Bob"));
+        start();
+        run(5);
+    }
 
     // The program's notification of the alarm on the screen, as the
     // stand-in got it.
@@ -900,10 +908,7 @@ void tst_alarms::snoozeRingsAgainLater() {
 void tst_alarms::snoozedRingsAfterARestart() {
     nwtest::NotifyStandIn desktop;
     Fixture f;
-    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
-          QStringLiteral("Call Bob"));
-    f.start();
-    f.run(5);
+    f.ringCallBob();
     find<QPushButton>(f.alarm(), "cmdSnooze")->click();
     QVERIFY(!f.alarm());
     f.ticker.stop();
@@ -941,10 +946,7 @@ void tst_alarms::snoozedRingsOnEveryComputer() {
 
 void tst_alarms::withoutServiceTheWindowRings() {
     Fixture f; // nobody owns the notifications' name
-    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
-          QStringLiteral("Call Bob"));
-    f.start();
-    f.run(5);
+    f.ringCallBob();
     QVERIFY(f.alarm());
     QTest::qWait(100); // the refusal arrives
     QVERIFY(f.alarm());
@@ -1069,10 +1071,7 @@ void tst_alarms::birthdaysFollowTheContact() {
 void tst_alarms::desktopSnoozeOutlivesTheWindow() {
     nwtest::NotifyStandIn desktop;
     Fixture f;
-    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
-          QStringLiteral("Call Bob"));
-    f.start();
-    f.run(5);
+    f.ringCallBob();
     QTRY_COMPARE(desktop.calls.size(), 1);
     f.run(16);
     QVERIFY(!f.alarm());
@@ -1085,10 +1084,7 @@ void tst_alarms::desktopSnoozeOutlivesTheWindow() {
 void tst_alarms::aSnoozeNotStoredKeepsTheWindow() {
     nwtest::NotifyStandIn desktop;
     Fixture f;
-    f.add(reminders::Once, QStringLiteral("12/12/2026"), QStringLiteral("09:00:05"),
-          QStringLiteral("Call Bob"));
-    f.start();
-    f.run(5);
+    f.ringCallBob();
     QTRY_COMPARE(desktop.calls.size(), 1);
     // Every write of a snooze fails (a full disk, a server that refuses).
     Database& db = f.data.session().db();
