@@ -472,14 +472,17 @@ esac
 
 # Log Out from the File menu; the next person signs up and logs in without
 # a restart, and finds none of the first person's records.
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-sleep 0.3
-xdotool key alt+f
-sleep 0.5
-shot file-menu
-xdotool key l
-until_ok 10 gone "Nookwell 1.00" || fail "Log Out did not close the main window"
-login=$(wait_window "Log In" 10) || fail "the login did not come back after Log Out"
+log_out() { # [screenshot of the File menu]: File → Log Out; sets $login
+    xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+    sleep 0.3
+    xdotool key alt+f
+    sleep 0.5
+    [ -z "${1:-}" ] || shot "$1"
+    xdotool key l
+    until_ok 10 gone "Nookwell 1.00" || fail "Log Out did not close the main window"
+    login=$(wait_window "Log In" 10) || fail "the login did not come back after Log Out"
+}
+log_out file-menu
 
 # Back in: the welcome page tells the day, the task due and the alarm
 # snoozed a moment ago among it.
@@ -493,13 +496,7 @@ where "table cell" "Feed the cat (snoozed)" 10 >/dev/null || fail "the day lacks
 where "table cell" "To do: Water the plants" 10 >/dev/null || fail "the day lacks the task due"
 sleep 0.3
 shot welcome-day
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-sleep 0.3
-xdotool key alt+f
-sleep 0.5
-xdotool key l
-until_ok 10 gone "Nookwell 1.00" || fail "Log Out did not close the main window again"
-login=$(wait_window "Log In" 10) || fail "the login did not come back after the second Log Out"
+log_out
 click_on "push button" "New User"
 type_into "$login" "Grace Hopper"
 type_into "$login" "Cobol 1959"
