@@ -3,6 +3,7 @@
 #include "desktop/Commands.h"
 
 #include <QLocale>
+#include <QTextDocument>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -89,7 +90,9 @@ QString TrayIcon::tipFor(const std::optional<AlarmScheduler::Upcoming>& next, bo
     QString text = next->text.simplified();
     if (text.size() > kLongest)
         text = text.left(kLongest - 1) + QChar(0x2026);
-    return tr("Next: %1 %2").arg(time, text);
+    const QString tip = tr("Next: %1 %2").arg(time, text);
+    // A reminder that looks like markup is shown as typed, not drawn.
+    return Qt::mightBeRichText(tip) ? QStringLiteral("<qt>%1</qt>").arg(tip.toHtmlEscaped()) : tip;
 }
 
 void TrayIcon::showNext(const std::optional<AlarmScheduler::Upcoming>& next, bool locked) {

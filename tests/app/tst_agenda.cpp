@@ -137,6 +137,15 @@ struct Planner {
         rent = addTask(own, u"Pay rent"_s, u"12/10/2026"_s, u"09:00:00"_s);
         addTask(own, u"Old and done"_s, u"12/1/2026"_s, u"09:00:00"_s, todo::kCompleted);
         addTask(own, u"Done today"_s, u"12/12/2026"_s, u"11:00:00"_s, todo::kCompleted);
+        // Done by either sign an older row may carry alone.
+        own.add(T::table, {{T::Name, u"Done by its per cent"_s},
+                           {T::DueDate, u"12/2/2026"_s},
+                           {T::Status, 1},
+                           {T::PercentCompleted, u"100"_s}});
+        own.add(T::table, {{T::Name, u"Completed at half"_s},
+                           {T::DueDate, u"12/3/2026"_s},
+                           {T::Status, todo::kCompleted},
+                           {T::PercentCompleted, u"50"_s}});
         addTask(own, u"Later"_s, u"12/20/2026"_s, u"09:00:00"_s);
         carol = addContact(own, u"Carol"_s, dayMonth(12, 12));
         addContact(own, u"Dan & Eve"_s, u"-1/-1"_s, dayMonth(12, 12));

@@ -418,6 +418,10 @@ void tst_diarypages::aNewPageStartsFromItsTemplate() {
     QCOMPARE(f.text()->toPlainText(), u"Every day"_s);
     f.page()->setShownDate(QDate(2026, 12, 10));
     QCOMPARE(f.text()->toPlainText(), u"No Entry"_s); // a day without a page says so
+    // A written page is the page, template or not.
+    f.addPage(QDate(2026, 12, 5), u"Saturday of my own"_s, 2);
+    f.page()->setShownDate(QDate(2026, 12, 5));
+    QCOMPARE(f.text()->toPlainText(), u"Saturday of my own"_s);
     // Saved, the page is the template as the user left it.
     f.page()->setShownDate(kToday);
     f.get<QPushButton>("cmdSave")->click();

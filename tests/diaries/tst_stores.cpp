@@ -93,6 +93,24 @@ void tst_stores::aDayIsFoundInEveryFormOfItsDate() {
     // A day without a row gets one in the written form.
     store.save(QDate(2026, 3, 8), {QStringLiteral("new"), QString(), 1});
     QVERIFY(rows.find(D::table, {{D::Date, QStringLiteral("03/08/2026")}}));
+
+    // A day stored twice (a new page made beside an older form's row): the
+    // writing is shown, and the save goes where it was read, in either
+    // order the rows were made.
+    for (const bool olderFirst : {true, false}) {
+        const QDate twice(2026, 4, olderFirst ? 9 : 10);
+        const QString older = olderFirst ? QStringLiteral("4/9/2026") : QStringLiteral("4/10/2026");
+        const QString canonical = forms::dateText(twice);
+        const Fields prompt{{D::Date, canonical}, {D::Entry, DailyDiaryStore::newEntry()}};
+        const Fields written{{D::Date, older}, {D::Entry, QStringLiteral("older writing")}};
+        rows.add(D::table, olderFirst ? written : prompt);
+        rows.add(D::table, olderFirst ? prompt : written);
+        QCOMPARE(store.page(twice)->entry, QStringLiteral("older writing"));
+        store.save(twice, {QStringLiteral("more writing"), QString(), 2});
+        QCOMPARE(store.page(twice)->entry, QStringLiteral("more writing"));
+        QCOMPARE(rows.find(D::table, {{D::Date, canonical}})->text(D::Entry),
+                 DailyDiaryStore::newEntry());
+    }
 }
 
 void tst_stores::monthMarks_data() {

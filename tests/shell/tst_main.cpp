@@ -376,6 +376,9 @@ void tst_main::trayTip_data() {
                                           << u"Next reminder at 2:30 PM"_s;
     QTest::newRow("a long text on one line, cut")
         << u"Call the\nplumber "_s + QString(100, u'x') << false << u"Next: 2:30 PM "_s + cut;
+    QTest::newRow("a text like markup, shown as typed")
+        << u"<b>Gift</b> & card"_s << false
+        << u"<qt>Next: 2:30 PM &lt;b&gt;Gift&lt;/b&gt; &amp; card</qt>"_s;
 }
 
 void tst_main::trayTip() {

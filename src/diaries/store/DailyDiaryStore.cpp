@@ -30,6 +30,28 @@ bool writing(const std::optional<QString>& start, const QString& prompt) {
 
 } // namespace
 
+std::optional<QString> DailyDiaryStore::storedDate(const QDate& day) const {
+    // Files written before every date took one form may hold a day twice
+    // ("3/7/2026" and "03/07/2026"): the page shown and the page saved are
+    // the same row, the one with writing, the canonical form first.
+    const QString canonical = forms::dateText(day);
+    std::optional<QString> chosen;
+    bool chosenWrites = false;
+    data_.forEach(D::table, {D::Date}, {{D::Entry, kStartRead}, {D::Notes, kStartRead}}, dayOf(day),
+                  {}, [&](const Record& row) {
+                      const QString date = row.text(D::Date).value_or(QString());
+                      const bool writes = writing(row.text(D::Entry), newEntry()) ||
+                                          writing(row.text(D::Notes), newNotes());
+                      const bool better = !chosen || (writes && !chosenWrites) ||
+                                          (writes == chosenWrites && date == canonical);
+                      if (better) {
+                          chosen = date;
+                          chosenWrites = writes;
+                      }
+                  });
+    return chosen;
+}
+
 const QString& DailyDiaryStore::newEntry() {
     static const QString text = QStringLiteral("Type today's Contents Here");
     return text;
@@ -55,7 +77,10 @@ std::optional<DayPage> DailyDiaryStore::page(const QDate& day) const {
 }
 
 Versioned<std::optional<DayPage>> DailyDiaryStore::readPage(const QDate& day) const {
-    const std::optional<Record> row = data_.find(D::table, dayOf(day));
+    const std::optional<QString> date = storedDate(day);
+    if (!date)
+        return {};
+    const std::optional<Record> row = data_.find(D::table, {{D::Date, *date}});
     if (!row)
         return {};
     DayPage page;
@@ -68,8 +93,9 @@ Versioned<std::optional<DayPage>> DailyDiaryStore::readPage(const QDate& day) co
 
 qint64 DailyDiaryStore::save(const QDate& day, const DayPage& page,
                              std::optional<qint64> seen) const {
+    const QString date = storedDate(day).value_or(forms::dateText(day));
     return data_.savePage(
-        D::table, dayOf(day),
+        D::table, {{D::Date, date}},
         {{D::Entry, page.entry}, {D::Rating, page.rating}, {D::Notes, page.notes}}, seen);
 }
 

@@ -57,6 +57,8 @@ public:
     static const QString& newNotes();
 
 private:
+    // The date text of the day's row as stored; none when it has no row.
+    std::optional<QString> storedDate(const QDate& day) const;
     UserData data_;
 };
 

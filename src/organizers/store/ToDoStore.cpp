@@ -51,6 +51,11 @@ void ToDoStore::remind(qint64 task, const std::optional<Due>& before) const {
         data_.add(R::table, Fields{{R::ToDoID, task}} + fields);
 }
 
+bool todo::isDone(const QVariant& status, const QString& percent) {
+    return (!status.isNull() && status.toInt() == kCompleted) ||
+           percent.trimmed() == QLatin1String("100");
+}
+
 bool ToDoStore::remove(qint64 task) const {
     // Its reminder goes, and with it any snooze of that reminder.
     data_.forEach(R::table, {R::ID}, {{R::ToDoID, task}}, {}, [&](const Record& reminder) {
@@ -62,10 +67,10 @@ bool ToDoStore::remove(qint64 task) const {
 
 QList<ToDoStore::Open> ToDoStore::openBy(const QDate& day) const {
     QList<Open> open;
-    data_.forEach(T::table, {T::Name, T::DueDate, T::DueTime, T::Status}, {}, {},
-                  [&](const Record& row) {
-                      if (!row.isNull(T::Status) &&
-                          row.value(T::Status).toInt() == todo::kCompleted)
+    data_.forEach(T::table, {T::Name, T::DueDate, T::DueTime, T::Status, T::PercentCompleted}, {},
+                  {}, [&](const Record& row) {
+                      if (todo::isDone(row.value(T::Status),
+                                       row.text(T::PercentCompleted).value_or(QString())))
                           return;
                       const QDate date =
                           forms::dateFromText(row.text(T::DueDate).value_or(QString()));

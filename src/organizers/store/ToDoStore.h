@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <QTime>
 
@@ -22,6 +23,10 @@ inline constexpr int kCompleted = 2;
 
 // The text of a task's reminder.
 QString reminderText(const QString& title);
+
+// A task is done when its status says Completed or its per cent is 100
+// (the list draws the latter as done; older rows may hold only one).
+bool isDone(const QVariant& status, const QString& percent);
 
 // What the per cent box becomes after a change: "100" for a number above
 // 100 at its start; std::nullopt leaves the text as typed.
